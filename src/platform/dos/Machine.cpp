@@ -330,6 +330,7 @@ void Machine::Sync() {
 }
 
 void Machine::NotifySinks() {
+  if (syncHook_) syncHook_();
   const uint64_t version = video_.Version();
   for (size_t i = 0; i < sinks_.size(); ++i) {
     if (sinkVersions_[i] == version) continue;

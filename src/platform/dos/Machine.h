@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -120,6 +121,9 @@ class Machine {
   // A flag that a signal handler sets to the signal's number; checked at every
   // synchronisation point.
   void SetSignalFlag(const volatile std::sig_atomic_t* flag) { signalFlag_ = flag; }
+  // Called at every synchronisation point, whether or not the screen changed: the host
+  // uses it for work that a signal asked for (a screenshot on demand).
+  void SetSyncHook(std::function<void()> hook) { syncHook_ = std::move(hook); }
 
   // The PC's clock in milliseconds since the demo started.
   uint64_t ClockMs() const;
@@ -178,6 +182,7 @@ class Machine {
   std::vector<ScreenSink*> sinks_;
   std::vector<uint64_t> sinkVersions_;
   const volatile std::sig_atomic_t* signalFlag_ = nullptr;
+  std::function<void()> syncHook_;
   size_t nextKey_ = 0;
   uint64_t virtualMs_ = 0;
   uint64_t endedAtMs_ = 0;

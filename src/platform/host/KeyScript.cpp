@@ -1,0 +1,100 @@
+// Parsing of the --keys grammar into timed PC keys.
+#include "platform/host/KeyScript.h"
+
+#include <limits>
+
+#include "platform/dos/Cp437.h"
+#include "platform/host/KeyTable.h"
+
+namespace host {
+
+namespace {
+
+bool IsSeparator(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == ','; }
+
+// Decodes a token that is exactly one UTF-8 character; -1 otherwise.
+long SingleCodepoint(std::string_view token) {
+  if (token.empty()) return -1;
+  const auto b0 = static_cast<unsigned char>(token[0]);
+  size_t length = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
+  if (length == 0 || token.size() != length) return -1;
+  long cp = length == 1 ? b0 : length == 2 ? (b0 & 0x1F) : length == 3 ? (b0 & 0x0F) : (b0 & 0x07);
+  for (size_t i = 1; i < length; ++i) {
+    const auto b = static_cast<unsigned char>(token[i]);
+    if ((b & 0xC0) != 0x80) return -1;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  return cp;
+}
+
+// The CP437 code of a printable character, or -1: ASCII 33-126 but "+" and ",", and
+// the characters of the upper half of the code page.
+int PrintableCode(std::string_view token) {
+  const long cp = SingleCodepoint(token);
+  if (cp < 0) return -1;
+  if (cp < 128) return (cp > 32 && cp < 127 && cp != '+' && cp != ',') ? static_cast<int>(cp) : -1;
+  for (int code = 128; code < 256; ++code) {
+    if (static_cast<long>(dos::Cp437ToUnicode(static_cast<uint8_t>(code))) == cp && cp != 0xA0) return code;
+  }
+  return -1;
+}
+
+bool ParseDelay(std::string_view digits, uint64_t& out) {
+  if (digits.empty()) return false;
+  uint64_t value = 0;
+  for (char ch : digits) {
+    if (ch < '0' || ch > '9') return false;
+    const uint64_t digit = static_cast<uint64_t>(ch - '0');
+    if (value > (std::numeric_limits<uint32_t>::max() - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  out = value;
+  return true;
+}
+
+}  // namespace
+
+KeyScriptResult ParseKeyScript(std::string_view script) {
+  KeyScriptResult result;
+  uint64_t clock = 0;
+  size_t pos = 0;
+  while (pos < script.size()) {
+    if (IsSeparator(script[pos])) {
+      ++pos;
+      continue;
+    }
+    size_t end = pos;
+    while (end < script.size() && !IsSeparator(script[end])) ++end;
+    const std::string_view token = script.substr(pos, end - pos);
+    pos = end;
+
+    if (token[0] == '+' && token.size() > 1 && token[1] >= '0' && token[1] <= '9') {
+      uint64_t delay = 0;
+      if (!ParseDelay(token.substr(1), delay)) {
+        result.ok = false;
+        result.badToken = std::string(token);
+        return result;
+      }
+      clock += delay;
+      continue;
+    }
+    const int printable = PrintableCode(token);
+    if (printable >= 0) {
+      result.keys.push_back({clock, dos::ScriptedKey::Kind::Char, static_cast<uint8_t>(printable)});
+      continue;
+    }
+    if (const std::optional<PcKey> key = KeyByName(token)) {
+      dos::ScriptedKey scripted{clock, dos::ScriptedKey::Kind::Char, key->code};
+      if (key->kind == PcKey::Kind::Extended) scripted.kind = dos::ScriptedKey::Kind::Extended;
+      if (key->kind == PcKey::Kind::Break) scripted.kind = dos::ScriptedKey::Kind::Break;
+      result.keys.push_back(scripted);
+      continue;
+    }
+    result.ok = false;
+    result.badToken = std::string(token);
+    return result;
+  }
+  return result;
+}
+
+}  // namespace host
