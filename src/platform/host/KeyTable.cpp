@@ -114,7 +114,7 @@ std::optional<PcKey> KeyByName(std::string_view name) {
   if (view.starts_with("alt+f") && view.size() > 5) {
     if (const int n = functionNumber(view.substr(5))) return Extended(static_cast<uint8_t>(103 + n));
   }
-  if (view.size() == 6 && view.starts_with("alt+")) {
+  if (view.size() == 5 && view.starts_with("alt+")) {
     if (const uint8_t scan = LetterScanCode(view[4])) return Extended(scan);
   }
   if (view.size() == 6 && view.starts_with("ctrl+") && view[5] >= 'a' && view[5] <= 'z') {

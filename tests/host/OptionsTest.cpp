@@ -1,0 +1,80 @@
+// The command line: both value forms, defaults, and one error line per bad option.
+#include <gtest/gtest.h>
+
+#include "platform/host/Options.h"
+
+namespace {
+
+host::ParsedOptions Parse(std::vector<std::string> args) { return host::ParseOptions(args); }
+
+TEST(OptionsTest, DefaultsAndBothValueForms) {
+  const auto none = Parse({});
+  ASSERT_TRUE(none.ok);
+  EXPECT_EQ(none.options.display, host::DisplayChoice::Auto);
+  EXPECT_EQ(none.options.adapter, "svga");
+  EXPECT_EQ(none.options.videoMemoryKb, 1024);
+  EXPECT_FALSE(none.options.clock.has_value());
+  EXPECT_FALSE(none.options.seed.has_value());
+
+  const auto all = Parse({"--display=headless", "--adapter", "herc", "--video-memory=512", "--mono",
+                          "--seed", "4294967295", "--keys=+500 Enter", "--clock", "virtual",
+                          "--stop-after=41625", "--dump-screen", "d.json", "--screenshot=s.png",
+                          "--record=r.gif", "--trace", "t.txt", "--scale=3", "--fullscreen"});
+  ASSERT_TRUE(all.ok) << all.error;
+  const host::Options& o = all.options;
+  EXPECT_EQ(o.display, host::DisplayChoice::Headless);
+  EXPECT_EQ(o.adapter, "herc");
+  EXPECT_EQ(o.videoMemoryKb, 512);
+  EXPECT_TRUE(o.mono);
+  EXPECT_EQ(o.seed, 4294967295u);
+  ASSERT_EQ(o.keys.size(), 1u);
+  EXPECT_EQ(o.keys[0].timeMs, 500u);
+  EXPECT_EQ(o.clock, host::ClockChoice::Virtual);
+  EXPECT_EQ(o.stopAfterMs, 41625u);
+  EXPECT_EQ(o.dumpScreen, "d.json");
+  EXPECT_EQ(o.screenshot, "s.png");
+  EXPECT_EQ(o.record, "r.gif");
+  EXPECT_EQ(o.trace, "t.txt");
+  EXPECT_EQ(o.scale, 3);
+  EXPECT_TRUE(o.fullscreen);
+}
+
+TEST(OptionsTest, EveryAdapterNameIsTaken) {
+  for (const std::string& name : host::AdapterNames()) {
+    EXPECT_TRUE(Parse({"--adapter=" + name}).ok) << name;
+  }
+}
+
+TEST(OptionsTest, ErrorsNameTheOffendingOptionOrToken) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* mentions;
+  } cases[] = {
+      {{"--colour"}, "--colour"},
+      {{"extra"}, "extra"},
+      {{"-x"}, "-x"},
+      {{"--display=tv"}, "--display"},
+      {{"--adapter=vesa"}, "--adapter"},
+      {{"--video-memory=300"}, "--video-memory"},
+      {{"--video-memory"}, "--video-memory"},
+      {{"--seed=-1"}, "--seed"},
+      {{"--seed=4294967296"}, "--seed"},
+      {{"--seed=12a"}, "--seed"},
+      {{"--keys=+5 Hyper"}, "Hyper"},
+      {{"--clock=fast"}, "--clock"},
+      {{"--stop-after="}, "--stop-after"},
+      {{"--stop-after=1.5"}, "--stop-after"},
+      {{"--mono=yes"}, "--mono"},
+      {{"--scale=0"}, "--scale"},
+      {{"--trace="}, "--trace"},
+      {{"--dump-screen"}, "--dump-screen"},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = Parse(c.args);
+    EXPECT_FALSE(parsed.ok) << c.args[0];
+    EXPECT_NE(parsed.error.find(c.mentions), std::string::npos) << parsed.error;
+    EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
+  }
+}
+
+}  // namespace
