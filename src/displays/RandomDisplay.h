@@ -1,0 +1,6 @@
+// The random display: one random figure every 125 ms.
+#pragma once
+
+// Paints until P or Esc is read and leaves it in LastKey, upper-cased. H shows the help
+// screen and starts afresh; any other key clears the screen and starts afresh.
+void RunRandomDisplay();

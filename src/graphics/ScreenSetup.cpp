@@ -1,0 +1,22 @@
+// The drawing set-up made once after the first help screen. Later returns to graphics
+// (SetGraphMode) reset the library to its defaults, which differ from these only in
+// the horizontal text justification; the metrics stay right, since the mode is the same.
+#include "graphics/ScreenSetup.h"
+
+#include "app/ProgramState.h"
+#include "platform/bgi/Graph.h"
+#include "platform/dos/Dos.h"
+
+void SetUpScreen() {
+  SetTextStyle(0, 0, 1);    // built-in font, horizontal, size 1
+  SetTextJustify(1, 2);     // centred on x, top at y
+  ProgramState.MaxColor = GetMaxColor();
+  ProgramState.MaxX = GetMaxX();
+  ProgramState.MaxY = GetMaxY();
+  SetWriteMode(0);          // drawn pixels replace the screen's
+  FullViewPort();
+  GetAspectRatio(ProgramState.XAspect, ProgramState.YAspect);
+  SeedRandom();
+}
+
+void FullViewPort() { SetViewPort(0, 0, ProgramState.MaxX, ProgramState.MaxY, true); }
