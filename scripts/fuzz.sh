@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer,
+# and runs each for a bounded time on its committed seed corpus. Any finding fails.
+#   scripts/fuzz.sh [seconds per target, default 60]
+set -euo pipefail
+seconds=${1:-60}
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$root/build-fuzz"
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKALEIDROME_FUZZ=ON -DKALEIDROME_SANITIZE=ON -DKALEIDROME_TESTS=OFF \
+  -DKALEIDROME_TERMINAL=ON -DKALEIDROME_WINDOW=OFF >/dev/null
+targets=$(grep -ho 'kaleidrome_fuzzer(fuzz_[a-z_]*' "$root"/fuzz/CMakeLists.txt "$root"/fuzz/*.cmake 2>/dev/null \
+  | sed 's/kaleidrome_fuzzer(//' | sort -u)
+cmake --build "$build" -j "$(nproc)" --target $targets
+status=0
+for target in $targets; do
+  name=${target#fuzz_}
+  corpus="$root/fuzz/corpus/$name"
+  work=$(mktemp -d)
+  echo "fuzzing $name for ${seconds}s"
+  if ! (cd "$work" && "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=0 "$work" "$corpus" >"$work/log" 2>&1); then
+    echo "FAILED: $name" >&2
+    tail -40 "$work/log" >&2
+    ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* 2>/dev/null >&2 || true
+    status=1
+  fi
+  rm -rf "$work"
+done
+exit $status
