@@ -3,6 +3,10 @@
 # and then runs the demo (`run`, the default) or every test (`test`).
 #   scripts/dev.sh run [kaleidrome options]
 #   scripts/dev.sh test
+# `test` runs, in order: the fuzz targets for a bounded time each, every test in a build
+# with AddressSanitizer and UndefinedBehaviorSanitizer, and every test in the normal
+# build. KALEIDROME_QUICK=1 runs only the last; KALEIDROME_FUZZ_SECONDS sets the fuzzing
+# time per target (default 60).
 set -euo pipefail
 
 command=${1:-run}
@@ -40,6 +44,15 @@ build_project() {
   cmake --build "$build" -j "$(nproc)"
 }
 
+sanitized_tests() {
+  local sanitized="$root/build-asan"
+  cmake -S "$root" -B "$sanitized" -DCMAKE_BUILD_TYPE=Debug -DKALEIDROME_SANITIZE=ON >/dev/null
+  cmake --build "$sanitized" -j "$(nproc)"
+  echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$sanitized" --output-on-failure -j "$(nproc)"
+}
+
 case "$command" in
   run)
     install_missing
@@ -49,6 +62,12 @@ case "$command" in
   test)
     install_missing
     build_project
+    if [ "${KALEIDROME_QUICK:-0}" != 1 ]; then
+      echo "== fuzzing"
+      "$root/scripts/fuzz.sh" "${KALEIDROME_FUZZ_SECONDS:-60}"
+      sanitized_tests
+    fi
+    echo "== tests"
     ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
     ;;
   *)
