@@ -168,8 +168,9 @@ Options (--name=value or --name value):
                         (default: virtual with --display=headless, else real)
   --stop-after=MS       end the run when the PC's clock reaches MS milliseconds
   --dump-screen=FILE    when the run ends, write the screen state as JSON
-  --screenshot=FILE     when the run ends, write the screen as a PNG
-                        (in the terminal and window displays also on SIGUSR1)
+  --screenshot=FILE     when the run ends, write the screen as a PNG; a SIGUSR1
+                        writes one at once as FILE-1.png, FILE-2.png, ... (without
+                        --screenshot, kaleidrome-screenshot-N.png)
   --record=FILE         record the whole run as an animated GIF
   --trace=FILE          write every graphics library call as a line of text
   --scale=N             window size: N times the mode's pixels (aspect-corrected)
