@@ -22,7 +22,7 @@ struct RunOptions {
   bgi::AdapterKind adapter = bgi::AdapterKind::Svga;
   int videoMemoryKb = 1024;
   bool mono = false;
-  std::optional<uint64_t> stopAfterMs;
+  std::optional<uint64_t> stopAfterMs{};
 };
 
 struct TraceLine {

@@ -33,7 +33,7 @@ struct InitGraphCall {
 };
 
 InitGraphCall ParseInitGraph(const std::string& call) {
-  static const std::regex form(R"(InitGraph (-?\d+) (-?\d+) "(.*)" -> (-?\d+) (-?\d+) (-?\d+))");
+  static const std::regex form(R"re(InitGraph (-?\d+) (-?\d+) "(.*)" -> (-?\d+) (-?\d+) (-?\d+))re");
   std::smatch m;
   if (!std::regex_match(call, m, form)) throw std::runtime_error("unexpected trace line: " + call);
   return {std::stoi(m[1]), std::stoi(m[2]), m[3], std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[6])};
@@ -184,7 +184,9 @@ TEST_F(DriverSearchTest, EmptyFileLeadsToFourAttemptsThenAutodetection) {
     EXPECT_EQ(calls[i].mode, 4 - i);
     EXPECT_EQ(calls[i].path, RootDir());
     EXPECT_NE(calls[i].result, 0);
-    if (i > 0) EXPECT_EQ(calls[i].driver, calls[0].driverAfter);
+    if (i > 0) {
+      EXPECT_EQ(calls[i].driver, calls[0].driverAfter);
+    }
   }
   EXPECT_EQ(calls[4].driver, 0);
   EXPECT_EQ(calls[4].path, "");

@@ -123,7 +123,9 @@ TEST_P(ColourRuleTest, EveryFigureDiffersFromTheOneBefore) {
     ASSERT_EQ(pick.fillColor, pick.color) << "pick " << i;
     if (i > 0) {
       ASSERT_NE(pick.pattern, picks[i - 1].pattern) << "pick " << i;
-      if (c.maxColor > 1) ASSERT_NE(pick.color, picks[i - 1].color) << "pick " << i;
+      if (c.maxColor > 1) {
+        ASSERT_NE(pick.color, picks[i - 1].color) << "pick " << i;
+      }
     }
     colors.insert(pick.color);
     patterns.insert(pick.pattern);

@@ -87,7 +87,9 @@ TEST_P(CentreTest, StartsInColumn40MinusHalfTheLength) {
   WriteCentered(7, text);
   if (c.length > 0) {
     EXPECT_EQ(pc.Video().Cell(c.column, 7).ch, '#');
-    if (c.column > 1) EXPECT_EQ(pc.Video().Cell(c.column - 1, 7).ch, ' ');
+    if (c.column > 1) {
+      EXPECT_EQ(pc.Video().Cell(c.column - 1, 7).ch, ' ');
+    }
     EXPECT_EQ(pc.Video().Cell(c.column + c.length - 1, 7).ch, '#');
   }
   EXPECT_EQ(pc.Video().CursorState().row, 8);
