@@ -1,0 +1,51 @@
+// Where the PC's picture lands in the window. A PC monitor showed every mode on the same
+// 4:3 tube, so a W x H mode is shown as W x (3/4 W): 640x480 as it is, 640x400 text,
+// 640x350 and 640x200 stretched tall, 720x348 as 720x540. The window shows that 4:3
+// picture N times over (N whole) when it fits, else scaled down to fit, centred, with
+// black bars around it.
+//
+//   source W x H --rows repeated (nearest)--> W x destHeight --columns x N--> dest rect
+//
+// The rows are stretched here, on the CPU, to the exact height on screen, so the
+// renderer only ever widens columns: by a whole factor that every renderer samples
+// exactly, or by a fraction only when the window is smaller than one PC pixel per pixel.
+#pragma once
+
+namespace window {
+
+struct Size {
+  int width = 0;
+  int height = 0;
+  bool operator==(const Size&) const = default;
+};
+
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+// The height of a W-wide mode on a 4:3 monitor, rounded.
+int MonitorHeight(int sourceWidth);
+
+// The 4:3 picture of a source `scale` times over: the window's size for --scale=N.
+Size ScaledSize(int sourceWidth, int scale);
+
+// The largest whole scale at which the 4:3 picture fits in `area` (at least 1).
+int FitScale(int sourceWidth, Size area);
+
+// Where the picture of a W-wide source goes in an output of `output` pixels: N times the
+// 4:3 picture for the largest whole N that fits, else the largest 4:3 rectangle that fits;
+// centred. Empty when the output is empty.
+Rect PictureRect(int sourceWidth, Size output);
+
+// The source row shown on row `destRow` of a picture `destHeight` rows tall made from
+// `sourceHeight` rows: the row under the centre of the destination row.
+int SourceRow(int destRow, int sourceHeight, int destHeight);
+
+// The source column under column `destColumn` of a picture `destWidth` wide.
+int SourceColumn(int destColumn, int sourceWidth, int destWidth);
+
+}  // namespace window

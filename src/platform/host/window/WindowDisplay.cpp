@@ -1,0 +1,353 @@
+// The window display: the PC's screen in a desktop window through SDL2, the person's keys
+// into the PC's keyboard.
+//
+//   ShowScreen --> ScreenPicture --> StretchedFrame (changed rows) --> texture --> present
+//   WaitInput/PollInput --> SDL events --> keys (SdlKeys) | resize, expose | close | blink
+//
+// Everything runs on the PC's one thread, at its synchronisation points: the window
+// only handles its events while the PC waits or polls the keyboard, which it does at
+// least every figure. A frame is presented when the picture changed, when the window
+// was resized or uncovered, and when the text cursor blinks.
+//
+// Closing the window types Esc, so the demo ends its own way (summary, pause, exit 0);
+// a second close while it ends ends the run at once, with status 0.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "platform/host/Display.h"
+#include "platform/host/window/ScreenPicture.h"
+#include "platform/host/window/SdlKeys.h"
+#include "platform/host/window/StretchedFrame.h"
+#include "platform/host/window/ViewGeometry.h"
+
+namespace host {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using window::Rect;
+using window::RowSpan;
+using window::Size;
+
+constexpr const char* WindowTitle = "Kaleidrome Figures Revue";
+// The text screen is what the PC shows first: 80 columns of 8 pixels.
+constexpr int FirstPictureWidth = dos::TextColumns * 8;
+// A wait returns at least this often, so that the PC sees a signal soon after it came:
+// SDL's event wait does not return early for one.
+constexpr auto LongestWait = std::chrono::milliseconds(50);
+// Room left on the desktop for the window's frame and title when it is fitted.
+constexpr int FrameAllowanceX = 16;
+constexpr int FrameAllowanceY = 48;
+
+std::string OneLine(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
+
+void SetHints() {
+  // The command handles SIGINT and SIGTERM itself; SDL is not to turn them into a quit.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Closing the window is a window event; one close must not also come as a quit.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+}
+
+class WindowDisplay final : public Display {
+ public:
+  explicit WindowDisplay(DisplayOptions options) : options_(options) {}
+  ~WindowDisplay() override { Shutdown(); }
+
+  bool Open(std::string& error) override {
+    SetHints();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      error = OneLine(std::string("--display=window: cannot open a window: ") + SDL_GetError());
+      return false;
+    }
+    videoStarted_ = true;
+    modeWidth_ = FirstPictureWidth;
+    const Size size = WindowSizeFor(modeWidth_);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                               size.height, flags);
+    if (window_) {
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+      if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!window_ || !renderer_) {
+      error = OneLine(std::string("--display=window: cannot open a window: ") + SDL_GetError());
+      Shutdown();
+      return false;
+    }
+    fullscreen_ = options_.fullscreen;
+    requestedSize_ = size;
+    SDL_SetWindowMinimumSize(window_, 160, 120);
+    SDL_StartTextInput();
+    blinkEpoch_ = Clock::now();
+    rect_ = window::PictureRect(modeWidth_, OutputSize());
+    Present();
+    return true;
+  }
+
+  void Close(const dos::Video&, const RunOutcome&) override { Shutdown(); }
+
+  void ShowScreen(const dos::Video& video, uint64_t) override {
+    if (!renderer_) return;
+    picture_.Capture(video);
+    if (picture_.Width() != modeWidth_) {
+      modeWidth_ = picture_.Width();
+      FitWindowToMode();
+    }
+    rect_ = window::PictureRect(modeWidth_, OutputSize());
+    shownCursorOn_ = CursorOn(Clock::now());
+    RowSpan changed = frame_.Update(picture_.View(shownCursorOn_), rect_.height);
+    if (EnsureTexture()) changed = {0, frame_.Height()};
+    if (changed.Empty()) return;
+    Upload(changed);
+    Present();
+  }
+
+  void PollInput(dos::Keyboard& keyboard) override {
+    if (!renderer_) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) HandleEvent(event, keyboard);
+    Blink();
+  }
+
+  void WaitInput(std::optional<TimePoint> deadline, dos::Keyboard& keyboard) override {
+    if (!renderer_) return;
+    const uint64_t typedBefore = keysTyped_;
+    const TimePoint sliceEnd = Clock::now() + LongestWait;
+    const TimePoint until = deadline ? std::min(*deadline, sliceEnd) : sliceEnd;
+    while (true) {
+      PollInput(keyboard);
+      if (keysTyped_ != typedBefore) return;
+      const TimePoint now = Clock::now();
+      if (now >= until) return;
+      TimePoint wake = until;
+      if (picture_.Blinks()) wake = std::min(wake, NextBlink(now));
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now);
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<int64_t>(1, wait.count())))) {
+        HandleEvent(event, keyboard);
+      }
+    }
+  }
+
+  bool HasKeyboard() const override { return true; }
+
+ private:
+  // ---- events ----
+
+  void HandleEvent(const SDL_Event& event, dos::Keyboard& keyboard) {
+    switch (event.type) {
+      case SDL_QUIT: RequestClose(keyboard); break;
+      case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_CLOSE: RequestClose(keyboard); break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED: Resized(); break;
+          case SDL_WINDOWEVENT_EXPOSED: Present(); break;
+          default: break;
+        }
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET: Repaint(true); break;
+      case SDL_KEYDOWN: KeyDown(event.key.keysym, keyboard); break;
+      case SDL_TEXTINPUT:
+        if (swallowText_) {
+          swallowText_ = false;
+          break;
+        }
+        for (const PcKey key : window::TranslateText(event.text.text)) Type(keyboard, key);
+        break;
+      default: break;
+    }
+  }
+
+  void KeyDown(const SDL_Keysym& keysym, dos::Keyboard& keyboard) {
+    const window::KeyPress press = window::TranslateKeyDown(keysym.sym, keysym.scancode, keysym.mod);
+    swallowText_ = press.swallowText;
+    switch (press.action) {
+      case window::KeyPress::Action::Type: Type(keyboard, press.key); break;
+      case window::KeyPress::Action::ToggleFullscreen: ToggleFullscreen(); break;
+      case window::KeyPress::Action::None: break;
+    }
+  }
+
+  void Type(dos::Keyboard& keyboard, PcKey key) {
+    TypeKey(keyboard, key);
+    ++keysTyped_;
+  }
+
+  void RequestClose(dos::Keyboard& keyboard) {
+    if (closeRequested_) throw dos::RunEnded{dos::EndReason::Exit, 0};
+    closeRequested_ = true;
+    Type(keyboard, KeyForSpecial(SpecialKey::Escape));
+  }
+
+  // ---- window size ----
+
+  Size OutputSize() const {
+    Size size;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &size.width, &size.height);
+    return size;
+  }
+
+  Size WindowSizeFor(int sourceWidth) const {
+    if (options_.scale > 0) return window::ScaledSize(sourceWidth, options_.scale);
+    Size area{sourceWidth, window::MonitorHeight(sourceWidth)};
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      area = {usable.w - FrameAllowanceX, usable.h - FrameAllowanceY};
+    }
+    return window::ScaledSize(sourceWidth, window::FitScale(sourceWidth, area));
+  }
+
+  // A mode of another width came: the window takes its size for it, unless the person
+  // sized the window or it fills the screen.
+  void FitWindowToMode() {
+    if (fullscreen_ || userSized_) return;
+    const Size size = WindowSizeFor(modeWidth_);
+    if (size == requestedSize_) return;
+    requestedSize_ = size;
+    SDL_SetWindowSize(window_, size.width, size.height);
+  }
+
+  void Resized() {
+    Size size;
+    SDL_GetWindowSize(window_, &size.width, &size.height);
+    if (!fullscreen_ && size != requestedSize_) userSized_ = true;
+    Repaint(false);
+  }
+
+  void ToggleFullscreen() {
+    fullscreen_ = !fullscreen_;
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  }
+
+  // ---- drawing ----
+
+  bool CursorOn(TimePoint now) const {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - blinkEpoch_).count();
+    return (elapsed / window::CursorBlinkHalfPeriodMs) % 2 == 0;
+  }
+
+  TimePoint NextBlink(TimePoint now) const {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - blinkEpoch_).count();
+    const auto phases = elapsed / window::CursorBlinkHalfPeriodMs + 1;
+    return blinkEpoch_ + std::chrono::milliseconds(phases * window::CursorBlinkHalfPeriodMs);
+  }
+
+  void Blink() {
+    if (!picture_.Blinks()) return;
+    const bool on = CursorOn(Clock::now());
+    if (on == shownCursorOn_) return;
+    shownCursorOn_ = on;
+    const RowSpan changed = frame_.Update(picture_.View(on), rect_.height);
+    if (changed.Empty()) return;
+    Upload(changed);
+    Present();
+  }
+
+  // The window's size changed or the texture was lost: the picture is stretched anew.
+  void Repaint(bool textureLost) {
+    if (textureLost && texture_) {
+      SDL_DestroyTexture(texture_);
+      texture_ = nullptr;
+    }
+    rect_ = window::PictureRect(modeWidth_, OutputSize());
+    if (frame_.HasPicture()) {
+      if (rect_.height != frame_.Height()) frame_.Restretch(rect_.height);
+      EnsureTexture();
+      Upload({0, frame_.Height()});
+    }
+    Present();
+  }
+
+  // Makes the texture the frame's size; true when it was made anew (and is empty).
+  bool EnsureTexture() {
+    if (frame_.Width() <= 0 || frame_.Height() <= 0) return false;
+    if (texture_ && textureSize_ == Size{frame_.Width(), frame_.Height()}) return false;
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 frame_.Width(), frame_.Height());
+    textureSize_ = {frame_.Width(), frame_.Height()};
+    if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    return true;
+  }
+
+  void Upload(RowSpan rows) {
+    if (!texture_ || rows.Empty()) return;
+    const SDL_Rect area{0, rows.first, frame_.Width(), rows.count};
+    const uint32_t* pixels = frame_.Pixels() + static_cast<size_t>(rows.first) * static_cast<size_t>(frame_.Width());
+    SDL_UpdateTexture(texture_, &area, pixels, frame_.Width() * static_cast<int>(sizeof(uint32_t)));
+  }
+
+  void Present() {
+    if (!renderer_) return;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (texture_ && rect_.width > 0 && rect_.height > 0) {
+      const SDL_Rect target{rect_.x, rect_.y, rect_.width, rect_.height};
+      SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    }
+    SDL_RenderPresent(renderer_);
+  }
+
+  void Shutdown() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) {
+      SDL_StopTextInput();
+      SDL_DestroyWindow(window_);
+    }
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoStarted_ = false;
+  }
+
+  DisplayOptions options_;
+  bool videoStarted_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  Size textureSize_;
+  Size requestedSize_;
+  bool fullscreen_ = false;
+  bool userSized_ = false;
+  int modeWidth_ = FirstPictureWidth;
+  Rect rect_;
+  window::ScreenPicture picture_;
+  window::StretchedFrame frame_;
+  TimePoint blinkEpoch_;
+  bool shownCursorOn_ = true;
+  bool swallowText_ = false;
+  bool closeRequested_ = false;
+  uint64_t keysTyped_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Display> MakeWindowDisplay(const DisplayOptions& options) {
+  return std::make_unique<WindowDisplay>(options);
+}
+
+bool DesktopAvailable() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((!x11 || !*x11) && (!wayland || !*wayland)) return false;
+  // A desktop named in the environment may be gone (a stale DISPLAY): ask SDL.
+  SetHints();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return true;
+}
+
+}  // namespace host
