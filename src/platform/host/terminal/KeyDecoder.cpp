@@ -62,6 +62,8 @@ std::optional<PcKey> KeyForSym(TermKeySym sym, Modifiers m) {
     case TERMKEY_SYM_ENTER:
     case TERMKEY_SYM_KPENTER: return KeyForSpecial(SpecialKey::Enter, m);
     case TERMKEY_SYM_ESCAPE: return KeyForSpecial(SpecialKey::Escape, m);
+    // terminfo's key_suspend is Ctrl-Z on the linux console: here it is only a key.
+    case TERMKEY_SYM_SUSPEND: return KeyForChar('z', Modifiers{.ctrl = true});
     case TERMKEY_SYM_SPACE: return KeyForChar(' ', m);
     case TERMKEY_SYM_UP: return KeyForSpecial(SpecialKey::Up, m);
     case TERMKEY_SYM_DOWN: return KeyForSpecial(SpecialKey::Down, m);
@@ -133,6 +135,7 @@ bool KeyDecoder::Decode(std::string_view bytes, std::vector<PcKey>& keys) {
       if (const std::optional<PcKey> pc = PcKeyFor(key)) keys.push_back(*pc);
     }
     if (bytes.empty()) return result == TERMKEY_RES_AGAIN;
+    if (result == TERMKEY_RES_NONE) continue;  // all taken: room for more
     if (result != TERMKEY_RES_AGAIN || termkey_getkey_force(termKey_, &key) != TERMKEY_RES_KEY) return false;
     // A full buffer that ends in an unfinished sequence: take it as it stands.
     if (const std::optional<PcKey> pc = PcKeyFor(key)) keys.push_back(*pc);

@@ -267,6 +267,10 @@ void PictureView::ConvertTile(int cellX, int cellY, int width, int height, CellG
         cell.fg = Pen::Index(static_cast<uint8_t>(fg));
         cell.bg = Pen::Index(static_cast<uint8_t>(bg));
       }
+      // A blank shows only its background, a full block only its foreground: the
+      // unseen pen is made equal so that it does not count as a change.
+      if (cell.ch == U' ') cell.fg = cell.bg;
+      if (cell.ch == U'\u2588') cell.bg = cell.fg;
       grid.At(layout_.left + cellX + x, layout_.top + cellY + y) = cell;
     }
   }
