@@ -1,0 +1,105 @@
+// The pixels of one Bresenham line, cut to a clip box before the walk starts, so that a
+// line with far-away end points costs only its visible pixels.
+//
+// The walk goes from the end with the lower major coordinate (the major axis is the one
+// with more steps; x on a tie), so a line has the same pixels whichever way round it is
+// given. Step i = 0..n, n = |major delta|, sits at minor offset k(i) = round(i * d / n),
+// d = |minor delta|, halves rounding away from that end:
+//
+//   k(i) = floor((2 * i * dMinor + n) / (2 * n))
+//
+// k is non-decreasing, so the steps inside the clip box form one interval of i, found
+// by solving the inequalities for both axes. The step index i is handed to the plotter
+// counted from the line's start, so a line pattern keeps its phase whatever the
+// clipping cut away.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/bgi/raster/Clip.h"
+
+namespace bgi::raster {
+
+namespace detail {
+
+using Wide = __int128;
+
+inline Wide FloorDivWide(Wide a, Wide b) {  // b > 0
+  Wide q = a / b;
+  if ((a % b != 0) && (a < 0)) --q;
+  return q;
+}
+
+}  // namespace detail
+
+// Calls plot(x, y, i) for every step of the line from (x1, y1) to (x2, y2) (absolute
+// coordinates) that lies inside `clip`, in order of i.
+template <class Plot>
+void WalkLine(const ClipBox& clip, int64_t x1, int64_t y1, int64_t x2, int64_t y2, Plot&& plot) {
+  if (clip.Empty()) return;
+  const bool xMajor = std::llabs(x2 - x1) >= std::llabs(y2 - y1);
+  // Work in (major, minor) coordinates.
+  int64_t a1 = xMajor ? x1 : y1, b1 = xMajor ? y1 : x1;
+  int64_t a2 = xMajor ? x2 : y2, b2 = xMajor ? y2 : x2;
+  // Walk from the lower end, so that a line has the same pixels either way round; the
+  // step index still counts from the given start.
+  const bool reversed = a2 < a1;
+  if (reversed) {
+    std::swap(a1, a2);
+    std::swap(b1, b2);
+  }
+  const int64_t aLo = xMajor ? clip.left : clip.top, aHi = xMajor ? clip.right : clip.bottom;
+  const int64_t bLo = xMajor ? clip.top : clip.left, bHi = xMajor ? clip.bottom : clip.right;
+  const int64_t n = std::llabs(a2 - a1), d = std::llabs(b2 - b1);
+  const int64_t sb = b2 >= b1 ? 1 : -1;
+
+  // Steps whose major coordinate is inside.
+  int64_t iFirst = aLo - a1;
+  int64_t iLast = aHi - a1;
+  iFirst = std::max<int64_t>(iFirst, 0);
+  iLast = std::min<int64_t>(iLast, n);
+  if (iFirst > iLast) return;
+
+  // Steps whose minor offset k is inside [kLo, kHi].
+  const int64_t kLo = sb > 0 ? bLo - b1 : b1 - bHi;
+  const int64_t kHi = sb > 0 ? bHi - b1 : b1 - bLo;
+  if (d == 0) {
+    if (kLo > 0 || kHi < 0) return;
+  } else {
+    using detail::Wide;
+    // k(i) >= kLo  <=>  i >= ceil((2 n kLo - n) / (2 d))
+    const Wide lo = Wide(2) * n * kLo - n;
+    const Wide iMin = -detail::FloorDivWide(-lo, Wide(2) * d);
+    // k(i) <= kHi  <=>  i <= floor((2 n (kHi + 1) - n - 1) / (2 d))
+    const Wide hi = Wide(2) * n * (Wide(kHi) + 1) - n - 1;
+    const Wide iMax = detail::FloorDivWide(hi, Wide(2) * d);
+    if (iMin > iFirst) iFirst = iMin > iLast ? iLast + 1 : static_cast<int64_t>(iMin);
+    if (iMax < iLast) iLast = iMax < iFirst ? iFirst - 1 : static_cast<int64_t>(iMax);
+    if (iFirst > iLast) return;
+  }
+
+  // k and its remainder at iFirst, then the incremental walk.
+  int64_t k = 0, rem = 0;
+  const int64_t twoN = 2 * n, twoD = 2 * d;
+  if (n > 0) {
+    const detail::Wide num = detail::Wide(2) * iFirst * d + n;
+    k = static_cast<int64_t>(num / twoN);
+    rem = static_cast<int64_t>(num % twoN);
+  }
+  int64_t a = a1 + iFirst;
+  for (int64_t i = iFirst; i <= iLast; ++i, ++a) {
+    const int64_t b = b1 + sb * k;
+    const int64_t step = reversed ? n - i : i;
+    if (xMajor) plot(static_cast<int>(a), static_cast<int>(b), step);
+    else plot(static_cast<int>(b), static_cast<int>(a), step);
+    rem += twoD;
+    if (rem >= twoN) {
+      rem -= twoN;
+      ++k;
+    }
+  }
+}
+
+}  // namespace bgi::raster
