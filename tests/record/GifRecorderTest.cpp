@@ -79,17 +79,24 @@ TEST_F(GifRecorderTest, BurstsMergeIntoTheirLastPictureAndUnchangedScreensAddNot
   recorder.ShowScreen(d, 119);   // 19 ms after c: replaces it
   recorder.ShowScreen(e, 139);   // 20 ms after c's frame began: a frame of its own
   recorder.ShowScreen(e, 500);   // nothing changed
-  recorder.ShowScreen(Text("e"), 700);
+  dos::Video moved = Text("e");
+  moved.CursorState().hidden = true;
+  recorder.ShowScreen(moved, 700);  // the cursor goes: a change
+  moved.CursorState().column = 30;
+  recorder.ShowScreen(moved, 800);  // a hidden cursor moves: no change
   const PlayedGif gif = Finish(1000);
   EXPECT_EQ(gif.width, 640);
   EXPECT_EQ(gif.height, 400);
   EXPECT_EQ(gif.globalTable, Ega());
-  ASSERT_EQ(gif.frames.size(), 3u);
-  // b over 0-100 ms, d over 100-139 (ends at 14 cs), e to 1000.
-  EXPECT_EQ(Delays(gif), (std::vector<int>{10, 4, 86}));
+  ASSERT_EQ(gif.frames.size(), 4u);
+  // b over 0-100 ms, d over 100-139 (ends at 14 cs), e to 700, e without its cursor.
+  EXPECT_EQ(Delays(gif), (std::vector<int>{10, 4, 56, 30}));
   ExpectShows(gif, 0, b);
   ExpectShows(gif, 1, d);
   ExpectShows(gif, 2, e);
+  ExpectShows(gif, 3, moved);
+  EXPECT_EQ((std::vector<int>{gif.frames[3].left, gif.frames[3].top, gif.frames[3].width, gif.frames[3].height}),
+            (std::vector<int>{0, 12, 8, 4}));  // the cursor's rows of cell 1,1
   for (const auto& frame : gif.frames) {
     EXPECT_FALSE(frame.localTable);
     EXPECT_EQ(frame.disposal, DISPOSE_DO_NOT);

@@ -64,7 +64,9 @@ IndexedImage CentreOnBlack(const IndexedImage& picture, int width, int height) {
 bool SameScreen(const dos::Video& a, const dos::Video& b) {
   if (a.Graphics() != b.Graphics()) return false;
   if (!a.Graphics()) {
-    return a.MonoText() == b.MonoText() && a.Cells() == b.Cells() && a.CursorState() == b.CursorState();
+    // A hidden cursor shows nothing wherever it stands and whatever its shape.
+    const bool sameCursor = (a.CursorState().hidden && b.CursorState().hidden) || a.CursorState() == b.CursorState();
+    return a.MonoText() == b.MonoText() && a.Cells() == b.Cells() && sameCursor;
   }
   if (a.Width() != b.Width() || a.Height() != b.Height() || a.Palette() != b.Palette()) return false;
   const size_t size = static_cast<size_t>(a.Width()) * static_cast<size_t>(a.Height());
