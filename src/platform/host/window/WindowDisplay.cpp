@@ -57,15 +57,49 @@ void SetHints() {
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
 }
 
+const char* Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : nullptr;
+}
+
+// Starts SDL's video on the desktop that the environment names: Wayland first, then X11.
+// SDL would otherwise fall back to its off-screen driver and "open" a window that nobody
+// sees. SDL_VIDEODRIVER, when set, is the user's own choice and is taken as it is.
+bool StartVideo(std::string& reason) {
+  SetHints();
+  if (Environment("SDL_VIDEODRIVER")) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    reason = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  const char* wayland = Environment("WAYLAND_DISPLAY");
+  const char* x11 = Environment("DISPLAY");
+  if (!wayland && !x11) {
+    reason = "no graphical desktop: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return false;
+  }
+  if (wayland) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    reason = std::string("cannot connect to the Wayland display \"") + wayland + "\"";
+  }
+  if (x11) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    reason = std::string("cannot connect to the X display \"") + x11 + "\"";
+  }
+  return false;
+}
+
 class WindowDisplay final : public Display {
  public:
   explicit WindowDisplay(DisplayOptions options) : options_(options) {}
   ~WindowDisplay() override { Shutdown(); }
 
   bool Open(std::string& error) override {
-    SetHints();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      error = OneLine(std::string("--display=window: cannot open a window: ") + SDL_GetError());
+    std::string reason;
+    if (!StartVideo(reason)) {
+      error = OneLine("--display=window: " + reason);
       return false;
     }
     videoStarted_ = true;
@@ -340,12 +374,9 @@ std::unique_ptr<Display> MakeWindowDisplay(const DisplayOptions& options) {
 }
 
 bool DesktopAvailable() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((!x11 || !*x11) && (!wayland || !*wayland)) return false;
-  // A desktop named in the environment may be gone (a stale DISPLAY): ask SDL.
-  SetHints();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // A desktop named in the environment may be gone (a stale DISPLAY): connect to see.
+  std::string reason;
+  if (!StartVideo(reason)) return false;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return true;
 }

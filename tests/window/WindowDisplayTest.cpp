@@ -1,0 +1,281 @@
+// The window display on a virtual X server that each test starts and stops: what the
+// window shows for graphics and text screens, after resizes and being covered; keys
+// typed into it; closing it; and failing to open without a desktop.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "WindowPicture.h"
+#include "XScreen.h"
+#include "XvfbServer.h"
+#include "platform/dos/Machine.h"
+#include "platform/host/Display.h"
+#include "platform/host/record/Picture.h"
+#include "platform/host/window/ViewGeometry.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using windowtest::ExpectedWindow;
+using windowtest::FirstDifference;
+using windowtest::RgbImage;
+
+constexpr const char* Title = "Kaleidrome Figures Revue";
+constexpr int ScreenWidth = 1600;
+constexpr int ScreenHeight = 1200;
+
+class WindowDisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(server.Start(ScreenWidth, ScreenHeight, error)) << error;
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    ASSERT_TRUE(screen.Connect(server.Name(), error)) << error;
+  }
+  void TearDown() override {
+    if (display && machine) display->Close(machine->GetVideo(), {});
+    machine.reset();
+    display.reset();
+  }
+
+  void OpenWindow(host::DisplayOptions options = {}) {
+    display = host::MakeWindowDisplay(options);
+    std::string error;
+    ASSERT_TRUE(display->Open(error)) << error;
+    dos::MachineConfig config;
+    config.virtualClock = false;
+    config.stopAfterMs = 20'000;  // a test that waits for a key that never comes ends
+    machine = std::make_unique<dos::Machine>(config, display.get());
+    machine->AddScreenSink(display.get());
+    window = screen.FindWindow(Title, 5s);
+    ASSERT_NE(window, 0u) << "no window titled " << Title;
+  }
+
+  // Lets the window handle its events for a while, as the PC does while it waits.
+  void Pump(std::chrono::milliseconds time) {
+    const auto until = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < until) {
+      screen.ServeFullscreenRequests();
+      display->WaitInput(std::chrono::steady_clock::now() + 10ms, machine->GetKeyboard());
+    }
+  }
+
+  // Waits until the window shows `picture` by the scaling rule; the last difference if not.
+  std::string WaitForPicture(const record::IndexedImage& picture, std::chrono::milliseconds timeout = 3s) {
+    std::string difference;
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    do {
+      Pump(20ms);
+      const RgbImage shown = screen.Capture(window);
+      difference = FirstDifference(shown, ExpectedWindow(picture, shown.width, shown.height));
+    } while (!difference.empty() && std::chrono::steady_clock::now() < until);
+    return difference;
+  }
+
+  void WaitForWindowSize(int width, int height) {
+    const auto until = std::chrono::steady_clock::now() + 3s;
+    int w = 0, h = 0;
+    do {
+      Pump(20ms);
+      screen.WindowSize(window, w, h);
+    } while ((w != width || h != height) && std::chrono::steady_clock::now() < until);
+    EXPECT_EQ(w, width);
+    EXPECT_EQ(h, height);
+  }
+
+  // Enters a graphics mode and paints an asymmetric pattern of all its colours.
+  void ShowGraphics(int width, int height, int colors) {
+    dos::GraphicsModeInfo mode;
+    mode.width = width;
+    mode.height = height;
+    mode.colors = colors;
+    for (int i = 0; i < colors; ++i) {
+      const auto& standard = dos::StandardColors();
+      mode.palette.push_back(i < 16 ? standard[static_cast<size_t>(i)]
+                                    : dos::Rgb{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), 77});
+    }
+    if (colors == 2) mode.palette = {{0, 0, 0}, {255, 255, 255}};
+    dos::Video& video = machine->GetVideo();
+    video.SetGraphicsMode(mode);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        video.Pixels()[y * width + x] = static_cast<uint8_t>((x / 3 + (y / 2) * 5 + (x * y) % 7) % colors);
+      }
+    }
+    video.Changed();
+    machine->Sync();
+  }
+
+  void WriteText() {
+    machine->consoleAttr = 0x1E;
+    machine->MoveCursor(3, 2);
+    machine->WriteText("Kaleidrome \x03 Figures");
+    machine->consoleAttr = 0x4F;
+    machine->MoveCursor(70, 25);
+    machine->WriteText("Revue");
+    machine->MoveCursor(12, 7);
+    machine->GetVideo().Changed();
+    machine->Sync();
+  }
+
+  windowtest::XvfbServer server;
+  windowtest::XScreen screen;
+  std::unique_ptr<host::Display> display;
+  std::unique_ptr<dos::Machine> machine;
+  unsigned long window = 0;
+};
+
+TEST_F(WindowDisplayTest, GraphicsModesAreStretchedTo4By3AtTheChosenScale) {
+  OpenWindow({2, false});
+  WaitForWindowSize(1280, 960);
+  struct Mode {
+    int width, height, colors;
+  } modes[] = {{640, 350, 16}, {640, 200, 2}, {720, 348, 2}, {320, 200, 256}, {640, 480, 16}};
+  for (const Mode& m : modes) {
+    ShowGraphics(m.width, m.height, m.colors);
+    const window::Size size = window::ScaledSize(m.width, 2);
+    WaitForWindowSize(size.width, size.height);
+    EXPECT_EQ(WaitForPicture(record::RenderScreen(machine->GetVideo())), "") << m.width << "x" << m.height;
+  }
+}
+
+TEST_F(WindowDisplayTest, TextScreenIsDrawnWithThePcFontAndTheCursorBlinks) {
+  OpenWindow({1, false});
+  WriteText();
+  const record::IndexedImage on = record::RenderScreen(machine->GetVideo(), true);
+  const record::IndexedImage off = record::RenderScreen(machine->GetVideo(), false);
+  ASSERT_NE(on.pixels, off.pixels);
+  bool sawOn = false, sawOff = false;
+  const auto until = std::chrono::steady_clock::now() + 1500ms;
+  while (!(sawOn && sawOff) && std::chrono::steady_clock::now() < until) {
+    Pump(15ms);
+    const RgbImage shown = screen.Capture(window);
+    sawOn = sawOn || FirstDifference(shown, ExpectedWindow(on, shown.width, shown.height)).empty();
+    sawOff = sawOff || FirstDifference(shown, ExpectedWindow(off, shown.width, shown.height)).empty();
+  }
+  EXPECT_TRUE(sawOn) << "cursor never shown";
+  EXPECT_TRUE(sawOff) << "cursor never hidden";
+
+  // A hidden cursor stays hidden.
+  dos::Registers hide;
+  hide.ax = 0x0100;
+  hide.cx = 0x2000;
+  machine->CallVideoBios(hide);
+  machine->Sync();
+  EXPECT_EQ(WaitForPicture(off), "");
+  for (int i = 0; i < 4; ++i) {
+    Pump(70ms);
+    const RgbImage shown = screen.Capture(window);
+    EXPECT_EQ(FirstDifference(shown, ExpectedWindow(off, shown.width, shown.height)), "") << i;
+  }
+}
+
+TEST_F(WindowDisplayTest, AResizedWindowLetterboxesThePicture) {
+  OpenWindow({1, false});
+  ShowGraphics(640, 480, 16);
+  const record::IndexedImage picture = record::RenderScreen(machine->GetVideo());
+  for (const window::Size size : {window::Size{1000, 700}, window::Size{1300, 1000}, window::Size{700, 1100}}) {
+    screen.Resize(window, size.width, size.height);
+    WaitForWindowSize(size.width, size.height);
+    EXPECT_EQ(WaitForPicture(picture), "") << size.width << "x" << size.height;
+  }
+  // Below one PC pixel per pixel the picture is fitted, still 4:3 and centred.
+  dos::Video& video = machine->GetVideo();
+  std::fill(video.Pixels(), video.Pixels() + 640 * 480, uint8_t{15});
+  video.Changed();
+  machine->Sync();
+  screen.Resize(window, 400, 200);
+  WaitForWindowSize(400, 200);
+  Pump(200ms);
+  const RgbImage shown = screen.Capture(window);
+  int left = shown.width, right = -1, top = shown.height, bottom = -1;
+  for (int y = 0; y < shown.height; ++y) {
+    for (int x = 0; x < shown.width; ++x) {
+      const uint32_t colour = shown.At(x, y);
+      if (colour == 0) continue;
+      EXPECT_EQ(colour, 0xFFFFFFu) << x << "," << y;
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  EXPECT_EQ((window::Rect{left, top, right - left + 1, bottom - top + 1}), window::PictureRect(640, {400, 200}));
+}
+
+TEST_F(WindowDisplayTest, AnUncoveredWindowIsRepainted) {
+  OpenWindow({1, false});
+  ShowGraphics(640, 350, 16);
+  const record::IndexedImage picture = record::RenderScreen(machine->GetVideo());
+  ASSERT_EQ(WaitForPicture(picture), "");
+  screen.Cover(window);
+  EXPECT_EQ(WaitForPicture(picture, 1s), "");
+}
+
+TEST_F(WindowDisplayTest, KeysTypedIntoTheWindowReachTheKeyboardAsPcCodes) {
+  OpenWindow({1, false});
+  const std::string id = std::to_string(window);
+  ASSERT_EQ(windowtest::RunTool(server.Name(), {"xdotool", "windowfocus", "--sync", id}), 0);
+  ASSERT_EQ(windowtest::RunTool(server.Name(), {"xdotool", "type", "--delay", "20", "pH7? "}), 0);
+  ASSERT_EQ(windowtest::RunTool(server.Name(), {"xdotool", "key", "--delay", "20", "Escape", "Return", "Up",
+                                                "F1", "F12", "ctrl+c", "alt+x", "alt+F3", "shift+Tab",
+                                                "KP_Enter", "BackSpace", "Delete"}),
+            0);
+  const std::vector<uint8_t> expected = {'p', 'H', '7', '?', ' ', 27, 13, 0, 72, 0, 59, 0, 134, 3,
+                                         0, 45, 0, 106, 0, 15, 13, 8, 0, 83};
+  dos::Keyboard& keyboard = machine->GetKeyboard();
+  const auto until = std::chrono::steady_clock::now() + 3s;
+  while (keyboard.Size() < expected.size() && std::chrono::steady_clock::now() < until) Pump(20ms);
+  Pump(100ms);
+  std::vector<uint8_t> typed;
+  while (keyboard.Waiting()) typed.push_back(keyboard.Read());
+  EXPECT_EQ(typed, expected);
+}
+
+TEST_F(WindowDisplayTest, AltEnterTogglesFullScreenAndIsNotTyped) {
+  screen.ManageFullscreen();
+  OpenWindow({1, false});
+  const std::string id = std::to_string(window);
+  ASSERT_EQ(windowtest::RunTool(server.Name(), {"xdotool", "windowfocus", "--sync", id}), 0);
+  ASSERT_EQ(windowtest::RunTool(server.Name(), {"xdotool", "key", "alt+Return"}), 0);
+  WaitForWindowSize(ScreenWidth, ScreenHeight);
+  ShowGraphics(640, 480, 16);
+  EXPECT_EQ(WaitForPicture(record::RenderScreen(machine->GetVideo())), "");
+  ASSERT_EQ(windowtest::RunTool(server.Name(), {"xdotool", "key", "alt+Return", "q"}), 0);
+  WaitForWindowSize(640, 480);
+  const auto until = std::chrono::steady_clock::now() + 2s;
+  while (!machine->GetKeyboard().Waiting() && std::chrono::steady_clock::now() < until) Pump(20ms);
+  Pump(50ms);
+  EXPECT_EQ(machine->GetKeyboard().Size(), 1u);
+  EXPECT_EQ(machine->GetKeyboard().Read(), 'q');
+}
+
+TEST_F(WindowDisplayTest, ClosingTypesEscAndASecondCloseEndsTheRunWithZero) {
+  OpenWindow({1, false});
+  screen.Close(window);
+  EXPECT_EQ(machine->ReadKeyChar(), 27);
+  screen.Close(window);
+  try {
+    machine->ReadKeyChar();
+    ADD_FAILURE() << "the second close did not end the run";
+  } catch (const dos::RunEnded& ended) {
+    EXPECT_EQ(ended.reason, dos::EndReason::Exit);
+    EXPECT_EQ(ended.status, 0);
+  }
+}
+
+TEST_F(WindowDisplayTest, WithoutADesktopNoWindowOpens) {
+  EXPECT_TRUE(host::DesktopAvailable());
+  setenv("DISPLAY", ":65000", 1);  // no server there
+  EXPECT_FALSE(host::DesktopAvailable());
+  auto unopened = host::MakeWindowDisplay({});
+  std::string error;
+  EXPECT_FALSE(unopened->Open(error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  unsetenv("DISPLAY");
+  EXPECT_FALSE(host::DesktopAvailable());
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+// Xlib calls for the tests: window lookup by title, screen reads, close, resize, cover.
+#include "XScreen.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+
+#include <thread>
+
+namespace windowtest {
+
+namespace {
+
+// A window that went away between looking it up and reading it is not worth dying for:
+// the read comes back empty and the test says so.
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+XScreen::~XScreen() {
+  if (display_) XCloseDisplay(display_);
+}
+
+bool XScreen::Connect(const std::string& name, std::string& error) {
+  display_ = XOpenDisplay(name.c_str());
+  if (!display_) error = "cannot connect to X display " + name;
+  XSetErrorHandler(IgnoreErrors);
+  return display_ != nullptr;
+}
+
+unsigned long XScreen::FindWindow(const std::string& title, std::chrono::milliseconds timeout) {
+  const auto giveUp = std::chrono::steady_clock::now() + timeout;
+  do {
+    Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (XQueryTree(display_, root, &root, &parent, &children, &count)) {
+      for (unsigned int i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        XWindowAttributes attributes;
+        if (XFetchName(display_, children[i], &name) && name) {
+          if (title == name && XGetWindowAttributes(display_, children[i], &attributes) &&
+              attributes.map_state == IsViewable) {
+            found = children[i];
+          }
+          XFree(name);
+        }
+      }
+      if (children) XFree(children);
+    }
+    if (found) return found;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < giveUp);
+  return 0;
+}
+
+void XScreen::WindowSize(unsigned long window, int& width, int& height) {
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display_, window, &attributes);
+  width = attributes.width;
+  height = attributes.height;
+}
+
+void XScreen::ScreenSize(int& width, int& height) {
+  width = DisplayWidth(display_, DefaultScreen(display_));
+  height = DisplayHeight(display_, DefaultScreen(display_));
+}
+
+RgbImage XScreen::Capture(unsigned long window) {
+  XSync(display_, False);
+  RgbImage image;
+  WindowSize(window, image.width, image.height);
+  int x = 0, y = 0;
+  Window child = 0;
+  const Window root = DefaultRootWindow(display_);
+  XTranslateCoordinates(display_, window, root, 0, 0, &x, &y, &child);
+  XImage* shot = XGetImage(display_, root, x, y, static_cast<unsigned>(image.width),
+                           static_cast<unsigned>(image.height), AllPlanes, ZPixmap);
+  if (!shot) return {};
+  image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+  for (int row = 0; row < image.height; ++row) {
+    for (int column = 0; column < image.width; ++column) {
+      image.pixels[static_cast<size_t>(row) * static_cast<size_t>(image.width) + static_cast<size_t>(column)] =
+          static_cast<uint32_t>(XGetPixel(shot, column, row) & 0xFFFFFF);
+    }
+  }
+  XDestroyImage(shot);
+  return image;
+}
+
+void XScreen::Close(unsigned long window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, window, False, NoEventMask, &event);
+  XSync(display_, False);
+}
+
+void XScreen::Resize(unsigned long window, int width, int height) {
+  // At the top left, so that the whole window stays on the screen to be read.
+  XMoveResizeWindow(display_, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(display_, False);
+}
+
+void XScreen::Cover(unsigned long window) {
+  int width = 0, height = 0, x = 0, y = 0;
+  WindowSize(window, width, height);
+  Window child = 0;
+  const Window root = DefaultRootWindow(display_);
+  XTranslateCoordinates(display_, window, root, 0, 0, &x, &y, &child);
+  const int screen = DefaultScreen(display_);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = WhitePixel(display_, screen);
+  const Window cover = XCreateWindow(display_, root, x, y, static_cast<unsigned>(width),
+                                     static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
+                                     CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(display_, cover);
+  XSync(display_, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  XDestroyWindow(display_, cover);
+  XSync(display_, False);
+}
+
+}  // namespace windowtest
+
+namespace windowtest {
+
+void XScreen::ManageFullscreen() {
+  XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+  XSync(display_, False);
+}
+
+void XScreen::ServeFullscreenRequests() {
+  const Atom state = XInternAtom(display_, "_NET_WM_STATE", False);
+  const Atom full = XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False);
+  while (XPending(display_)) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    if (event.type != ClientMessage || event.xclient.message_type != state) continue;
+    if (static_cast<Atom>(event.xclient.data.l[1]) != full && static_cast<Atom>(event.xclient.data.l[2]) != full) {
+      continue;
+    }
+    const Window window = event.xclient.window;
+    auto placed = std::find_if(fullscreen_.begin(), fullscreen_.end(),
+                               [&](const Placement& p) { return p.window == window; });
+    const bool isFull = placed != fullscreen_.end();
+    const long action = event.xclient.data.l[0];  // 0 remove, 1 add, 2 toggle
+    const bool wantFull = action == 1 || (action == 2 && !isFull);
+    if (wantFull && !isFull) {
+      Placement before{window};
+      Window child = 0;
+      WindowSize(window, before.width, before.height);
+      XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &before.x, &before.y, &child);
+      fullscreen_.push_back(before);
+      int width = 0, height = 0;
+      ScreenSize(width, height);
+      XMoveResizeWindow(display_, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+      XChangeProperty(display_, window, state, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&full), 1);
+    } else if (!wantFull && isFull) {
+      const Placement before = *placed;
+      fullscreen_.erase(placed);
+      XMoveResizeWindow(display_, window, before.x, before.y, static_cast<unsigned>(before.width),
+                        static_cast<unsigned>(before.height));
+      XChangeProperty(display_, window, state, XA_ATOM, 32, PropModeReplace, nullptr, 0);
+    }
+    XSync(display_, False);
+  }
+}
+
+}  // namespace windowtest

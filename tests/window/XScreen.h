@@ -1,0 +1,60 @@
+// The tests' own X client on the virtual server: finds the window by its title, reads
+// its pixels as the screen shows them, and does to it what a person or a window manager
+// would: close it, resize it, cover and uncover it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+
+namespace windowtest {
+
+// 0xRRGGBB per pixel, row by row.
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+};
+
+class XScreen {
+ public:
+  XScreen() = default;
+  ~XScreen();
+  XScreen(const XScreen&) = delete;
+  XScreen& operator=(const XScreen&) = delete;
+
+  bool Connect(const std::string& display, std::string& error);
+
+  // The mapped top-level window with this title, waited for up to `timeout`; 0 if none.
+  unsigned long FindWindow(const std::string& title, std::chrono::milliseconds timeout);
+  // The window's inside as the screen shows it.
+  RgbImage Capture(unsigned long window);
+  void WindowSize(unsigned long window, int& width, int& height);
+  void ScreenSize(int& width, int& height);
+
+  // The close message that a window manager's close button sends.
+  void Close(unsigned long window);
+  void Resize(unsigned long window, int width, int height);
+  // Puts a white window over `window` for a moment, then takes it away.
+  void Cover(unsigned long window);
+
+  // Plays the part of a window manager for full-screen requests (_NET_WM_STATE): from
+  // now on ServeFullscreenRequests() makes a window that asks for it fill the screen, and
+  // gives it its old place back when it asks to leave.
+  void ManageFullscreen();
+  void ServeFullscreenRequests();
+
+ private:
+  ::_XDisplay* display_ = nullptr;
+  struct Placement {
+    unsigned long window = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  std::vector<Placement> fullscreen_;
+};
+
+}  // namespace windowtest

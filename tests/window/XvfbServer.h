@@ -1,0 +1,35 @@
+// A virtual X server for one test process: started on a display number that it picks
+// itself (-displayfd), stopped when the object goes. Tests that need a desktop make one;
+// when it cannot start, the test fails with the reason.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace windowtest {
+
+class XvfbServer {
+ public:
+  XvfbServer() = default;
+  ~XvfbServer();
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+
+  // Starts Xvfb with one screen of width x height, 24-bit colour. False, with the reason.
+  bool Start(int width, int height, std::string& error);
+  void Stop();
+  // ":N", for DISPLAY.
+  const std::string& Name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+// Runs a program (looked up on PATH) with the given DISPLAY and waits for it; its exit
+// status, or -1 when it could not run. Its output goes to `output` when given.
+int RunTool(const std::string& display, const std::vector<std::string>& args, std::string* output = nullptr);
+
+}  // namespace windowtest
