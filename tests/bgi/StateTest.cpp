@@ -395,3 +395,46 @@ TEST(PatternTest, LineStylesAreDistinctBrokenLines) {
 
 }  // namespace
 }  // namespace bgitest
+
+namespace bgitest {
+namespace {
+
+// The extent of the non-zero pixels around (cx, cy) along its row and column.
+struct Extent {
+  int left, right, up, down;
+};
+
+Extent ExtentAround(const dos::Video& video, int cx, int cy) {
+  const auto lit = [&](int x, int y) { return video.Pixels()[y * video.Width() + x] != 0; };
+  Extent e{0, 0, 0, 0};
+  for (int x = 0; x < video.Width(); ++x) {
+    if (lit(x, cy)) e.left = std::max(e.left, cx - x), e.right = std::max(e.right, x - cx);
+  }
+  for (int y = 0; y < video.Height(); ++y) {
+    if (lit(cx, y)) e.up = std::max(e.up, cy - y), e.down = std::max(e.down, y - cy);
+  }
+  return e;
+}
+
+// The mode's aspect ratio reaches the circle: round on VGAHI, squashed on EGAHI.
+TEST(CircleAspectTest, VerticalRadiusFollowsTheMode) {
+  const struct {
+    bgi::AdapterKind adapter;
+    int16_t driver, mode;
+    int vertical;  // 100 * xAspect / 10000
+  } cases[] = {{bgi::AdapterKind::Vga, VGA, 2, 100}, {bgi::AdapterKind::Ega, EGA, 1, 73}, {bgi::AdapterKind::Cga, CGA, 4, 42}};
+  for (const auto& c : cases) {
+    TestPc pc({c.adapter, 1024});
+    pc.RegisterImages();
+    ASSERT_EQ(pc.Init(c.driver, c.mode), grOk);
+    Circle(320, 100, 100);
+    const Extent e = ExtentAround(pc.Video(), 320, 100);
+    EXPECT_NEAR(e.left, 100, 1) << c.driver;
+    EXPECT_NEAR(e.right, 100, 1) << c.driver;
+    EXPECT_NEAR(e.up, c.vertical, 1) << c.driver;
+    EXPECT_NEAR(e.down, c.vertical, 1) << c.driver;
+  }
+}
+
+}  // namespace
+}  // namespace bgitest
