@@ -18,7 +18,7 @@ packages=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libgif-dev nlohmann-json3-dev
-  libchafa-dev libtermkey-dev libsdl2-dev
+  libchafa-dev libtermkey-dev libvterm-dev libsdl2-dev
   console-data console-setup-linux
   tmux xvfb xauth xdotool
   clang libclang-rt-14-dev
