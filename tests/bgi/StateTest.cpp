@@ -438,3 +438,40 @@ TEST(CircleAspectTest, VerticalRadiusFollowsTheMode) {
 
 }  // namespace
 }  // namespace bgitest
+
+namespace bgitest {
+namespace {
+
+TEST(ErrorTextTest, EveryCodeHasItsText) {
+  TestPc pc;
+  int16_t driver = IBM8514, mode = 0;
+  InitGraph(driver, mode, "/no/such/dir");  // the last driver file looked for
+  SetTextStyle(3, 0, 1);                   // not initialised: the font is not looked for
+  const std::pair<int16_t, std::string> texts[] = {
+      {0, "No error"},
+      {-1, "(BGI) graphics not installed"},
+      {-2, "Graphics hardware not detected"},
+      {-3, "Device driver file not found (IBM8514.BGI)"},
+      {-4, "Invalid device driver file (IBM8514.BGI)"},
+      {-5, "Not enough memory to load driver"},
+      {-6, "Out of memory in scan fill"},
+      {-7, "Out of memory in flood fill"},
+      {-8, "Font file not found ()"},
+      {-9, "Not enough memory to load font"},
+      {-10, "Invalid graphics mode for selected driver"},
+      {-11, "Graphics error"},
+      {-12, "Graphics I/O error"},
+      {-13, "Invalid font file ()"},
+      {-14, "Invalid font number"},
+      {-15, "Graphics error (-15)"},
+      {-18, "Invalid version number"},
+      {-32768, "Graphics error (-32768)"},
+      {1, "Graphics error (1)"},
+      {9, "Graphics error (9)"},
+      {32767, "Graphics error (32767)"},
+  };
+  for (const auto& [code, text] : texts) EXPECT_EQ(GraphErrorMsg(code), text) << code;
+}
+
+}  // namespace
+}  // namespace bgitest
