@@ -1,0 +1,30 @@
+// The picture that the page's canvas shows: the PC's screen as RGBA bytes at the screen's
+// own resolution (the framebuffer in graphics modes, 640x400 in text mode, drawn with the
+// PC's 8x16 font as screenshots are). The canvas stretches it to the monitor's 4:3 shape.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/dos/Video.h"
+
+namespace web {
+
+// The text cursor's blink: on for 8 frames of the 70 Hz text mode, off for 8.
+inline constexpr int CursorBlinkHalfPeriodMs = 114;
+
+struct RgbaFrame {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;  // width * height * 4 bytes, row by row, alpha 255
+};
+
+// Draws the screen into `frame`, resizing it to the screen. `cursorOn` is the cursor's
+// blink phase; a hidden cursor is never drawn. Palette indices past the palette's end
+// show black.
+void DrawScreen(const dos::Video& video, bool cursorOn, RgbaFrame& frame);
+
+// The picture changes with the blink phase: text mode with the cursor visible.
+bool CursorBlinks(const dos::Video& video);
+
+}  // namespace web

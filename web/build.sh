@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the web page with Debian's emscripten:
+#   web/build.sh [BUILD_DIR]        (default: build-web)
+# The page lands in BUILD_DIR/site: index.html, page.js, page.css, kaleidrome.js and
+# kaleidrome.wasm. The build-time data (fonts, driver images, BGI256.BGI) comes from a
+# native build in BUILD_DIR/native, made here, or from KALEIDROME_NATIVE_BUILD when that
+# names an existing native build that has built kfr_fonts and kfr_bgi.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+out=$(realpath -m "${1:-$root/build-web}")
+jobs=$(nproc 2>/dev/null || echo 2)
+
+for tool in emcmake em++ cmake; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "web/build.sh: $tool is missing (Debian: apt-get install emscripten cmake)" >&2
+    exit 1
+  fi
+done
+
+native=${KALEIDROME_NATIVE_BUILD:-}
+if [ -z "$native" ]; then
+  native="$out/native"
+  cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=Release -DKALEIDROME_TESTS=OFF \
+    -DKALEIDROME_TERMINAL=OFF -DKALEIDROME_WINDOW=OFF >/dev/null
+  cmake --build "$native" -j "$jobs" --target kfr_fonts kfr_bgi >/dev/null
+fi
+
+# emcc's JavaScript optimiser at -O2 needs Debian's node modules.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+emcmake cmake -S "$root/web" -B "$out/wasm" -DCMAKE_BUILD_TYPE=Release \
+  -DKALEIDROME_NATIVE_BUILD="$(realpath "$native")" -DKALEIDROME_SITE_DIR="$out/site" >/dev/null
+cmake --build "$out/wasm" -j "$jobs"
+echo "web/build.sh: the page is in $out/site"
