@@ -12,20 +12,27 @@ HalfWidths::HalfWidths(int64_t rx, int64_t ry) : rx_(rx), ry_(ry) {
   a2_ = a * a;
   b2_ = b * b;
   a2b2_ = a2_ * b2_;
+  small_ = rx_ <= SmallRadius && ry_ <= SmallRadius;
+  if (small_) {
+    a2Small_ = static_cast<int64_t>(a2_);
+    b2Small_ = static_cast<int64_t>(b2_);
+    a2b2Small_ = static_cast<int64_t>(a2b2_);
+  }
 }
 
 bool HalfWidths::Inside(int64_t x, int64_t k) const {
+  if (small_) return 4 * x * x * b2Small_ + 4 * k * k * a2Small_ <= a2b2Small_;
   return 4 * Wide(x) * x * b2_ + 4 * Wide(k) * k * a2_ <= a2b2_;
 }
 
 int64_t HalfWidths::Direct(int64_t k) const {
   // x^2 <= A^2 (B^2 - 4 k^2) / (4 B^2), and x^2 is an integer, so the floor of the
   // quotient bounds it just as well; it is at most (rx + 1/2)^2 and fits 64 bits.
-  const Wide q = a2_ * (b2_ - 4 * Wide(k) * k) / (4 * b2_);
-  const int64_t limit = static_cast<int64_t>(q);
+  const int64_t limit = small_ ? a2Small_ * (b2Small_ - 4 * k * k) / (4 * b2Small_)
+                               : static_cast<int64_t>(a2_ * (b2_ - 4 * Wide(k) * k) / (4 * b2_));
   int64_t w = static_cast<int64_t>(std::sqrt(static_cast<double>(limit)));
-  while (w > 0 && Wide(w) * w > limit) --w;
-  while (Wide(w + 1) * (w + 1) <= limit) ++w;
+  while (w > 0 && w * w > limit) --w;
+  while ((w + 1) * (w + 1) <= limit) ++w;
   return w;
 }
 
@@ -39,11 +46,11 @@ int64_t HalfWidths::At(int64_t k) {
     w = lastW_;
     int steps = 0;
     if (k > lastK_) {
-      while (w >= 0 && !Inside(w, k) && ++steps <= 4) --w;
+      while (w >= 0 && !Inside(w, k) && ++steps <= 8) --w;
     } else if (k < lastK_) {
-      while (Inside(w + 1, k) && ++steps <= 4) ++w;
+      while (Inside(w + 1, k) && ++steps <= 8) ++w;
     }
-    if (steps > 4) w = Direct(k);
+    if (steps > 8) w = Direct(k);
   } else {
     w = Direct(k);
   }

@@ -42,6 +42,11 @@ class HalfWidths {
 
   int64_t rx_, ry_;
   Wide a2_ = 0, b2_ = 0, a2b2_ = 0;
+  // Radii up to SmallRadius keep every product within 63 bits: the common case, done
+  // in plain 64-bit arithmetic.
+  static constexpr int64_t SmallRadius = 20000;
+  bool small_ = false;
+  int64_t a2Small_ = 0, b2Small_ = 0, a2b2Small_ = 0;
   int64_t lastK_ = -1, lastW_ = -1;
 };
 

@@ -15,7 +15,9 @@
 //
 // The work list holds row segments to look at: (y, x0, x1). A segment gives every run
 // of fillable pixels that starts inside it; each run is widened to the left and right,
-// painted, marked, and its rows above and below go on the list.
+// painted, marked, and its rows above and below go on the list: onwards in full, back
+// towards the row it was found from only where it reaches past the run there, so an
+// open area costs one look at each row.
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -29,8 +31,9 @@ namespace bgi::raster {
 
 namespace {
 
+// Row y, columns x0..x1, found from the run x0..x1 of row y - dir (dir 0: the seed).
 struct Segment {
-  int y, x0, x1;
+  int y, x0, x1, dir;
 };
 
 class DoneMap {
@@ -75,34 +78,34 @@ thread_local DoneMap doneMap;
 
 bool Done(const uint64_t* row, int x) { return (row[x >> 6] >> (x & 63)) & 1; }
 
-// The first x in [x, last] whose bit is clear, or last + 1.
-int NextClear(const uint64_t* row, int x, int last) {
-  while (x <= last) {
-    const uint64_t open = ~row[x >> 6] >> (x & 63);
-    if (open != 0) return std::min(last + 1, x + std::countr_zero(open));
-    x = (x | 63) + 1;
+// The first x in [x, last] whose bit is clear (want == 0) or set (want == 1), or
+// last + 1: a partial first word, then whole words.
+template <int want>
+int NextWith(const uint64_t* row, int x, int last) {
+  if (x > last) return last + 1;
+  int word = x >> 6;
+  const int lastWord = last >> 6;
+  uint64_t bits = (want ? row[word] : ~row[word]) & (~uint64_t{0} << (x & 63));
+  while (bits == 0) {
+    if (++word > lastWord) return last + 1;
+    bits = want ? row[word] : ~row[word];
   }
-  return last + 1;
+  return std::min(last + 1, (word << 6) + std::countr_zero(bits));
 }
-
-// The first x in [x, last] whose bit is set, or last + 1.
-int NextSet(const uint64_t* row, int x, int last) {
-  while (x <= last) {
-    const uint64_t done = row[x >> 6] >> (x & 63);
-    if (done != 0) return std::min(last + 1, x + std::countr_zero(done));
-    x = (x | 63) + 1;
-  }
-  return last + 1;
-}
+int NextClear(const uint64_t* row, int x, int last) { return NextWith<0>(row, x, last); }
+int NextSet(const uint64_t* row, int x, int last) { return NextWith<1>(row, x, last); }
 
 void Mark(uint64_t* row, int x0, int x1) {
-  for (int x = x0; x <= x1;) {
-    const int bit = x & 63;
-    const int count = std::min(64 - bit, x1 - x + 1);
-    const uint64_t mask = count == 64 ? ~uint64_t{0} : ((uint64_t{1} << count) - 1) << bit;
-    row[x >> 6] |= mask;
-    x += count;
+  const int first = x0 >> 6, last = x1 >> 6;
+  const uint64_t head = ~uint64_t{0} << (x0 & 63);
+  const uint64_t tail = ~uint64_t{0} >> (63 - (x1 & 63));
+  if (first == last) {
+    row[first] |= head & tail;
+    return;
   }
+  row[first] |= head;
+  for (int word = first + 1; word < last; ++word) row[word] = ~uint64_t{0};
+  row[last] |= tail;
 }
 
 }  // namespace
@@ -122,7 +125,7 @@ void FloodFillArea(Canvas& canvas, const DrawState& state, int x, int y, uint8_t
   doneMap.Begin(canvas.width, canvas.height);
   std::vector<Segment>& work = doneMap.Work();
   work.clear();
-  work.push_back({static_cast<int>(seedY), static_cast<int>(seedX), static_cast<int>(seedX)});
+  work.push_back({static_cast<int>(seedY), static_cast<int>(seedX), static_cast<int>(seedX), 0});
 
   while (!work.empty()) {
     const Segment segment = work.back();
@@ -149,8 +152,19 @@ void FloodFillArea(Canvas& canvas, const DrawState& state, int x, int y, uint8_t
 
       Mark(done, left, right);
       PatternRun(canvas, row, left, right, state.fillPattern, state.fillColor);
-      if (row > area.top) work.push_back({row - 1, left, right});
-      if (row < area.bottom) work.push_back({row + 1, left, right});
+      // Onwards, the whole run; back towards the row it came from, only the parts beyond
+      // that row's run, which is done already.
+      auto push = [&](int y, int x0, int x1, int dir) {
+        if (y >= area.top && y <= area.bottom && x0 <= x1) work.push_back({y, x0, x1, dir});
+      };
+      if (segment.dir == 0) {
+        push(row - 1, left, right, -1);
+        push(row + 1, left, right, 1);
+      } else {
+        push(row + segment.dir, left, right, segment.dir);
+        push(row - segment.dir, left, segment.x0 - 1, -segment.dir);
+        push(row - segment.dir, segment.x1 + 1, right, -segment.dir);
+      }
       at = right + 2;  // right + 1 is the border or done
     }
   }

@@ -10,7 +10,12 @@
 namespace bgi::raster {
 
 void SolidRun(Canvas& canvas, int y, int x0, int x1, uint8_t color) {
-  std::memset(RowOf(canvas, y) + x0, color, static_cast<size_t>(x1 - x0) + 1);
+  uint8_t* row = RowOf(canvas, y);
+  if (x1 - x0 < 8) {  // outlines are mostly runs of a pixel or two: not worth a call
+    for (int x = x0; x <= x1; ++x) row[x] = color;
+    return;
+  }
+  std::memset(row + x0, color, static_cast<size_t>(x1 - x0) + 1);
 }
 
 void PatternRun(Canvas& canvas, int y, int x0, int x1, const FillPattern& pattern, uint8_t color) {
