@@ -13,7 +13,8 @@ namespace host {
 namespace {
 
 std::string Reason(std::string_view what, const std::string& path, int error) {
-  return std::string(what) + ": cannot write '" + path + "': " + std::strerror(error);
+  const std::string prefix = what.empty() ? "" : std::string(what) + ": ";
+  return prefix + "cannot write '" + path + "': " + std::strerror(error);
 }
 
 }  // namespace

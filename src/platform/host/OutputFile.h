@@ -18,7 +18,8 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   // Creates the temporary file (or opens the special target). `what` names the option
-  // in error messages, e.g. "--trace".
+  // in error messages, e.g. "--trace"; when it is empty the messages start at
+  // "cannot write", for a caller that adds its own prefix.
   bool Open(const std::string& path, std::string_view what, std::string& error);
   std::FILE* Stream() { return stream_; }
   bool Write(std::string_view data);

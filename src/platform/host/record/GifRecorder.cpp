@@ -78,7 +78,7 @@ bool GifRecorder::Open(const std::string& path, std::string& error) {
     error = "cannot write '" + path + "': a recording is already open";
     return false;
   }
-  if (!file_.Open(path, error)) return false;
+  if (!file_.Open(path, "", error)) return false;
   path_ = path;
   open_ = true;
   return true;
@@ -146,11 +146,11 @@ bool GifRecorder::Finish(uint64_t endClockMs, std::string& error) {
   EndPending(std::max(endClockMs, pendingStartMs_));
   if (!stream_.Started()) FixSize(TextPictureWidth, TextPictureHeight, *pending_);
   pending_.reset();
-  if (stream_.Close()) return file_.Commit(error);
-  // A failed write explains an encoder failure best: the file's error says why.
-  const int writeError = file_.WriteError();
+  // A failed write explains an encoder failure best: then the file's Commit reports the
+  // write's error (and removes the temporary file).
+  if (stream_.Close() || stream_.WriteFailed()) return file_.Commit(error);
   file_.Abandon();
-  error = writeError ? CannotWrite(path_, writeError) : "cannot write '" + path_ + "': " + stream_.Failure();
+  error = "cannot write '" + path_ + "': " + stream_.Failure();
   return false;
 }
 

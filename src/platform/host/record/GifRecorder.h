@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "platform/dos/Machine.h"
-#include "platform/host/record/AtomicFile.h"
+#include "platform/host/OutputFile.h"
 #include "platform/host/record/GifStream.h"
 
 namespace record {
@@ -58,7 +58,7 @@ class GifRecorder : public dos::ScreenSink {
   void WriteFrame(const dos::Video& video, uint64_t delayCs);
 
   std::string path_;
-  AtomicFile file_;
+  host::OutputFile file_;
   GifStream stream_;
   bool open_ = false;
   bool finished_ = false;

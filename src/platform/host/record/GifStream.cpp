@@ -5,17 +5,13 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 namespace record {
 
 namespace {
 
 constexpr uint16_t MaxDelayCs = 65535;
-
-int OutputToFile(GifFileType* gif, const GifByteType* data, int size) {
-  auto* file = static_cast<AtomicFile*>(gif->UserData);
-  return file->Write(data, static_cast<size_t>(size)) ? size : 0;
-}
 
 uint32_t Packed(const dos::Rgb& color) {
   return static_cast<uint32_t>(color.r) << 16 | static_cast<uint32_t>(color.g) << 8 | color.b;
@@ -39,6 +35,15 @@ ColorMapObject* MapOf(const std::vector<dos::Rgb>& table) {
 
 }  // namespace
 
+int GifStream::Output(GifFileType* gif, const GifByteType* data, int size) {
+  auto* stream = static_cast<GifStream*>(gif->UserData);
+  if (stream->file_->Write(std::string_view(reinterpret_cast<const char*>(data), static_cast<size_t>(size)))) {
+    return size;
+  }
+  stream->writeFailed_ = true;
+  return 0;
+}
+
 GifStream::~GifStream() {
   if (gif_) {
     int error = 0;
@@ -54,10 +59,11 @@ bool GifStream::Fail(const char* what, int gifError) {
   return false;
 }
 
-bool GifStream::Start(AtomicFile& file, int width, int height, const std::vector<dos::Rgb>& globalPalette) {
+bool GifStream::Start(host::OutputFile& file, int width, int height, const std::vector<dos::Rgb>& globalPalette) {
   started_ = true;
+  file_ = &file;
   int error = 0;
-  gif_ = EGifOpen(&file, OutputToFile, &error);
+  gif_ = EGifOpen(this, Output, &error);
   if (!gif_) return Fail("starting the GIF", error);
   width_ = width;
   height_ = height;

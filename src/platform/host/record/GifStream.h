@@ -1,5 +1,5 @@
 // The giflib side of a recording: an animated GIF of one fixed size written frame by
-// frame into an AtomicFile. Each frame is a whole canvas-sized picture with its own
+// frame into a host::OutputFile. Each frame is a whole canvas-sized picture with its own
 // palette; the stream keeps what the GIF shows so far (as colours, since palettes change
 // between frames) and stores only the sub-rectangle that changed:
 //   - unchanged pixels inside it become a transparent index that no changed pixel uses
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/dos/Video.h"
-#include "platform/host/record/AtomicFile.h"
+#include "platform/host/OutputFile.h"
 #include "platform/host/record/Picture.h"
 
 struct GifFileType;
@@ -33,7 +33,7 @@ class GifStream {
 
   // Writes the header: the screen of width x height with `globalPalette` as its global
   // colour table, looping forever.
-  bool Start(AtomicFile& file, int width, int height, const std::vector<dos::Rgb>& globalPalette);
+  bool Start(host::OutputFile& file, int width, int height, const std::vector<dos::Rgb>& globalPalette);
   // Adds a frame of exactly the stream's size, shown for `delayCs` hundredths of a second.
   bool AddFrame(const IndexedImage& frame, uint64_t delayCs);
   // Writes the trailer and releases giflib's state.
@@ -45,13 +45,18 @@ class GifStream {
   int Height() const { return height_; }
   // The first failure, for the recorder to report; empty when all went well.
   const std::string& Failure() const { return failure_; }
+  // A write to the file failed (the file's Commit then says why).
+  bool WriteFailed() const { return writeFailed_; }
 
  private:
+  static int Output(GifFileType* gif, const unsigned char* data, int size);
   bool Fail(const char* what, int gifError);
   bool PutFrame(int left, int top, int width, int height, const std::vector<uint8_t>& rows,
                 const std::vector<dos::Rgb>& palette, int transparent, uint16_t delayCs);
 
   GifFileType* gif_ = nullptr;
+  host::OutputFile* file_ = nullptr;
+  bool writeFailed_ = false;
   bool started_ = false;
   int width_ = 0;
   int height_ = 0;

@@ -1,11 +1,12 @@
 // Indexed PNG files through libpng's simplified API: the image is encoded in memory
-// (libpng picks the smallest bit depth that holds the palette), then written through an
-// AtomicFile so that a failed write leaves no file behind.
+// (libpng picks the smallest bit depth that holds the palette), then written through a
+// host::OutputFile so that a failed write leaves no file behind.
 #include <png.h>
 
 #include <algorithm>
+#include <string_view>
 
-#include "platform/host/record/AtomicFile.h"
+#include "platform/host/OutputFile.h"
 #include "platform/host/record/Picture.h"
 
 namespace record {
@@ -47,9 +48,9 @@ bool WritePng(const IndexedImage& image, const std::string& path, std::string& e
   }
   encoded.resize(size);
 
-  AtomicFile file;
-  if (!file.Open(path, error)) return false;
-  file.Write(encoded.data(), encoded.size());
+  host::OutputFile file;
+  if (!file.Open(path, "", error)) return false;
+  file.Write(std::string_view(reinterpret_cast<const char*>(encoded.data()), encoded.size()));
   return file.Commit(error);
 }
 
