@@ -215,8 +215,7 @@ TEST_F(WindowDisplayTest, AnUncoveredWindowIsRepainted) {
 
 TEST_F(WindowDisplayTest, KeysTypedIntoTheWindowReachTheKeyboardAsPcCodes) {
   OpenWindow({1, false});
-  const std::string id = std::to_string(window);
-  ASSERT_EQ(windowtest::RunTool(server.Name(), {"xdotool", "windowfocus", "--sync", id}), 0);
+  screen.Focus(window);
   ASSERT_EQ(windowtest::RunTool(server.Name(), {"xdotool", "type", "--delay", "20", "pH7? "}), 0);
   ASSERT_EQ(windowtest::RunTool(server.Name(), {"xdotool", "key", "--delay", "20", "Escape", "Return", "Up",
                                                 "F1", "F12", "ctrl+c", "alt+x", "alt+F3", "shift+Tab",
@@ -236,8 +235,7 @@ TEST_F(WindowDisplayTest, KeysTypedIntoTheWindowReachTheKeyboardAsPcCodes) {
 TEST_F(WindowDisplayTest, AltEnterTogglesFullScreenAndIsNotTyped) {
   screen.ManageFullscreen();
   OpenWindow({1, false});
-  const std::string id = std::to_string(window);
-  ASSERT_EQ(windowtest::RunTool(server.Name(), {"xdotool", "windowfocus", "--sync", id}), 0);
+  screen.Focus(window);
   ASSERT_EQ(windowtest::RunTool(server.Name(), {"xdotool", "key", "alt+Return"}), 0);
   WaitForWindowSize(ScreenWidth, ScreenHeight);
   ShowGraphics(640, 480, 16);

@@ -90,6 +90,12 @@ RgbImage XScreen::Capture(unsigned long window) {
   return image;
 }
 
+void XScreen::Focus(unsigned long window) {
+  XRaiseWindow(display_, window);
+  XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+  XSync(display_, False);
+}
+
 void XScreen::Close(unsigned long window) {
   XEvent event{};
   event.xclient.type = ClientMessage;

@@ -36,6 +36,9 @@ class XScreen {
   void WindowSize(unsigned long window, int& width, int& height);
   void ScreenSize(int& width, int& height);
 
+  // Gives `window` the keyboard focus, as clicking into it does; keys sent with xdotool
+  // (XTEST) then go to it.
+  void Focus(unsigned long window);
   // The close message that a window manager's close button sends.
   void Close(unsigned long window);
   void Resize(unsigned long window, int width, int height);

@@ -1,0 +1,234 @@
+// The kaleidrome command with --display=window on a virtual X server, as a person uses it:
+// the window shows what the PC shows (the help screen's text, a frame of the random
+// display), keys steer the demo, Esc and closing the window end it with 0, and without a
+// desktop the window display is refused.
+//
+// What the PC shows is taken from the command itself: SIGUSR1 makes it write a
+// screenshot (--screenshot=shot.png gives shot-1.png, shot-2.png, ...) at its next
+// synchronisation point, and the window is read right after. The random display draws a
+// figure every 125 ms, so a pair can straddle a figure; a few tries are allowed, and a
+// real fault fails them all.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "PngFile.h"
+#include "WindowPicture.h"
+#include "XScreen.h"
+#include "XvfbServer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using windowtest::RgbImage;
+
+constexpr const char* Title = "Kaleidrome Figures Revue";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+bool OneLine(const std::string& text) { return !text.empty() && text.find('\n') == text.size() - 1; }
+
+class WindowCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kfr-window-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    std::string error;
+    ASSERT_TRUE(server.Start(1024, 768, error)) << error;
+    ASSERT_TRUE(screen.Connect(server.Name(), error)) << error;
+  }
+  void TearDown() override {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    if (!::testing::Test::HasFailure()) std::system(("rm -rf " + dir).c_str());
+  }
+
+  // Starts kaleidrome in `dir`, standard input from /dev/null, on `display`.
+  void Start(std::vector<std::string> args, const std::string& display) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, (dir + "/.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir + "/.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    std::vector<std::string> envStrings = {"PATH=/usr/bin:/bin", "HOME=" + dir, "TERM=dumb"};
+    if (!display.empty()) envStrings.push_back("DISPLAY=" + display);
+    std::vector<char*> env;
+    for (std::string& e : envStrings) env.push_back(e.data());
+    env.push_back(nullptr);
+    args.insert(args.begin(), KALEIDROME_EXE);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ASSERT_EQ(posix_spawn(&pid, KALEIDROME_EXE, &actions, nullptr, argv.data(), env.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+
+  // The exit status, or -1 when the command is still running after `timeout`; it is then
+  // ended with SIGTERM, so that its screen dump shows where it stood.
+  int Wait(std::chrono::milliseconds timeout) {
+    const auto until = Clock::now() + timeout;
+    int raw = 0;
+    while (waitpid(pid, &raw, WNOHANG) == 0) {
+      if (Clock::now() > until) {
+        kill(pid, SIGTERM);
+        for (int i = 0; i < 500 && waitpid(pid, &raw, WNOHANG) == 0; ++i) std::this_thread::sleep_for(10ms);
+        kill(pid, SIGKILL);
+        waitpid(pid, &raw, 0);
+        pid = -1;
+        return -1;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    pid = -1;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw);
+  }
+
+  std::string Err() { return ReadFile(dir + "/.err"); }
+
+  void FindTheWindow() {
+    window = screen.FindWindow(Title, 10s);
+    ASSERT_NE(window, 0u) << "no window titled " << Title << "; stderr: " << Err();
+  }
+
+  void Keys(const std::vector<std::string>& keys) {
+    screen.Focus(window);
+    std::vector<std::string> args = {"xdotool", "key", "--delay", "30"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    ASSERT_EQ(windowtest::RunTool(server.Name(), args), 0);
+  }
+
+  // Asks for screenshots until one of `width` x `height` matches the window read right
+  // after it; the last difference when none did.
+  std::string WindowShowsThePcScreen(int width, int height, int tries) {
+    std::string difference = "no screenshot of " + std::to_string(width) + "x" + std::to_string(height);
+    for (int attempt = 0; attempt < tries; ++attempt) {
+      const std::string path = dir + "/shot-" + std::to_string(++shots) + ".png";
+      kill(pid, SIGUSR1);
+      const auto until = Clock::now() + 3s;
+      while (!Exists(path) && Clock::now() < until) std::this_thread::sleep_for(2ms);
+      const RgbImage shown = screen.Capture(window);
+      record::IndexedImage picture;
+      std::string error;
+      if (!windowtest::ReadIndexedPng(path, picture, error)) {
+        difference = error;
+        continue;
+      }
+      if (picture.width != width || picture.height != height) {
+        std::this_thread::sleep_for(100ms);
+        continue;
+      }
+      difference = windowtest::FirstDifference(shown, windowtest::ExpectedWindow(picture, shown.width, shown.height));
+      if (difference.empty()) return {};
+    }
+    return difference;
+  }
+
+  windowtest::XvfbServer server;
+  windowtest::XScreen screen;
+  std::string dir;
+  pid_t pid = -1;
+  unsigned long window = 0;
+  int shots = 0;
+};
+
+TEST_F(WindowCommandTest, TheWindowShowsTheHelpScreenAndTheRandomDisplayAndEscEndsWith0) {
+  Start({"--display=window", "--scale=1", "--seed=11", "--screenshot=shot.png", "--dump-screen=dump.json"},
+        server.Name());
+  FindTheWindow();
+  int width = 0, height = 0;
+  screen.WindowSize(window, width, height);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 480);
+  // The help screen: text mode, 640x400, stretched to the window's 480 rows.
+  EXPECT_EQ(WindowShowsThePcScreen(640, 400, 50), "");
+  Keys({"Return"});
+  EXPECT_EQ(WindowShowsThePcScreen(640, 480, 20), "");  // the random display, VGA 640x480
+  Keys({"Escape"});
+  EXPECT_EQ(Wait(10s), 0) << Err();
+  const nlohmann::json dump = nlohmann::json::parse(ReadFile(dir + "/dump.json"));
+  EXPECT_EQ(dump["ended_by"], "exit");
+  EXPECT_EQ(dump["screen"], "text");
+}
+
+TEST_F(WindowCommandTest, AModeOfAnotherShapeIsStretchedAsAMonitorShowedIt) {
+  // EGA's 640x350 is shown 640x480, like the VGA modes.
+  Start({"--display=window", "--scale=1", "--adapter=ega", "--seed=3", "--screenshot=shot.png"}, server.Name());
+  FindTheWindow();
+  EXPECT_EQ(WindowShowsThePcScreen(640, 400, 50), "");
+  Keys({"Return"});
+  EXPECT_EQ(WindowShowsThePcScreen(640, 350, 20), "");
+  Keys({"Escape"});
+  EXPECT_EQ(Wait(10s), 0) << Err();
+}
+
+TEST_F(WindowCommandTest, ClosingTheWindowEndsTheDemoItsOwnWayWith0) {
+  Start({"--display=window", "--dump-screen=dump.json"}, server.Name());
+  FindTheWindow();
+  std::this_thread::sleep_for(500ms);
+  const auto closed = Clock::now();
+  screen.Close(window);
+  EXPECT_EQ(Wait(10s), 0) << Err();
+  // The closing screen (from the help screen: the banner alone) and its one-second
+  // pause came first.
+  EXPECT_GE(Clock::now() - closed, 1s);
+  const nlohmann::json dump = nlohmann::json::parse(ReadFile(dir + "/dump.json"));
+  EXPECT_EQ(dump["ended_by"], "exit");
+  EXPECT_EQ(dump["screen"], "text");
+  const std::string rows = dump["text"]["rows"].dump();
+  EXPECT_NE(rows.find("Kaleidrome Figures Revue"), std::string::npos) << rows;
+}
+
+TEST_F(WindowCommandTest, ASecondCloseWhileTheDemoEndsQuitsAtOnce) {
+  Start({"--display=window", "--dump-screen=dump.json"}, server.Name());
+  FindTheWindow();
+  std::this_thread::sleep_for(500ms);
+  const auto closed = Clock::now();
+  screen.Close(window);
+  std::this_thread::sleep_for(100ms);
+  screen.Close(window);
+  EXPECT_EQ(Wait(10s), 0) << Err();
+  // The first close's Esc starts a pause of a whole second; the run ended inside it.
+  EXPECT_LT(Clock::now() - closed, 1000ms) << "the one-second pause was not cut short";
+  EXPECT_TRUE(Exists(dir + "/dump.json"));
+}
+
+TEST_F(WindowCommandTest, WithoutADesktopTheWindowIsRefusedWith3AndAutoLooksElsewhere) {
+  for (const std::string display : {"", ":65000"}) {
+    Start({"--display=window"}, display);
+    EXPECT_EQ(Wait(10s), 3) << "DISPLAY=" << display;
+    EXPECT_TRUE(OneLine(Err())) << Err();
+  }
+  // A desktop that is named but not there is no desktop for --display=auto either: with
+  // no terminal as well, it asks for the headless display.
+  Start({}, ":65000");
+  EXPECT_EQ(Wait(10s), 2);
+  EXPECT_NE(Err().find("--display=headless"), std::string::npos) << Err();
+}
+
+}  // namespace
