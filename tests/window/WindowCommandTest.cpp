@@ -132,7 +132,6 @@ class WindowCommandTest : public ::testing::Test {
       kill(pid, SIGUSR1);
       const auto until = Clock::now() + 3s;
       while (!Exists(path) && Clock::now() < until) std::this_thread::sleep_for(2ms);
-      const RgbImage shown = screen.Capture(window);
       record::IndexedImage picture;
       std::string error;
       if (!windowtest::ReadIndexedPng(path, picture, error)) {
@@ -143,8 +142,14 @@ class WindowCommandTest : public ::testing::Test {
         std::this_thread::sleep_for(100ms);
         continue;
       }
-      difference = windowtest::FirstDifference(shown, windowtest::ExpectedWindow(picture, shown.width, shown.height));
-      if (difference.empty()) return {};
+      // The screenshot is written just before the window is given the same screen, so
+      // the window may lag it by a frame's drawing.
+      for (int look = 0; look < 6; ++look) {
+        const RgbImage shown = screen.Capture(window);
+        difference = windowtest::FirstDifference(shown, windowtest::ExpectedWindow(picture, shown.width, shown.height));
+        if (difference.empty()) return {};
+        std::this_thread::sleep_for(15ms);
+      }
     }
     return difference;
   }
