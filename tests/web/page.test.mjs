@@ -1,0 +1,507 @@
+// The web page in a real browser: headless Chromium (playwright-core) opens the built
+// page on 127.0.0.1, the test types keys and reads the canvas back, and compares what
+// it shows with this build's kaleidrome, run headless with the same adapter, seed and
+// keys, as the PC's own rendering of the same screen.
+//
+// Environment (set by tests/web/CMakeLists.txt):
+//   KALEIDROME_WEB_SITE  the built page (web/build.sh's BUILD/site)
+//   KALEIDROME_COMMAND   the native kaleidrome, for the reference screens
+//   KALEIDROME_DRIVERS   the folder holding the built BGI256.BGI
+//   KALEIDROME_TEST_TMP  a scratch folder
+//   KALEIDROME_CHROMIUM  the browser (default /usr/bin/chromium)
+// Every one of them, playwright-core and the browser must be there: a missing one fails
+// the run with its name, it never skips.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { inflateSync } from 'node:zlib';
+
+import { startServer } from '../../web/serve.mjs';
+
+const FigureMs = 125;
+const PolygonMs = 2000;
+const ExitPauseMs = 1000;
+
+// ---- the environment ---------------------------------------------------------------------
+
+function required(name) {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set (tests/web/CMakeLists.txt sets it)`);
+  return value;
+}
+
+function loadPlaywright() {
+  try {
+    return createRequire(import.meta.url)('playwright-core');
+  } catch (error) {
+    throw new Error(`playwright-core is missing: run npm ci --prefix tests/web (${error.message})`);
+  }
+}
+
+// ---- PNG files of the native command -------------------------------------------------------
+
+function paeth(a, b, c) {
+  const p = a + b - c;
+  const pa = Math.abs(p - a);
+  const pb = Math.abs(p - b);
+  const pc = Math.abs(p - c);
+  return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+// Decodes a non-interlaced PNG of 8-bit RGB(A) or 1- to 8-bit palette pixels to RGBA.
+function decodePng(bytes) {
+  let offset = 8;
+  let width = 0;
+  let height = 0;
+  let depth = 0;
+  let colorType = 0;
+  let palette = null;
+  const data = [];
+  while (offset < bytes.length) {
+    const length = bytes.readUInt32BE(offset);
+    const type = bytes.toString('latin1', offset + 4, offset + 8);
+    const body = bytes.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      depth = body[8];
+      colorType = body[9];
+      assert.equal(body[12], 0, 'interlaced PNGs are not read here');
+    } else if (type === 'PLTE') {
+      palette = body;
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    offset += 12 + length;
+  }
+  const channels = { 2: 3, 3: 1, 6: 4 }[colorType];
+  assert.ok(channels, `PNG colour type ${colorType} is not read here`);
+  const bitsPerPixel = channels * depth;
+  const stride = Math.ceil((width * bitsPerPixel) / 8);
+  const step = Math.max(1, bitsPerPixel / 8);
+  const raw = inflateSync(Buffer.concat(data));
+  const rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const input = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= step ? rows[y * stride + x - step] : 0;
+      const b = y > 0 ? rows[(y - 1) * stride + x] : 0;
+      const c = x >= step && y > 0 ? rows[(y - 1) * stride + x - step] : 0;
+      const predictor = [0, a, b, (a + b) >> 1, paeth(a, b, c)][filter];
+      rows[y * stride + x] = (input[x] + predictor) & 0xff;
+    }
+  }
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const out = (y * width + x) * 4;
+      if (colorType === 3) {
+        const bit = x * depth;
+        const index = (rows[y * stride + (bit >> 3)] >> (8 - depth - (bit & 7))) & ((1 << depth) - 1);
+        palette.copy(rgba, out, index * 3, index * 3 + 3);
+        rgba[out + 3] = 255;
+      } else {
+        const input = y * stride + x * channels;
+        rows.copy(rgba, out, input, input + 3);
+        rgba[out + 3] = channels === 4 ? rows[input + 3] : 255;
+      }
+    }
+  }
+  return { width, height, rgba };
+}
+
+// ---- the reference screens ------------------------------------------------------------------
+
+let command = '';
+let drivers = '';
+let scratch = '';
+let referenceCount = 0;
+
+// Runs kaleidrome headless (the virtual clock) and gives the screen it ended on, with its
+// dump's cursor.
+function reference(args, cwd = scratch) {
+  const name = `reference-${++referenceCount}`;
+  const png = join(scratch, `${name}.png`);
+  const dump = join(scratch, `${name}.json`);
+  const run = spawnSync(command, ['--display=headless', `--screenshot=${png}`, `--dump-screen=${dump}`, ...args], {
+    cwd,
+    encoding: 'utf8',
+  });
+  assert.ok(run.status === 0 || run.status === 124, `kaleidrome ${args.join(' ')} ended ${run.status}: ${run.stderr}`);
+  const screen = decodePng(readFileSync(png));
+  screen.dump = JSON.parse(readFileSync(dump, 'utf8'));
+  return screen;
+}
+
+// The 8x16 cell that the text screen's cursor stands in, when it is visible.
+function cursorCell(screen) {
+  const text = screen.dump.text;
+  if (!text || !text.cursor.visible || screen.dump.screen !== 'text') return null;
+  return { x: (text.cursor.column - 1) * 8, y: (text.cursor.row - 1) * 16, width: 8, height: 16 };
+}
+
+function inside(cell, x, y) {
+  return cell && x >= cell.x && x < cell.x + cell.width && y >= cell.y && y < cell.y + cell.height;
+}
+
+// Null when the pictures are the same (outside `skip`), else where they first differ.
+function difference(actual, expected, skip = null) {
+  if (actual.width !== expected.width || actual.height !== expected.height) {
+    return `the page shows ${actual.width}x${actual.height}, the PC ${expected.width}x${expected.height}`;
+  }
+  let first = null;
+  let count = 0;
+  for (let y = 0; y < actual.height; ++y) {
+    for (let x = 0; x < actual.width; ++x) {
+      if (inside(skip, x, y)) continue;
+      const i = (y * actual.width + x) * 4;
+      if (actual.rgba[i] !== expected.rgba[i] || actual.rgba[i + 1] !== expected.rgba[i + 1] ||
+          actual.rgba[i + 2] !== expected.rgba[i + 2]) {
+        ++count;
+        if (!first) {
+          const got = [...actual.rgba.subarray(i, i + 3)].join(',');
+          const want = [...expected.rgba.subarray(i, i + 3)].join(',');
+          first = `first differing pixel (${x}, ${y}): page ${got}, PC ${want}`;
+        }
+      }
+    }
+  }
+  return first && `${count} pixels differ; ${first}`;
+}
+
+function assertSame(actual, expected, what, skip = null) {
+  const found = difference(actual, expected, skip);
+  assert.equal(found, null, `${what}: ${found}`);
+}
+
+// ---- the page ---------------------------------------------------------------------------------
+
+// Runs in the page before its own scripts: notes every picture (with its pixels while
+// `keep` is set), every end of a run and the time of every key press.
+function watchPage() {
+  const watch = { frames: [], ended: [], keys: [], keep: false };
+  window.kaleidromeTest = watch;
+  document.addEventListener('kaleidrome-frame', (event) => {
+    const frame = { ...event.detail };
+    if (watch.keep) {
+      const canvas = event.target;
+      frame.pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    }
+    watch.frames.push(frame);
+  });
+  document.addEventListener('kaleidrome-ended', (event) => {
+    watch.ended.push({ ...event.detail, time: performance.now() });
+  });
+  window.addEventListener('keydown', (event) => watch.keys.push({ key: event.key, time: performance.now() }), true);
+}
+
+let browser = null;
+let server = null;
+let siteUrl = '';
+const requests = [];
+
+async function openPage(query) {
+  const page = await browser.newPage();
+  page.on('request', (request) => requests.push(request.url()));
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.errors = errors;
+  await page.addInitScript(watchPage);
+  await page.goto(siteUrl + query);
+  return page;
+}
+
+const frameCount = (page) => page.evaluate(() => window.kaleidromeTest.frames.length);
+
+// The frames from index `from` on, without their pixels.
+const framesFrom = (page, from) =>
+  page.evaluate((start) => window.kaleidromeTest.frames.slice(start).map(({ pixels, ...rest }) => rest), from);
+
+async function waitForFrames(page, from, count, what, timeout = 10000) {
+  await page
+    .waitForFunction(([start, n]) => window.kaleidromeTest.frames.length >= start + n, [from, count], { timeout })
+    .catch(() => assert.fail(`${what}: fewer than ${count} pictures in ${timeout} ms`));
+  return framesFrom(page, from);
+}
+
+async function waitForEnd(page, count, timeout = 10000) {
+  await page
+    .waitForFunction((n) => window.kaleidromeTest.ended.length >= n, count, { timeout })
+    .catch(() => assert.fail(`the run did not end within ${timeout} ms`));
+  return page.evaluate((n) => window.kaleidromeTest.ended[n - 1], count);
+}
+
+function fromBase64(text, width, height) {
+  return { width, height, rgba: Buffer.from(text, 'base64') };
+}
+
+// The pixels that the canvas holds now.
+async function canvasPicture(page) {
+  const { width, height, data } = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let binary = '';
+    for (let i = 0; i < pixels.length; i += 0x8000) binary += String.fromCharCode(...pixels.subarray(i, i + 0x8000));
+    return { width: canvas.width, height: canvas.height, data: btoa(binary) };
+  });
+  return fromBase64(data, width, height);
+}
+
+// The pixels of a kept frame.
+async function framePicture(page, index) {
+  const { width, height, data } = await page.evaluate((i) => {
+    const frame = window.kaleidromeTest.frames[i];
+    if (!frame.pixels) return { width: 0, height: 0, data: '' };
+    let binary = '';
+    for (let j = 0; j < frame.pixels.length; j += 0x8000) {
+      binary += String.fromCharCode(...frame.pixels.subarray(j, j + 0x8000));
+    }
+    return { width: frame.width, height: frame.height, data: btoa(binary) };
+  }, index);
+  assert.ok(width > 0, `frame ${index} was not kept`);
+  return fromBase64(data, width, height);
+}
+
+// Starts or stops keeping pixels; gives the number of frames so far, the last of them
+// kept when stopping.
+const keep = (page, on) =>
+  page.evaluate((value) => {
+    window.kaleidromeTest.keep = value;
+    return window.kaleidromeTest.frames.length;
+  }, on);
+const lastKeyTime = (page) => page.evaluate(() => window.kaleidromeTest.keys.at(-1).time);
+const pageState = (page) => page.evaluate(() => document.body.dataset.state);
+const statusText = (page) => page.evaluate(() => document.getElementById('status').textContent);
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+function intervals(frames) {
+  return frames.slice(1).map((frame, i) => frame.time - frames[i].time);
+}
+
+// The final screen's frames after a run ended: every one is the PC's exit screen, the
+// cursor's cell on in some and off in others.
+async function assertExitScreenBlinks(page, from, to, expected) {
+  const frames = (await framesFrom(page, from)).slice(0, to - from);
+  assert.ok(frames.length >= 3, `${frames.length} pictures of the exit screen`);
+  const cell = cursorCell(expected);
+  assert.ok(cell, 'the exit screen shows the cursor');
+  let on = 0;
+  let off = 0;
+  for (let i = 0; i < frames.length; ++i) {
+    const picture = await framePicture(page, from + i);
+    assertSame(picture, expected, `exit screen, picture ${i}`, cell);
+    if (difference(picture, expected) === null) ++on;
+    else ++off;
+  }
+  assert.ok(on > 0 && off > 0, `the cursor blinks: ${on} pictures with it, ${off} without`);
+}
+
+// ---- the tests ----------------------------------------------------------------------------------
+
+before(async () => {
+  const site = required('KALEIDROME_WEB_SITE');
+  command = required('KALEIDROME_COMMAND');
+  drivers = required('KALEIDROME_DRIVERS');
+  for (const file of ['index.html', 'page.js', 'page.css', 'kaleidrome.js', 'kaleidrome.wasm']) {
+    assert.ok(existsSync(join(site, file)), `the built page lacks ${file} (${site}); web/build.sh makes it`);
+  }
+  assert.ok(existsSync(command), `kaleidrome is missing: ${command}`);
+  assert.ok(existsSync(join(drivers, 'BGI256.BGI')), `BGI256.BGI is missing in ${drivers}`);
+  const base = process.env.KALEIDROME_TEST_TMP;
+  if (base) mkdirSync(base, { recursive: true });
+  scratch = mkdtempSync(join(base || '/tmp', 'web-page-'));
+
+  const chromiumPath = process.env.KALEIDROME_CHROMIUM || '/usr/bin/chromium';
+  assert.ok(existsSync(chromiumPath), `Chromium is missing: ${chromiumPath} (Debian: apt-get install chromium)`);
+  const { chromium } = loadPlaywright();
+  ({ server, url: siteUrl } = await startServer(site, 0));
+  browser = await chromium.launchPersistentContext(join(scratch, 'profile'), {
+    executablePath: chromiumPath,
+    headless: true,
+    viewport: { width: 1000, height: 800 },
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+  if (scratch) rmSync(scratch, { recursive: true, force: true });
+});
+
+test('a run from the help screen through both displays to the exit screen and a restart', async (t) => {
+  const page = await openPage('?adapter=vga&seed=1');
+  const help = reference(['--adapter=vga', '--seed=1']);
+
+  await t.test('the help screen shows the PC text screen, pixel for pixel', async () => {
+    await waitForFrames(page, 0, 1, 'the help screen');
+    assertSame(await canvasPicture(page), help, 'help screen');
+    const shape = await page.evaluate(() => {
+      const canvas = document.getElementById('screen');
+      const box = canvas.getBoundingClientRect();
+      return { ratio: box.width / box.height, rendering: getComputedStyle(canvas).imageRendering };
+    });
+    assert.ok(Math.abs(shape.ratio - 4 / 3) < 0.01, `the screen is shown 4:3, not ${shape.ratio}`);
+    assert.equal(shape.rendering, 'pixelated');
+  });
+
+  let randomFrom = 0;
+  let figureFrames = [];
+  await t.test('a key starts the random display, one figure every 125 ms', async () => {
+    randomFrom = await frameCount(page);
+    await keep(page, true);
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(2600);
+    figureFrames = await framesFrom(page, randomFrom);
+    assert.ok(figureFrames.every((frame) => frame.width === 640 && frame.height === 480), 'VGA graphics, 640x480');
+    assert.ok(figureFrames.length >= 15, `${figureFrames.length} figures in 2.6 s`);
+    const gaps = intervals(figureFrames);
+    const mean = gaps.reduce((sum, gap) => sum + gap, 0) / gaps.length;
+    assert.ok(Math.abs(median(gaps) - FigureMs) <= 10, `median time between figures ${median(gaps)} ms`);
+    assert.ok(Math.abs(mean - FigureMs) <= 8, `mean time between figures ${mean} ms`);
+    // The figures are the PC's: the first and the sixth as kaleidrome paints them.
+    for (const figure of [1, 6]) {
+      const expected = reference(['--adapter=vga', '--seed=1', '--keys=Enter', `--stop-after=${(figure - 1) * FigureMs + 60}`]);
+      assertSame(await framePicture(page, randomFrom + figure - 1), expected, `figure ${figure}`);
+    }
+  });
+
+  await t.test('P gives the polygon display with its caption, a polygon every 2 s', async () => {
+    await page.keyboard.press('p');
+    const pressed = await lastKeyTime(page);
+    const frames = await waitForFrames(page, randomFrom, 1, 'polygons', 0);
+    const figures = frames.filter((frame) => frame.time < pressed).length;
+    const polygonFrom = randomFrom + figures;
+    const polygons = await waitForFrames(page, polygonFrom, 2, 'two polygons', PolygonMs + 3000);
+    await keep(page, false);
+    const gap = polygons[1].time - polygons[0].time;
+    assert.ok(Math.abs(gap - PolygonMs) <= 150, `${gap} ms between polygons`);
+    const first = await framePicture(page, polygonFrom);
+    const pressAt = figures * FigureMs - 60;
+    const expected = reference(['--adapter=vga', '--seed=1', `--keys=Enter +${pressAt} P`, `--stop-after=${pressAt + 1000}`]);
+    assertSame(first, expected, `the first polygon after ${figures} figures`);
+    // Its caption, "N pts" in yellow, stands at the bottom of the screen.
+    let caption = 0;
+    for (let y = 465; y < 480; ++y) {
+      for (let x = 0; x < 640; ++x) {
+        const i = (y * 640 + x) * 4;
+        if (first.rgba[i] === 255 && first.rgba[i + 1] === 255 && first.rgba[i + 2] === 85) ++caption;
+      }
+    }
+    assert.ok(caption > 20, `${caption} caption pixels`);
+  });
+
+  const exitScreen = reference(['--adapter=vga', '--seed=1', '--keys=Enter +500 Esc']);
+  await t.test('Esc shows the summary for a second and ends the run', async () => {
+    await keep(page, true);
+    const from = await frameCount(page);
+    await page.keyboard.press('Escape');
+    const pressed = await lastKeyTime(page);
+    const ended = await waitForEnd(page, 1);
+    assert.deepEqual({ status: ended.status, reason: ended.reason }, { status: 0, reason: 'exit' });
+    assert.ok(ended.time - pressed >= ExitPauseMs - 50, `the summary stood ${ended.time - pressed} ms`);
+    assert.equal(await pageState(page), 'ended');
+    assert.match(await statusText(page), /exit status 0/);
+    const endFrom = await frameCount(page);
+    await page.waitForTimeout(700);
+    const endTo = await keep(page, false);
+    assertSame(await framePicture(page, from), exitScreen, 'the summary before the pause', cursorCell(exitScreen));
+    await assertExitScreenBlinks(page, endFrom, endTo, exitScreen);
+  });
+
+  await t.test('Restart runs the demo afresh, and Esc on its help screen ends it', async () => {
+    const from = await frameCount(page);
+    await page.click('#restart');
+    await waitForFrames(page, from, 1, 'the help screen again');
+    assert.equal(await pageState(page), 'running');
+    assertSame(await canvasPicture(page), help, 'help screen after the restart');
+    await page.keyboard.press('Escape');
+    const ended = await waitForEnd(page, 2);
+    assert.equal(ended.status, 0);
+    const expected = reference(['--adapter=vga', '--seed=1', '--keys=Esc']);
+    assertSame(await canvasPicture(page), expected, 'exit screen from the help screen', cursorCell(expected));
+
+    const again = await frameCount(page);
+    await page.keyboard.press('Enter');  // the key that restarts
+    await waitForFrames(page, again, 1, 'the help screen after Enter');
+    assertSame(await canvasPicture(page), help, 'help screen after Enter');
+    assert.deepEqual(page.errors, []);
+  });
+  await page.close();
+});
+
+test('the arrow keys are the PC keys: Down is 0 then 80, which the random display reads as P', async () => {
+  const page = await openPage('?adapter=vga&seed=2');
+  await waitForFrames(page, 0, 1, 'the help screen');
+  await page.keyboard.press('Enter');
+  await waitForFrames(page, 1, 3, 'figures');
+  await page.keyboard.press('ArrowDown');
+  const pressed = await lastKeyTime(page);
+  // The 0 clears the screen (one more figure follows), the 80 starts the polygons.
+  await page
+    .waitForFunction((time) => window.kaleidromeTest.frames.filter((frame) => frame.time > time).length >= 3, pressed, {
+      timeout: PolygonMs + 4000,
+    })
+    .catch(() => assert.fail('fewer than 3 pictures after Down'));
+  const late = (await framesFrom(page, 0)).filter((frame) => frame.time > pressed);
+  const gaps = intervals(late);
+  assert.ok(gaps[0] < FigureMs + 50, `a figure after the clear, then the polygon: ${gaps[0]} ms`);
+  assert.ok(Math.abs(gaps[1] - PolygonMs) <= 150, `the polygon display: ${gaps[1]} ms between pictures`);
+  await page.close();
+});
+
+test('page options come from the query string, as on the command line', async (t) => {
+  await t.test('adapter, seed and keys run the demo by themselves', async () => {
+    const page = await openPage('?adapter=ega&seed=3&keys=%2B300,Enter,%2B1000,Esc');
+    const ended = await waitForEnd(page, 1, 15000);
+    assert.equal(ended.status, 0);
+    const frames = await framesFrom(page, 0);
+    assert.ok(frames.some((frame) => frame.width === 640 && frame.height === 350), 'EGA graphics, 640x350');
+    const expected = reference(['--adapter=ega', '--seed=3', '--keys=+300 Enter +1000 Esc']);
+    assertSame(await canvasPicture(page), expected, 'EGA exit screen', cursorCell(expected));
+    await page.close();
+  });
+
+  await t.test('the svga adapter runs the page\'s BGI256.BGI at 1024x768 in 256 colours', async () => {
+    const page = await openPage('?seed=5&keys=Enter,%2B600,Esc');
+    const ended = await waitForEnd(page, 1, 15000);
+    assert.equal(ended.status, 0);
+    const frames = await framesFrom(page, 0);
+    assert.ok(frames.some((frame) => frame.width === 1024 && frame.height === 768), 'BGI256 graphics, 1024x768');
+    const expected = reference(['--seed=5', '--keys=Enter +600 Esc'], drivers);
+    assertSame(await canvasPicture(page), expected, 'BGI256 exit screen', cursorCell(expected));
+    await page.close();
+  });
+
+  for (const [query, message] of [
+    ['?adapter=bogus', "--adapter: unknown adapter 'bogus'"],
+    ['?display=window', "page option 'display' is not available in the browser"],
+    ['?seed=1&keys=Bogus', "--keys: unknown key or token 'Bogus'"],
+  ]) {
+    await t.test(`${query} is refused with the reason`, async () => {
+      const page = await openPage(query);
+      await page.waitForFunction(() => document.body.dataset.state === 'error', null, { timeout: 10000 });
+      const status = await statusText(page);
+      assert.ok(status.startsWith(`kaleidrome: ${message}`), `the page says: ${status}`);
+      assert.equal(await frameCount(page), 0, 'no PC screen is shown');
+      await page.close();
+    });
+  }
+});
+
+test('the page asks for nothing but its own files', () => {
+  assert.ok(requests.length > 0, 'requests were seen');
+  const own = new Set(['/', '/index.html', '/page.css', '/page.js', '/kaleidrome.js', '/kaleidrome.wasm']);
+  for (const address of requests) {
+    const url = new URL(address);
+    assert.equal(url.origin, new URL(siteUrl).origin, `request to ${address}`);
+    assert.ok(own.has(url.pathname), `request for ${url.pathname}`);
+  }
+});
