@@ -22,13 +22,18 @@ const Types = {
 export function startServer(siteDir, port = 0, log = () => {}) {
   const root = resolve(siteDir);
   const server = createServer(async (request, response) => {
-    const path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
-    const file = normalize(join(root, path === '/' ? 'index.html' : path));
     const reply = (status, body, type = 'text/plain; charset=utf-8') => {
       response.writeHead(status, { 'Content-Type': type, 'Cache-Control': 'no-cache' });
       response.end(body);
       log(`${status} ${request.method} ${request.url}`);
     };
+    let path = '';
+    try {
+      path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    } catch {
+      return reply(400, 'bad request\n');
+    }
+    const file = normalize(join(root, path === '/' ? 'index.html' : path));
     if (request.method !== 'GET' && request.method !== 'HEAD') return reply(405, 'method not allowed\n');
     if (file !== root && !file.startsWith(root + sep)) return reply(403, 'forbidden\n');
     try {
