@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/host/Display.h"
 #include "platform/host/window/ScreenPicture.h"
@@ -39,6 +40,10 @@ constexpr int FirstPictureWidth = dos::TextColumns * 8;
 // A wait returns at least this often, so that the PC sees a signal soon after it came:
 // SDL's event wait does not return early for one.
 constexpr auto LongestWait = std::chrono::milliseconds(50);
+// The window's events are looked at no more often than this: the PC polls its keyboard
+// and waits 1 ms at a time in places, and asking the desktop each time would cost more
+// than the demo itself. A key waits at most this long.
+constexpr auto PumpInterval = std::chrono::milliseconds(8);
 // Room left on the desktop for the window's frame and title when it is fitted.
 constexpr int FrameAllowanceX = 16;
 constexpr int FrameAllowanceY = 48;
@@ -148,6 +153,9 @@ class WindowDisplay final : public Display {
 
   void PollInput(dos::Keyboard& keyboard) override {
     if (!renderer_) return;
+    const TimePoint now = Clock::now();
+    if (now - lastPump_ < PumpInterval) return;
+    lastPump_ = now;
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event, keyboard);
     Blink();
@@ -165,10 +173,18 @@ class WindowDisplay final : public Display {
       if (now >= until) return;
       TimePoint wake = until;
       if (picture_.Blinks()) wake = std::min(wake, NextBlink(now));
+      if (wake - now < PumpInterval) {
+        // A short wait (the PC's 1 ms delays): a plain sleep, the events keep a moment.
+        std::this_thread::sleep_until(wake);
+        continue;
+      }
       const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now);
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<int64_t>(1, wait.count())))) {
+      const bool arrived = SDL_WaitEventTimeout(&event, static_cast<int>(wait.count())) != 0;
+      lastPump_ = Clock::now();
+      if (arrived) {
         HandleEvent(event, keyboard);
+        while (SDL_PollEvent(&event)) HandleEvent(event, keyboard);
       }
     }
   }
@@ -361,6 +377,7 @@ class WindowDisplay final : public Display {
   window::ScreenPicture picture_;
   window::StretchedFrame frame_;
   TimePoint blinkEpoch_;
+  TimePoint lastPump_;
   bool shownCursorOn_ = true;
   bool swallowText_ = false;
   bool closeRequested_ = false;
