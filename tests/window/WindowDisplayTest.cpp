@@ -36,7 +36,9 @@ class WindowDisplayTest : public ::testing::Test {
     unsetenv("WAYLAND_DISPLAY");
     ASSERT_TRUE(screen.Connect(server.Name(), error)) << error;
   }
-  void TearDown() override {
+  void TearDown() override { CloseWindow(); }
+
+  void CloseWindow() {
     if (display && machine) display->Close(machine->GetVideo(), {});
     machine.reset();
     display.reset();
@@ -247,6 +249,18 @@ TEST_F(WindowDisplayTest, AltEnterTogglesFullScreenAndIsNotTyped) {
   Pump(50ms);
   EXPECT_EQ(machine->GetKeyboard().Size(), 1u);
   EXPECT_EQ(machine->GetKeyboard().Read(), 'q');
+}
+
+TEST_F(WindowDisplayTest, WithoutAScaleTheWindowFitsTheDesktopAndFullscreenFillsIt) {
+  // 1600x1200, less room for a frame: 2 x 640x480 fits, 3 x does not.
+  OpenWindow({0, false});
+  WaitForWindowSize(1280, 960);
+  CloseWindow();
+  screen.ManageFullscreen();
+  OpenWindow({0, true});
+  WaitForWindowSize(ScreenWidth, ScreenHeight);
+  ShowGraphics(640, 200, 2);
+  EXPECT_EQ(WaitForPicture(record::RenderScreen(machine->GetVideo())), "");
 }
 
 TEST_F(WindowDisplayTest, ClosingTypesEscAndASecondCloseEndsTheRunWithZero) {

@@ -149,15 +149,36 @@ void XScreen::ServeFullscreenRequests() {
   while (XPending(display_)) {
     XEvent event;
     XNextEvent(display_, &event);
-    if (event.type != ClientMessage || event.xclient.message_type != state) continue;
-    if (static_cast<Atom>(event.xclient.data.l[1]) != full && static_cast<Atom>(event.xclient.data.l[2]) != full) {
+    Window window = 0;
+    long action = 0;  // 0 remove, 1 add, 2 toggle
+    if (event.type == MapNotify) {
+      // A window that asks to start in full screen says so in its state before mapping.
+      window = event.xmap.window;
+      Atom type = 0;
+      int format = 0;
+      unsigned long count = 0, after = 0;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(display_, window, state, 0, 32, False, XA_ATOM, &type, &format, &count, &after,
+                             &data) != Success) {
+        continue;
+      }
+      const Atom* atoms = reinterpret_cast<const Atom*>(data);
+      const bool asks = data && format == 32 && std::find(atoms, atoms + count, full) != atoms + count;
+      if (data) XFree(data);
+      if (!asks) continue;
+      action = 1;
+    } else if (event.type == ClientMessage && event.xclient.message_type == state) {
+      if (static_cast<Atom>(event.xclient.data.l[1]) != full && static_cast<Atom>(event.xclient.data.l[2]) != full) {
+        continue;
+      }
+      window = event.xclient.window;
+      action = event.xclient.data.l[0];
+    } else {
       continue;
     }
-    const Window window = event.xclient.window;
     auto placed = std::find_if(fullscreen_.begin(), fullscreen_.end(),
                                [&](const Placement& p) { return p.window == window; });
     const bool isFull = placed != fullscreen_.end();
-    const long action = event.xclient.data.l[0];  // 0 remove, 1 add, 2 toggle
     const bool wantFull = action == 1 || (action == 2 && !isFull);
     if (wantFull && !isFull) {
       Placement before{window};
