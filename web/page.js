@@ -124,10 +124,12 @@
       runEnded(status, reason) {
         if (page.retired) return;
         page.ended = true;
-        document.body.dataset.state = 'ended';
-        const how = reason === 'exit' ? 'The demo ended' : 'The run was ended (' + reason + ')';
-        statusLine.textContent = how + ', exit status ' + status + '. Press Enter or click Restart to run it again.';
         restartButton.hidden = false;
+        if (!page.failed) {  // else the error stays on the status line
+          document.body.dataset.state = 'ended';
+          const how = reason === 'exit' ? 'The demo ended' : 'The run was ended (' + reason + ')';
+          statusLine.textContent = how + ', exit status ' + status + '. Press Enter or click Restart to run it again.';
+        }
         canvas.dispatchEvent(new CustomEvent('kaleidrome-ended', { bubbles: true, detail: { status, reason } }));
       },
 

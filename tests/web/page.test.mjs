@@ -480,6 +480,15 @@ test('page options come from the query string, as on the command line', async (t
     await page.close();
   });
 
+  await t.test('stop-after ends the run from outside, with 124', async () => {
+    const page = await openPage('?adapter=vga&stop-after=700');
+    const ended = await waitForEnd(page, 1);
+    assert.deepEqual({ status: ended.status, reason: ended.reason }, { status: 124, reason: 'stop-after' });
+    assert.match(await statusText(page), /ended \(stop-after\), exit status 124/);
+    assertSame(await canvasPicture(page), reference(['--adapter=vga']), 'the help screen it stopped on');
+    await page.close();
+  });
+
   for (const [query, message] of [
     ['?adapter=bogus', "--adapter: unknown adapter 'bogus'"],
     ['?display=window', "page option 'display' is not available in the browser"],
