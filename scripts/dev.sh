@@ -22,6 +22,7 @@ packages=(
   console-data console-setup-linux
   tmux xvfb xauth xdotool
   clang libclang-rt-14-dev
+  emscripten chromium
 )
 
 install_missing() {
@@ -37,6 +38,17 @@ install_missing() {
   echo "Installing: ${missing[*]}" >&2
   "${sudo[@]}" apt-get update -q
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# Node.js runs the browser test; Debian's nodejs and npm when the machine has none.
+install_node_modules() {
+  if ! command -v npm >/dev/null 2>&1; then
+    packages=(nodejs npm)
+    install_missing
+  fi
+  if [ ! -d "$root/tests/web/node_modules/playwright-core" ]; then
+    npm ci --prefix "$root/tests/web" --no-audit --no-fund >&2
+  fi
 }
 
 build_project() {
@@ -61,6 +73,7 @@ case "$command" in
     ;;
   test)
     install_missing
+    install_node_modules
     build_project
     if [ "${KALEIDROME_QUICK:-0}" != 1 ]; then
       echo "== fuzzing"

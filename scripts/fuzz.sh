@@ -9,7 +9,8 @@ build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKALEIDROME_FUZZ=ON -DKALEIDROME_SANITIZE=ON -DKALEIDROME_TESTS=OFF \
   -DKALEIDROME_TERMINAL=ON -DKALEIDROME_WINDOW=OFF >/dev/null
-targets=$(grep -ho 'kaleidrome_fuzzer(fuzz_[a-z_]*' "$root"/fuzz/CMakeLists.txt "$root"/fuzz/*.cmake 2>/dev/null \
+shopt -s nullglob
+targets=$(cat "$root"/fuzz/CMakeLists.txt "$root"/fuzz/*.cmake | grep -o 'kaleidrome_fuzzer(fuzz_[a-z_0-9]*' \
   | sed 's/kaleidrome_fuzzer(//' | sort -u)
 cmake --build "$build" -j "$(nproc)" --target $targets
 status=0
