@@ -72,8 +72,10 @@ TEST(SdlKeysTest, KeyPressesGiveThePcKeys) {
 TEST(SdlKeysTest, TextTypesEachCharacterThePcHas) {
   EXPECT_EQ(TranslateText("pH7?"), (std::vector<PcKey>{Char('p'), Char('H'), Char('7'), Char('?')}));
   EXPECT_EQ(TranslateText(" "), (std::vector<PcKey>{Char(' ')}));
-  // Characters outside ASCII have no code in the table; control characters come as keys.
-  EXPECT_EQ(TranslateText("a\xE2\x82\xAC" "b\xC3\xA9"), (std::vector<PcKey>{Char('a'), Char('b')}));
+  // Above ASCII: CP437's characters as their codes (é 130, £ 156, ß 225), others (€) none;
+  // control characters come as key presses.
+  EXPECT_EQ(TranslateText("a\xE2\x82\xAC" "b\xC3\xA9\xC2\xA3\xC3\x9F"),
+            (std::vector<PcKey>{Char('a'), Char('b'), Char(130), Char(156), Char(225)}));
   EXPECT_EQ(TranslateText("\r\t\x7F"), std::vector<PcKey>{});
   // Broken UTF-8 is skipped, not misread.
   EXPECT_EQ(TranslateText("\x80q\xC3"), (std::vector<PcKey>{Char('q')}));

@@ -223,6 +223,19 @@ TEST_F(WindowCommandTest, ASecondCloseWhileTheDemoEndsQuitsAtOnce) {
   EXPECT_TRUE(Exists(dir + "/dump.json"));
 }
 
+TEST_F(WindowCommandTest, ASignalEndsTheRunPromptlyWithItsStatus) {
+  // The window waits for its events in slices, so that the PC sees the signal's flag soon.
+  Start({"--display=window", "--dump-screen=dump.json"}, server.Name());
+  FindTheWindow();
+  std::this_thread::sleep_for(300ms);
+  const auto sent = Clock::now();
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Wait(10s), 128 + SIGTERM) << Err();
+  EXPECT_LT(Clock::now() - sent, 1s);
+  const nlohmann::json dump = nlohmann::json::parse(ReadFile(dir + "/dump.json"));
+  EXPECT_EQ(dump["ended_by"], "signal");
+}
+
 TEST_F(WindowCommandTest, WithoutADesktopTheWindowIsRefusedWith3AndAutoLooksElsewhere) {
   for (const std::string display : {"", ":65000"}) {
     Start({"--display=window"}, display);

@@ -34,6 +34,8 @@ class WindowDisplayTest : public ::testing::Test {
     ASSERT_TRUE(server.Start(ScreenWidth, ScreenHeight, error)) << error;
     setenv("DISPLAY", server.Name().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
+    setenv("LANG", "C.UTF-8", 1);  // as a desktop session sets it: the input method types é
+    unsetenv("LC_ALL");
     ASSERT_TRUE(screen.Connect(server.Name(), error)) << error;
   }
   void TearDown() override { CloseWindow(); }
@@ -217,13 +219,15 @@ TEST_F(WindowDisplayTest, AnUncoveredWindowIsRepainted) {
 
 TEST_F(WindowDisplayTest, KeysTypedIntoTheWindowReachTheKeyboardAsPcCodes) {
   OpenWindow({1, false});
+  ASSERT_TRUE(screen.AddKeysym("eacute"));  // a key of the layout that types é
+  Pump(100ms);
   screen.Focus(window);
   ASSERT_EQ(windowtest::RunTool(server.Name(), {"xdotool", "type", "--delay", "20", "pH7? "}), 0);
-  ASSERT_EQ(windowtest::RunTool(server.Name(), {"xdotool", "key", "--delay", "20", "Escape", "Return", "Up",
+  ASSERT_EQ(windowtest::RunTool(server.Name(), {"xdotool", "key", "--delay", "20", "eacute", "Escape", "Return", "Up",
                                                 "F1", "F12", "ctrl+c", "alt+x", "alt+F3", "shift+Tab",
                                                 "KP_Enter", "BackSpace", "Delete"}),
             0);
-  const std::vector<uint8_t> expected = {'p', 'H', '7', '?', ' ', 27, 13, 0, 72, 0, 59, 0, 134, 3,
+  const std::vector<uint8_t> expected = {'p', 'H', '7', '?', ' ', 130, 27, 13, 0, 72, 0, 59, 0, 134, 3,
                                          0, 45, 0, 106, 0, 15, 13, 8, 0, 83};
   dos::Keyboard& keyboard = machine->GetKeyboard();
   const auto until = std::chrono::steady_clock::now() + 3s;

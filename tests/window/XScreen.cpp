@@ -30,6 +30,28 @@ bool XScreen::Connect(const std::string& name, std::string& error) {
   return display_ != nullptr;
 }
 
+std::string XScreen::Title(unsigned long window) {
+  // _NET_WM_NAME (UTF-8) first: WM_NAME is in the client's locale's encoding.
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_NAME", False), 0, 256, False,
+                         XInternAtom(display_, "UTF8_STRING", False), &type, &format, &count, &after,
+                         &data) == Success && data && format == 8) {
+    title.assign(reinterpret_cast<const char*>(data), count);
+  }
+  if (data) XFree(data);
+  if (!title.empty()) return title;
+  char* name = nullptr;
+  if (XFetchName(display_, window, &name) && name) {
+    title = name;
+    XFree(name);
+  }
+  return title;
+}
+
 unsigned long XScreen::FindWindow(const std::string& title, std::chrono::milliseconds timeout) {
   const auto giveUp = std::chrono::steady_clock::now() + timeout;
   do {
@@ -38,14 +60,10 @@ unsigned long XScreen::FindWindow(const std::string& title, std::chrono::millise
     Window found = 0;
     if (XQueryTree(display_, root, &root, &parent, &children, &count)) {
       for (unsigned int i = 0; i < count && !found; ++i) {
-        char* name = nullptr;
         XWindowAttributes attributes;
-        if (XFetchName(display_, children[i], &name) && name) {
-          if (title == name && XGetWindowAttributes(display_, children[i], &attributes) &&
-              attributes.map_state == IsViewable) {
-            found = children[i];
-          }
-          XFree(name);
+        if (Title(children[i]) == title && XGetWindowAttributes(display_, children[i], &attributes) &&
+            attributes.map_state == IsViewable) {
+          found = children[i];
         }
       }
       if (children) XFree(children);
@@ -88,6 +106,26 @@ RgbImage XScreen::Capture(unsigned long window) {
   }
   XDestroyImage(shot);
   return image;
+}
+
+bool XScreen::AddKeysym(const std::string& name) {
+  const KeySym keysym = XStringToKeysym(name.c_str());
+  if (keysym == NoSymbol) return false;
+  int first = 0, last = 0, perCode = 0;
+  XDisplayKeycodes(display_, &first, &last);
+  KeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(first), last - first + 1, &perCode);
+  int free = 0;
+  for (int code = last; code >= first && !free; --code) {
+    bool empty = true;
+    for (int i = 0; i < perCode; ++i) empty = empty && map[(code - first) * perCode + i] == NoSymbol;
+    if (empty) free = code;
+  }
+  XFree(map);
+  if (!free) return false;
+  KeySym symbols[2] = {keysym, keysym};
+  XChangeKeyboardMapping(display_, free, 2, symbols, 1);
+  XSync(display_, False);
+  return true;
 }
 
 void XScreen::Focus(unsigned long window) {

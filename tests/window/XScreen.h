@@ -39,6 +39,10 @@ class XScreen {
   // Gives `window` the keyboard focus, as clicking into it does; keys sent with xdotool
   // (XTEST) then go to it.
   void Focus(unsigned long window);
+  // Puts `keysym` ("eacute") on a key of the keyboard that has none, so that xdotool
+  // types it with that key instead of lending itself one for a moment (which races with
+  // the client reading the key). False when no key is free.
+  bool AddKeysym(const std::string& keysym);
   // The close message that a window manager's close button sends.
   void Close(unsigned long window);
   void Resize(unsigned long window, int width, int height);
@@ -52,6 +56,8 @@ class XScreen {
   void ServeFullscreenRequests();
 
  private:
+  std::string Title(unsigned long window);
+
   ::_XDisplay* display_ = nullptr;
   struct Placement {
     unsigned long window = 0;

@@ -31,7 +31,8 @@ struct KeyPress {
 
 KeyPress TranslateKeyDown(SDL_Keycode key, SDL_Scancode scancode, uint16_t modifiers);
 
-// The keys of typed text (UTF-8), one per character that the PC has a code for.
+// The keys of typed text (UTF-8), one per character that the PC has a code for: ASCII
+// through the key table, the characters of CP437's upper half as their codes.
 std::vector<host::PcKey> TranslateText(std::string_view utf8);
 
 }  // namespace window
