@@ -3,6 +3,7 @@
 // typed into it; closing it; and failing to open without a desktop.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -153,16 +154,37 @@ TEST_F(WindowDisplayTest, TextScreenIsDrawnWithThePcFontAndTheCursorBlinks) {
   const record::IndexedImage on = record::RenderScreen(machine->GetVideo(), true);
   const record::IndexedImage off = record::RenderScreen(machine->GetVideo(), false);
   ASSERT_NE(on.pixels, off.pixels);
-  bool sawOn = false, sawOff = false;
-  const auto until = std::chrono::steady_clock::now() + 1500ms;
-  while (!(sawOn && sawOff) && std::chrono::steady_clock::now() < until) {
-    Pump(15ms);
-    const RgbImage shown = screen.Capture(window);
-    sawOn = sawOn || FirstDifference(shown, ExpectedWindow(on, shown.width, shown.height)).empty();
-    sawOff = sawOff || FirstDifference(shown, ExpectedWindow(off, shown.width, shown.height)).empty();
-  }
-  EXPECT_TRUE(sawOn) << "cursor never shown";
-  EXPECT_TRUE(sawOff) << "cursor never hidden";
+  // The PC waits for a key, calling the display back to back; another connection
+  // watches the window meanwhile. Every picture is one of the two phases, and the phase
+  // changes about every 114 ms (10 times or so in 1.2 s).
+  std::atomic<bool> watching = true;
+  int changes = 0;
+  std::string wrongPicture;
+  std::thread watcher([&] {
+    windowtest::XScreen eyes;
+    std::string error;
+    if (!eyes.Connect(server.Name(), error)) {
+      wrongPicture = error;
+      return;
+    }
+    int seen = -1;
+    while (watching) {
+      const RgbImage shown = eyes.Capture(window);
+      const bool isOn = FirstDifference(shown, ExpectedWindow(on, shown.width, shown.height)).empty();
+      const std::string offDifference = FirstDifference(shown, ExpectedWindow(off, shown.width, shown.height));
+      if (!isOn && !offDifference.empty() && wrongPicture.empty()) wrongPicture = offDifference;
+      if (seen >= 0 && seen != static_cast<int>(isOn)) ++changes;
+      seen = isOn;
+      std::this_thread::sleep_for(10ms);
+    }
+  });
+  const auto until = std::chrono::steady_clock::now() + 1200ms;
+  while (std::chrono::steady_clock::now() < until) display->WaitInput(std::nullopt, machine->GetKeyboard());
+  watching = false;
+  watcher.join();
+  EXPECT_EQ(wrongPicture, "") << "a picture that is neither phase of the cursor";
+  EXPECT_GE(changes, 6) << "the cursor blinks too slowly";
+  EXPECT_LE(changes, 12) << "the cursor blinks too fast";
 
   // A hidden cursor stays hidden.
   dos::Registers hide;

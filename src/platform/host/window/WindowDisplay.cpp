@@ -154,10 +154,11 @@ class WindowDisplay final : public Display {
   void PollInput(dos::Keyboard& keyboard) override {
     if (!renderer_) return;
     const TimePoint now = Clock::now();
-    if (now - lastPump_ < PumpInterval) return;
-    lastPump_ = now;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) HandleEvent(event, keyboard);
+    if (now - lastPump_ >= PumpInterval) {
+      lastPump_ = now;
+      SDL_Event event;
+      while (SDL_PollEvent(&event)) HandleEvent(event, keyboard);
+    }
     Blink();
   }
 
