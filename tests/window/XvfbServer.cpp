@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,22 +37,23 @@ bool XvfbServer::Start(int width, int height, std::string& error) {
     error = std::string("pipe: ") + std::strerror(errno);
     return false;
   }
-  std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0",
-                                   std::to_string(width) + "x" + std::to_string(height) + "x24",
-                                   "-nolisten", "tcp", "-noreset"};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv = Argv(args);
-  const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  pid_ = fork();
+  if (pid_ == 0) {
+    // The server goes with the test process, however that ends (a crash included).
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    dup2(fds[1], 3);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
   close(fds[1]);
-  if (spawned != 0) {
+  if (pid_ < 0) {
     close(fds[0]);
-    pid_ = -1;
-    error = std::string("cannot run Xvfb (Debian package xvfb): ") + std::strerror(spawned);
+    error = std::string("fork: ") + std::strerror(errno);
     return false;
   }
   // Xvfb writes its display number once it accepts connections.
@@ -68,7 +70,7 @@ bool XvfbServer::Start(int width, int height, std::string& error) {
   close(fds[0]);
   if (number.find('\n') == std::string::npos) {
     Stop();
-    error = "Xvfb did not start";
+    error = "Xvfb did not start (is Debian's xvfb installed?)";
     return false;
   }
   name_ = ":" + number.substr(0, number.find('\n'));
