@@ -172,6 +172,42 @@ TEST(RealClockTest, ADeadlineKeepsManyShortDelaysFromAddingUpOvershoot) {
   EXPECT_EQ(machine.ClockMs(), 2000u);
 }
 
+// A display that takes `cost` of real time to present each changed screen, as a
+// terminal does with a large change or a window that waits for the screen's refresh.
+class SlowDisplay final : public dos::ScreenSink {
+ public:
+  SlowDisplay(FakeTime& time, std::chrono::milliseconds cost) : time_(time), cost_(cost) {}
+  void ShowScreen(const dos::Video&, uint64_t) override {
+    time_.now += cost_;
+    ++frames;
+  }
+  int frames = 0;
+
+ private:
+  FakeTime& time_;
+  std::chrono::milliseconds cost_;
+};
+
+TEST(RealClockTest, ADisplaySlowToPresentDoesNotSlowTheFigures) {
+  FakeTime time;
+  dos::MachineConfig config;
+  config.virtualClock = false;
+  dos::Machine machine(config, &time, &time);
+  SlowDisplay display(time, 60ms);
+  machine.AddScreenSink(&display);
+  dos::MachineScope scope(machine);
+  const auto start = time.now;
+  for (int figure = 0; figure < 300; ++figure) {
+    machine.GetVideo().Changed();  // a figure painted
+    DelayMs(125);
+  }
+  EXPECT_EQ(display.frames, 300);
+  const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(time.now - start);
+  EXPECT_GE(elapsed, 37500ms);
+  EXPECT_LE(elapsed, 37500ms + 1ms);  // not 300 x (125 + 60) ms
+  EXPECT_EQ(machine.ClockMs(), 37500u);
+}
+
 TEST(RealClockTest, AHostHeldUpPastTheSlackStartsAfreshFromNow) {
   FakeTime time;
   dos::MachineConfig config;

@@ -13,9 +13,13 @@ namespace {
 Machine* current = nullptr;
 
 // How late a real-clock delay may start and still be counted from the previous
-// deadline. Within it, sleep overshoot and painting time are absorbed, so 2000 delays
-// of 1 ms take 2000 ms; past it (the host was held up), the clock starts afresh from now.
-constexpr auto DeadlineSlack = std::chrono::milliseconds(10);
+// deadline. Within it, sleep overshoot, painting and the displays' presenting of the
+// screen (which happens in the delay, before its wait) are absorbed, so 2000 delays of
+// 1 ms take 2000 ms and 300 figures of 125 ms take 37.5 s; past it (the host was held
+// up), the clock starts afresh from now. A terminal takes tens of milliseconds to show
+// a large change and a window may wait for the screen's refresh, so the slack is well
+// above one frame of either.
+constexpr auto DeadlineSlack = std::chrono::milliseconds(100);
 
 class SystemTimeSource final : public TimeSource {
  public:
