@@ -49,6 +49,11 @@ TEST(KeyTableTest, CharactersWithCtrlAndAlt) {
   EXPECT_EQ(KeyForChar('H', alt), Ext(35));
   EXPECT_EQ(KeyForChar('1', alt), Ext(120));
   EXPECT_EQ(KeyForChar('0', alt), Ext(129));
+  EXPECT_EQ(KeyForChar(0xE9), Char(130));   // é
+  EXPECT_EQ(KeyForChar(0xA3), Char(156));   // £
+  EXPECT_EQ(KeyForChar(0x2591), Char(176)); // ░
+  EXPECT_EQ(KeyForChar(0xE9, ctrl), std::nullopt);
+  EXPECT_EQ(KeyForChar(0xE9, alt), std::nullopt);
   EXPECT_EQ(KeyForChar(0x20AC), std::nullopt);
   EXPECT_EQ(KeyForChar(0x20AC, alt), std::nullopt);
 }

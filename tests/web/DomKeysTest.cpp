@@ -45,6 +45,8 @@ TEST(DomKeysTest, KeysGiveTheirPcCodes) {
       // A layout that makes another character of Alt or Ctrl with a letter: the key decides.
       {"\xE2\x89\x88", "KeyX", Alt, Ext(45)},     {"\xC3\xA7", "KeyC", Ctrl, Char(3)},
       {"\xC3\xA9", "Digit2", Alt, Ext(121)},
+      // A character above ASCII that CP437 has types its CP437 code, as in the other displays.
+      {"\xC3\xA9", "Digit2", None, Char(130)},
       {"Cancel", "Pause", Ctrl, Break()},         {"Pause", "Pause", Ctrl, Break()},
   };
   for (const Case& c : cases) {
@@ -57,7 +59,7 @@ TEST(DomKeysTest, PressesWithoutAPcCodeGiveNothing) {
   const DomKey presses[] = {
       {"Shift", "ShiftLeft", Shift},   {"Control", "ControlLeft", Ctrl}, {"Alt", "AltLeft", Alt},
       {"CapsLock", "CapsLock", None},  {"Dead", "BracketLeft", None},   {"Unidentified", "", None},
-      {"Pause", "Pause", None},        {"", "", None},                   {"\xC3\xA9", "Digit2", None},
+      {"Pause", "Pause", None},        {"", "", None},                   {"\xE2\x82\xAC", "KeyE", None},
       {"\xC3", "KeyE", None},          {"AudioVolumeUp", "", None},      {"\xC3\xA9", "", Alt},
   };
   for (const DomKey& press : presses) {

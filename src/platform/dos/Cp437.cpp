@@ -43,6 +43,14 @@ char32_t Cp437ToUnicode(uint8_t ch) {
   return High[ch - 128];
 }
 
+std::optional<uint8_t> UnicodeToCp437High(char32_t codepoint) {
+  if (codepoint < 128) return std::nullopt;
+  for (size_t i = 0; i < High.size(); ++i) {
+    if (static_cast<char32_t>(High[i]) == codepoint) return static_cast<uint8_t>(128 + i);
+  }
+  return std::nullopt;
+}
+
 void AppendCp437AsUtf8(std::string& out, uint8_t ch) {
   const char32_t cp = Cp437ToUnicode(ch);
   if (cp < 0x80) {

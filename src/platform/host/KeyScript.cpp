@@ -33,10 +33,9 @@ int PrintableCode(std::string_view token) {
   const long cp = SingleCodepoint(token);
   if (cp < 0) return -1;
   if (cp < 128) return (cp > 32 && cp < 127 && cp != '+' && cp != ',') ? static_cast<int>(cp) : -1;
-  for (int code = 128; code < 256; ++code) {
-    if (static_cast<long>(dos::Cp437ToUnicode(static_cast<uint8_t>(code))) == cp && cp != 0xA0) return code;
-  }
-  return -1;
+  if (cp == 0xA0) return -1;  // a no-break space is a blank, not a printable character
+  const std::optional<uint8_t> code = dos::UnicodeToCp437High(static_cast<char32_t>(cp));
+  return code ? *code : -1;
 }
 
 bool ParseDelay(std::string_view digits, uint64_t& out) {

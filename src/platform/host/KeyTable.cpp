@@ -5,6 +5,8 @@
 #include <cctype>
 #include <string>
 
+#include "platform/dos/Cp437.h"
+
 namespace host {
 
 namespace {
@@ -78,6 +80,8 @@ std::optional<PcKey> KeyForChar(uint32_t codepoint, Modifiers m) {
     return Char(static_cast<uint8_t>(std::toupper(static_cast<int>(codepoint)) - 'A' + 1));
   }
   if (codepoint < 128) return Char(static_cast<uint8_t>(codepoint));
+  if (m.ctrl) return std::nullopt;
+  if (const std::optional<uint8_t> code = dos::UnicodeToCp437High(codepoint)) return Char(*code);
   return std::nullopt;
 }
 

@@ -37,8 +37,9 @@ struct Modifiers {
 // F1-F12 as 0 and their scan codes; Shift, Ctrl and Alt with F1-F10 as the PC gives them.
 PcKey KeyForSpecial(SpecialKey key, Modifiers modifiers = {});
 // A key with a character: Ctrl with a letter gives 1-26, Alt with a letter or digit gives
-// 0 and the key's scan code, otherwise the character itself. Empty when the PC has no
-// code for it (a character outside CP437's ASCII half with Alt, say).
+// 0 and the key's scan code, otherwise the character itself, as its CP437 code above
+// ASCII (é is 130). Empty when the PC has no code for it (a character CP437 lacks, or
+// one above ASCII with Ctrl or Alt).
 std::optional<PcKey> KeyForChar(uint32_t codepoint, Modifiers modifiers = {});
 // Scan code of a letter key 'A'-'Z' (either case), 0 for anything else.
 uint8_t LetterScanCode(char letter);

@@ -12,7 +12,6 @@
 #include <array>
 #include <optional>
 
-#include "platform/dos/Cp437.h"
 
 namespace host::terminal {
 
@@ -24,19 +23,6 @@ Modifiers ModifiersOf(int termKeyModifiers) {
   m.alt = (termKeyModifiers & TERMKEY_KEYMOD_ALT) != 0;
   m.ctrl = (termKeyModifiers & TERMKEY_KEYMOD_CTRL) != 0;
   return m;
-}
-
-// The CP437 code of a character above ASCII that the PC can type (é, ü, £, ...).
-std::optional<uint8_t> Cp437CodeOf(uint32_t codepoint) {
-  static const std::array<char32_t, 128> high = [] {
-    std::array<char32_t, 128> table{};
-    for (int i = 0; i < 128; ++i) table[static_cast<size_t>(i)] = dos::Cp437ToUnicode(static_cast<uint8_t>(128 + i));
-    return table;
-  }();
-  for (size_t i = 0; i < high.size(); ++i) {
-    if (high[i] == codepoint) return static_cast<uint8_t>(128 + i);
-  }
-  return std::nullopt;
 }
 
 std::optional<PcKey> KeyForFunction(int number, Modifiers m) {
@@ -98,10 +84,6 @@ std::optional<PcKey> PcKeyFor(const TermKeyKey& key) {
   switch (key.type) {
     case TERMKEY_TYPE_UNICODE: {
       const auto codepoint = static_cast<uint32_t>(key.code.codepoint);
-      if (codepoint >= 128 && !m.alt && !m.ctrl) {
-        if (const std::optional<uint8_t> code = Cp437CodeOf(codepoint)) return PcKey{PcKey::Kind::Char, *code};
-        return std::nullopt;
-      }
       return KeyForChar(codepoint, m);
     }
     case TERMKEY_TYPE_FUNCTION: return KeyForFunction(key.code.number, m);

@@ -1,22 +1,10 @@
 // SDL key presses and text to PC keys.
 #include "platform/host/window/SdlKeys.h"
 
-#include "platform/dos/Cp437.h"
 
 namespace window {
 
 namespace {
-
-// A typed character above ASCII that CP437 has (é, ü, £, ...) is that CP437 code, as the
-// terminal display types it; the shared key table covers ASCII only.
-std::optional<host::PcKey> Cp437Key(uint32_t codepoint) {
-  for (int code = 128; code < 256; ++code) {
-    if (dos::Cp437ToUnicode(static_cast<uint8_t>(code)) == codepoint) {
-      return host::PcKey{host::PcKey::Kind::Char, static_cast<uint8_t>(code)};
-    }
-  }
-  return std::nullopt;
-}
 
 using host::SpecialKey;
 
@@ -114,7 +102,7 @@ std::vector<host::PcKey> TranslateText(std::string_view utf8) {
     for (int k = 1; k < length; ++k) codepoint = (codepoint << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     i += static_cast<size_t>(length);
     if (codepoint < 0x20 || codepoint == 0x7F) continue;  // control keys come as key presses
-    const std::optional<host::PcKey> key = codepoint < 128 ? host::KeyForChar(codepoint) : Cp437Key(codepoint);
+    const std::optional<host::PcKey> key = host::KeyForChar(codepoint);
     if (key) keys.push_back(*key);
   }
   return keys;
