@@ -49,6 +49,7 @@ StartupRuns=15
 VirtualRuns=3
 Serial=0
 KeepDir=""
+AnalyseOnly=0
 
 Usage() {
   cat <<'EOF'
@@ -64,6 +65,7 @@ Measures real runs of kaleidrome and prints a Markdown table on standard output.
   --virtual-runs=N    runs of 24 hours on the virtual clock (default 3)
   --serial            run the displays' sessions one after another, not side by side
   --keep=DIR          keep every trace, dump and sample in DIR
+  --analyse-only      with --keep=DIR of an earlier run (and its options): only analyse
   --quick             --runs=1 --interval=5 --cycles=1 --startup-runs=5 --virtual-runs=1
   --help              this text
 EOF
@@ -80,6 +82,7 @@ for arg in "$@"; do
     --virtual-runs=*) VirtualRuns=${arg#*=} ;;
     --serial) Serial=1 ;;
     --keep=*) KeepDir=${arg#*=} ;;
+    --analyse-only) AnalyseOnly=1 ;;
     --quick) Runs=1 IntervalS=5 Cycles=1 StartupRuns=5 VirtualRuns=1 ;;
     --help) Usage; exit 0 ;;
     *) echo "measure.sh: unknown option '$arg' (see --help)" >&2; exit 2 ;;
@@ -148,7 +151,7 @@ NowUs() { local t=$EPOCHREALTIME; echo "${t/./}"; }
 
 SleepUntilUs() {
   local target=$1 now left
-  now=$(NowUs)
+  now=${EPOCHREALTIME/./}
   left=$((target - now))
   ((left > 0)) && sleep "$(printf '%d.%06d' $((left / 1000000)) $((left % 1000000)))"
   return 0
@@ -178,9 +181,9 @@ Alive() {
 SampleCpu() {
   local pid=$1 name=$2 from=$3 to=$4 out=$5 t1 t2 c1 c2 w1 w2
   SleepUntilUs "$from"
-  w1=$(NowUs); c1=$(CpuTicks "$pid")
+  w1=${EPOCHREALTIME/./}; c1=$(CpuTicks "$pid")
   SleepUntilUs "$to"
-  w2=$(NowUs); c2=$(CpuTicks "$pid")
+  w2=${EPOCHREALTIME/./}; c2=$(CpuTicks "$pid")
   if [[ -n $c1 && -n $c2 ]]; then
     awk -v n="$name" -v c="$((c2 - c1))" -v hz="$ClockTicks" -v us="$((w2 - w1))" \
       'BEGIN { printf "%s %.3f\n", n, 100 * c / hz / (us / 1e6) }' >>"$out"
@@ -245,13 +248,13 @@ SendKeys() {
   } >"$dir/planned"
   while read -r kind at key; do
     SleepUntilUs $((start + slack + at * 1000))
-    before=$(NowUs)
+    before=${EPOCHREALTIME/./}
     if [[ $display == terminal ]]; then
       tmux -L "$socket" send-keys -t measure "$key"
     else
-      DISPLAY=$xdisplay xdotool key "$key"
+      DISPLAY=$xdisplay xdotool key --delay 0 "$key"
     fi
-    after=$(NowUs)
+    after=${EPOCHREALTIME/./}
     echo "$kind $at $before $after" >>"$dir/sent"
   done <"$dir/planned"
 }
@@ -265,6 +268,25 @@ WaitGone() {
   NowUs
 }
 
+# Copies the trace from a FIFO into OUT and stamps each block as it arrives: "WALL SIZE".
+# The command writes its trace through a stdio buffer, one full block at a time, so a
+# block arrives while the PC traces the line that the block ends in: the line's clock
+# time and the block's wall time tie the PC's clock to the wall clock.
+TraceReader() {
+  local fifo=$1 out=$2 stamps=$3 fd size last=0 t
+  : >"$out"
+  exec {fd}<"$fifo"
+  while true; do
+    dd bs=65536 count=1 status=none <&"$fd" >>"$out"
+    t=${EPOCHREALTIME/./}
+    size=$(stat -c %s "$out")
+    ((size == last)) && break
+    echo "$t $size" >>"$stamps"
+    last=$size
+  done
+  exec {fd}<&-
+}
+
 # One session of DISPLAY, run RUN: writes its samples and files into its directory.
 RunSession() {
   local display=$1 run=$2
@@ -274,13 +296,19 @@ RunSession() {
   local keys; keys=$(ScriptKeysFor "$display")
   local -a args=(--display="$display" --clock=real --seed="$seed" --keys="$keys"
     --stop-after="$TEnd" --trace="$dir/trace.txt" --dump-screen="$dir/dump.json")
-  local pid="" start socket="" xdisplay="" serverPid="" slack=0 sender=""
+  local pid="" start socket="" xdisplay="" serverPid="" slack=0 sender="" reader=""
+  if [[ $display != headless ]]; then
+    mkfifo "$dir/trace.fifo"
+    TraceReader "$dir/trace.fifo" "$dir/trace.txt" "$dir/stamps" &
+    reader=$!
+    args[5]=--trace=$dir/trace.fifo
+  fi
   # Run side by side, a session ends its own processes when it is told to stop.
-  ((BASH_SUBSHELL > 0)) && trap 'for p in $sender $pid $serverPid; do kill "$p" 2>/dev/null; done; exit 143' TERM
+  ((BASH_SUBSHELL > 0)) && trap 'for p in $sender $reader $pid $serverPid; do kill "$p" 2>/dev/null; done; exit 143' TERM
 
   case $display in
     headless)
-      start=$(NowUs)
+      start=${EPOCHREALTIME/./}
       "$Kaleidrome" "${args[@]}" >"$dir/stdout" 2>"$dir/stderr" &
       pid=$!
       ;;
@@ -310,7 +338,7 @@ RunSession() {
       for ((i = 0; i < 5000; i++)); do [[ -s $dir/xdisplay ]] && break; sleep 0.001; done
       [[ -s $dir/xdisplay ]] || { echo "Xvfb did not start" >"$dir/failed"; return; }
       xdisplay=:$(<"$dir/xdisplay")
-      start=$(NowUs)
+      start=${EPOCHREALTIME/./}
       DISPLAY=$xdisplay "$Kaleidrome" "${args[@]}" >"$dir/stdout" 2>"$dir/stderr" &
       pid=$!
       ;;
@@ -324,7 +352,7 @@ RunSession() {
     wid=$(DISPLAY=$xdisplay timeout 10 xdotool search --sync --name '^Kaleidrome Figures Revue$' | head -1)
     [[ -n $wid ]] && DISPLAY=$xdisplay xdotool windowfocus --sync "$wid" 2>/dev/null
     # The window takes a while to open before the machine starts: allow for it.
-    slack=$(($(NowUs) - start))
+    slack=$((${EPOCHREALTIME/./} - start))
   fi
   if [[ $display != headless ]]; then
     SendKeys "$display" "$dir" "$start" "$slack" "$socket" "$xdisplay" &
@@ -336,10 +364,10 @@ RunSession() {
   SampleCpu "$pid" help $((start + 1000 * us)) $((start + (1000 + IntervalMs) * us)) "$dir/cpu"
   PeakKb "$pid" >>"$dir/peak"
   [[ -n $serverPid ]] && serverTicks1=$(CpuTicks "$serverPid")
-  local w1; w1=$(NowUs)
+  local w1; w1=${EPOCHREALTIME/./}
   SampleCpu "$pid" random $((start + (TA + 1500) * us)) $((start + (TA + 1500 + IntervalMs) * us)) "$dir/cpu"
   if [[ -n $serverTicks1 ]]; then
-    awk -v c="$(($(CpuTicks "$serverPid") - serverTicks1))" -v hz="$ClockTicks" -v us="$(($(NowUs) - w1))" \
+    awk -v c="$(($(CpuTicks "$serverPid") - serverTicks1))" -v hz="$ClockTicks" -v us="$((${EPOCHREALTIME/./} - w1))" \
       'BEGIN { printf "server %.3f\n", 100 * c / hz / (us / 1e6) }' >>"$dir/cpu"
   fi
   PeakKb "$pid" >>"$dir/peak"
@@ -351,6 +379,7 @@ RunSession() {
   local gone; gone=$(WaitGone "$pid")
   echo "$gone" >"$dir/gone"
   [[ -n $sender ]] && wait "$sender"
+  [[ -n $reader ]] && wait "$reader"
   if [[ $display == headless || $display == window ]]; then wait "$pid" 2>/dev/null; fi
   [[ -n $socket ]] && tmux -L "$socket" kill-server 2>/dev/null
   if [[ $display == window ]]; then kill "$serverPid" 2>/dev/null; wait "$serverPid" 2>/dev/null; fi
@@ -407,6 +436,16 @@ AnalyseTrace() {
     }' "$1"
 }
 
+# The wall time (us) of the PC's clock 0: at most the earliest of the blocks' wall times
+# less the clock time of the line they end in.
+ClockOrigin() {
+  local dir=$1
+  awk 'NR == FNR { wall[++n] = $1; size[n] = $2; next }
+    { start = offset; offset += length($0) + 1
+      while (k < n && size[k + 1] - 1 < offset) { k++; d = wall[k] - $1 * 1000; if (best == "" || d < best) best = d } }
+    END { printf "%.0f\n", best }' "$dir/stamps" "$dir/trace.txt"
+}
+
 # Reactions to the measured keys: for each key the first ClearDevice at or after it.
 # Headless keys are at their script times exactly; keys typed from outside are placed
 # on the PC's clock through the machine's start, bounded by [exec, exit - stop-after].
@@ -422,11 +461,10 @@ AnalyseKeys() {
       done
     } | awk '{ print $1, $2, $2, 0 }'
   else
-    local start gone
-    start=$(<"$dir/start"); gone=$(<"$dir/gone")
-    awk -v start="$start" -v last="$((gone - TEnd * 1000))" '
-      # Clock time of a key: wall time minus the machine start, which lies in [start, last].
-      { lo = ($3 - last) / 1000; hi = ($4 - start) / 1000; print $1, lo, hi, 1 }' "$dir/sent"
+    local origin; origin=$(ClockOrigin "$dir")
+    # Clock time of a key: wall time minus the machine's start, which is at most the
+    # origin and (the reader's lag and the trace's whole milliseconds) about 2 ms less.
+    awk -v origin="$origin" '{ lo = ($3 - origin) / 1000; hi = ($4 - origin + 2000) / 1000; print $1, lo, hi, 1 }' "$dir/sent"
   fi | awk -v tB="$TB" '
     NR == FNR { k = nk++; kind[k] = $1; lo[k] = $2; hi[k] = $3; fuzzy[k] = $4; next }
     $2 == "ClearDevice" && $1 >= tB - 1 { clear[nc++] = $1 }
@@ -463,11 +501,16 @@ AnalyseSession() {
     cat "$dir/cpu"
     echo "peak_kb $(sort -n "$dir/peak" | tail -1)"
     AnalyseTrace "$dir/trace.txt"
-    AnalyseKeys "$display" "$dir" | awk '
+    AnalyseKeys "$display" "$dir" | awk -v randomPause="$FigurePause" -v polygonPause="$PolygonPause" '
       { n[$1]++ }
       $2 == "missed" { missed[$1]++; next }
-      { if (!($1 in hiMax) || $3 > hiMax[$1]) hiMax[$1] = $3; if (!($1 in loMax) || $2 > loMax[$1]) loMax[$1] = $2 }
-      END { for (k in n) printf "latency_%s %s %s %d %d\n", k, loMax[k], hiMax[k], n[k], missed[k] }'
+      # A key is late when even its earliest possible arrival is more than one pause
+      # (and the trace'"'"'s millisecond) before the reaction.
+      { if ($2 > ($1 == "random" ? randomPause : polygonPause) + 1) late[$1]++ }
+      # The worst key: the one with the latest reaction, with its bounds.
+      { if (!($1 in worst) || $3 > worst[$1]) { worst[$1] = $3; lo[$1] = $2; hi[$1] = $3 } }
+      END { for (k in n) printf "latency_%s %s %s %d %d %d\n", k, lo[k], hi[k], n[k], missed[k] + 0, late[k] + 0 }'
+    [[ -s $dir/sent ]] && awk '{ printf "%.1f\n", ($4 - $3) / 1000 }' "$dir/sent" | Median | sed 's/^/typing_ms /'
   } >"$dir/result"
 }
 
@@ -479,9 +522,9 @@ StartupRuns() {
   for ((i = 0; i < StartupRuns; i++)); do
     case $display in
       headless)
-        start=$(NowUs)
+        start=${EPOCHREALTIME/./}
         "$Kaleidrome" --display=headless --clock=real --stop-after=0 >/dev/null 2>&1
-        gone=$(NowUs)
+        gone=${EPOCHREALTIME/./}
         ;;
       terminal)
         local dir=$Work/startup-terminal-$i socket=kmeasure-$$-startup
@@ -500,9 +543,9 @@ StartupRuns() {
         tmux -L "$socket" kill-server 2>/dev/null
         ;;
       window)
-        start=$(NowUs)
+        start=${EPOCHREALTIME/./}
         DISPLAY=$StartupXDisplay "$Kaleidrome" --display=window --stop-after=0 >/dev/null 2>&1
-        gone=$(NowUs)
+        gone=${EPOCHREALTIME/./}
         ;;
     esac
     echo $((gone - start)) >>"$out"
@@ -518,10 +561,10 @@ VirtualRuns() {
     echo "$((t + 1800000)) x"
   done | { echo "500 Enter"; cat; } | KeyScript)
   for ((i = 0; i < VirtualRuns; i++)); do
-    start=$(NowUs)
+    start=${EPOCHREALTIME/./}
     "$Kaleidrome" --display=headless --seed=$((7 + i)) --keys="$keys" --stop-after=86400000 \
       --dump-screen="$Work/virtual-$i.json" >/dev/null 2>"$Work/virtual-$i.err"
-    end=$(NowUs)
+    end=${EPOCHREALTIME/./}
     echo "$((end - start)) $(DumpField "$Work/virtual-$i.json" clock_ms) $(DumpField "$Work/virtual-$i.json" ended_by)" >>"$out"
   done
 }
@@ -566,11 +609,22 @@ Row() { printf '| %s | %s | %s | %s | %s | %s |\n' "$@"; }
 Note "measuring $Kaleidrome ($Runs run(s) per display, ${IntervalS} s CPU windows, $Cycles screen(s) of 300 figures)"
 Note "one session takes $(((TEnd + 999) / 1000)) s; results in $Work"
 
-if [[ -n ${Wanted[window]:-} ]]; then
-  if ! "$Kaleidrome" --help | grep -q -- '--display=auto|window'; then Fail "kaleidrome has no --display=window"; fi
+WindowMissing=""
+if [[ -n ${Wanted[window]:-} ]] &&
+  env -u DISPLAY -u WAYLAND_DISPLAY "$Kaleidrome" --display=window --stop-after=0 2>&1 | grep -q 'no window display'; then
+  Note "this kaleidrome has no window display: the window is left out"
+  WindowMissing=1
+  unset 'Wanted[window]'
+  DisplayList=("${DisplayList[@]/window/}")
+  read -r -a DisplayList <<<"${DisplayList[*]}"
 fi
 
+((AnalyseOnly)) && [[ -z $KeepDir ]] && Fail "--analyse-only needs --keep=DIR"
 for ((r = 1; r <= Runs; r++)); do
+  if ((AnalyseOnly)); then
+    for d in "${DisplayList[@]}"; do AnalyseSession "$d" "$r"; done
+    continue
+  fi
   Note "sessions, run $r of $Runs"
   OwnTmuxSockets+=("kmeasure-$$-$r")
   SessionPids=()
@@ -587,9 +641,10 @@ for ((r = 1; r <= Runs; r++)); do
   for d in "${DisplayList[@]}"; do AnalyseSession "$d" "$r"; done
 done
 
-Note "start-up runs"
+((AnalyseOnly)) || Note "start-up runs"
 StartupXDisplay=""
 for d in "${DisplayList[@]}"; do
+  ((AnalyseOnly)) && break
   if [[ $d == window ]]; then
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$Work/startup-xdisplay" >/dev/null 2>&1 &
     xpid=$!
@@ -601,7 +656,7 @@ for d in "${DisplayList[@]}"; do
   [[ $d == window ]] && { kill "$xpid" 2>/dev/null; wait "$xpid" 2>/dev/null; }
 done
 
-if [[ -n ${Wanted[headless]:-} ]]; then
+if [[ -n ${Wanted[headless]:-} ]] && ((!AnalyseOnly)); then
   Note "virtual clock runs"
   VirtualRuns "$Work/virtual"
 fi
@@ -674,16 +729,21 @@ for d in "${DisplayList[@]}"; do
   for kind in random polygon; do
     if [[ $kind == random ]]; then pause=$FigurePause; label="key seen, random display (ms after typing)"
     else pause=$PolygonPause; label="key seen, polygon display (ms after typing)"; fi
-    lowMax=$(Values "$d" latency_$kind 2 | Max)
-    highMax=$(Values "$d" latency_$kind 3 | Max)
+    # The worst key over the runs, by its upper bound.
+    worstKey=$(Values "$d" "latency_$kind" 0 | awk '$3 != "missed" && ($3 + 0 >= m || m == "") { m = $3 + 0; w = $2 " " $3 } END { print w }')
+    lowMax=${worstKey% *}
+    highMax=${worstKey#* }
     missed=$(Values "$d" latency_$kind 5 | awk '{ s += $1 } END { print s + 0 }')
     keys=$(Values "$d" latency_$kind 4 | awk '{ s += $1 } END { print s + 0 }')
     if [[ $d == headless ]]; then
-      result="largest $(Fmt "$lowMax" '%.0f') (--keys: exact)"
+      result="latest key: $(Fmt "$lowMax" '%.0f') (--keys: exact)"
     else
-      result="largest $(Fmt "$lowMax" '%.0f') to $(Fmt "$highMax" '%.0f')"
+      result="latest key: $(Fmt "$lowMax" '%.0f') to $(Fmt "$highMax" '%.0f') (typing took $(Values "$d" typing_ms | Median) ms)"
     fi
-    verdict=$(Verdict "$lowMax" $((pause + 1)) "<=")
+    late=$(Values "$d" latency_$kind 6 | awk '{ s += $1 } END { print s + 0 }')
+    verdict=ok
+    ((keys == 0)) && verdict=n/a
+    ((late > 0)) && verdict="**missed** ($late key(s) later than one pause)"
     ((missed > 0)) && verdict="**missed** ($missed key(s) not acted on)"
     Row "$label" "$(DisplayName "$d")" "within one pause ($pause ms)" "$result" "$keys keys" "$verdict"
   done
@@ -699,6 +759,7 @@ for d in "${DisplayList[@]}"; do
   Row "peak resident memory, VmHWM (MB)" "$(DisplayName "$d")" "< 30" "$mb" \
     "$(Values "$d" peak_kb | awk '{ printf "%.1f\n", $1 / 1024 }' | Join)" "$(Verdict "$mb" 30 "<")"
 done
+[[ -n $WindowMissing ]] && Row "every measure" "window" "" "not built (SDL2 missing)" "" "n/a"
 if [[ -s $Work/virtual ]]; then
   v=$(awk '{ print $1 / 1e6 }' "$Work/virtual" | FastMedian)
   bad=$(awk '$2 != 86400000 || $3 != "stop-after"' "$Work/virtual")
