@@ -51,9 +51,12 @@ install_node_modules() {
   fi
 }
 
+# Builds the whole project, or only the targets named.
 build_project() {
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$build" -j "$(nproc)"
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  cmake --build "$build" -j "$(nproc)" "${targets[@]}"
 }
 
 sanitized_tests() {
@@ -68,7 +71,7 @@ sanitized_tests() {
 case "$command" in
   run)
     install_missing
-    build_project >&2
+    build_project kaleidrome kfr_driver_files >&2
     exec "$build/kaleidrome" "$@"
     ;;
   test)
