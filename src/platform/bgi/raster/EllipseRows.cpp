@@ -1,10 +1,31 @@
-// Half-widths of the digital ellipse: an exact integer square root for a row far from
-// the last one asked, a few exact steps for a neighbouring row.
+// Half-widths of the digital ellipse: an exact integer square root for the first row of
+// a run, then exact steps inwards row by row, with the square root again where the
+// ellipse is so flat that a row's width drops by more than a few pixels.
 #include "platform/bgi/raster/EllipseRows.h"
 
 #include <cmath>
+#include <vector>
 
 namespace bgi::raster {
+
+namespace {
+
+// A row whose width drops by more than this is found by its square root instead.
+constexpr int MaxSteps = 16;
+
+thread_local std::vector<int64_t> rowTables[2];
+
+}  // namespace
+
+namespace detail {
+
+int64_t* RowTable(int slot, size_t count) {
+  std::vector<int64_t>& table = rowTables[slot];
+  if (table.size() < count) table.resize(count);
+  return table.data();
+}
+
+}  // namespace detail
 
 HalfWidths::HalfWidths(int64_t rx, int64_t ry) : rx_(rx), ry_(ry) {
   if (rx_ < 0 || ry_ < 0) return;
@@ -20,11 +41,6 @@ HalfWidths::HalfWidths(int64_t rx, int64_t ry) : rx_(rx), ry_(ry) {
   }
 }
 
-bool HalfWidths::Inside(int64_t x, int64_t k) const {
-  if (small_) return 4 * x * x * b2Small_ + 4 * k * k * a2Small_ <= a2b2Small_;
-  return 4 * Wide(x) * x * b2_ + 4 * Wide(k) * k * a2_ <= a2b2_;
-}
-
 int64_t HalfWidths::Direct(int64_t k) const {
   // x^2 <= A^2 (B^2 - 4 k^2) / (4 B^2), and x^2 is an integer, so the floor of the
   // quotient bounds it just as well; it is at most (rx + 1/2)^2 and fits 64 bits.
@@ -36,27 +52,42 @@ int64_t HalfWidths::Direct(int64_t k) const {
   return w;
 }
 
-int64_t HalfWidths::At(int64_t k) {
-  if (k < 0) k = -k;
-  if (rx_ < 0 || ry_ < 0 || k > ry_) return -1;
-  int64_t w = -1;
-  if (lastK_ >= 0 && (k == lastK_ + 1 || k == lastK_ - 1 || k == lastK_)) {
-    // W changes little between neighbouring rows except where the ellipse is flat;
-    // a few steps, then the square root.
-    w = lastW_;
-    int steps = 0;
-    if (k > lastK_) {
-      while (w >= 0 && !Inside(w, k) && ++steps <= 8) --w;
-    } else if (k < lastK_) {
-      while (Inside(w + 1, k) && ++steps <= 8) ++w;
-    }
-    if (steps > 8) w = Direct(k);
-  } else {
-    w = Direct(k);
+void HalfWidths::Rows(int64_t kFrom, int64_t kTo, int64_t* out) const {
+  if (rx_ < 0 || ry_ < 0) {
+    for (int64_t k = kFrom; k <= kTo; ++k) out[k - kFrom] = -1;
+    return;
   }
-  lastK_ = k;
-  lastW_ = w;
-  return w;
+  int64_t k = kFrom;
+  int64_t w = k <= ry_ ? Direct(k) : -1;
+  if (k <= kTo) out[0] = w;
+  // (w, k) is inside when 4 w^2 B^2 <= A^2 B^2 - 4 k^2 A^2; W never grows with k. Both
+  // sides change by differences from row to row and from step to step.
+  if (small_) {
+    int64_t need = 4 * w * w * b2Small_;
+    int64_t room = a2b2Small_ - 4 * k * k * a2Small_;
+    for (++k; k <= kTo && k <= ry_; ++k) {
+      room -= 4 * a2Small_ * (2 * k - 1);
+      int steps = 0;
+      while (need > room && ++steps <= MaxSteps) {
+        need -= 4 * b2Small_ * (2 * w - 1);
+        --w;
+      }
+      if (steps > MaxSteps) {
+        w = Direct(k);
+        need = 4 * w * w * b2Small_;
+      }
+      out[k - kFrom] = w;
+    }
+  } else {
+    for (++k; k <= kTo && k <= ry_; ++k) {
+      const Wide room = a2b2_ - 4 * Wide(k) * k * a2_;
+      int steps = 0;
+      while (4 * Wide(w) * w * b2_ > room && ++steps <= MaxSteps) --w;
+      if (steps > MaxSteps) w = Direct(k);
+      out[k - kFrom] = w;
+    }
+  }
+  for (; k <= kTo; ++k) out[k - kFrom] = -1;
 }
 
 }  // namespace bgi::raster

@@ -26,18 +26,19 @@ namespace bgi::raster {
 
 inline constexpr int64_t MaxEllipseRadius = int64_t{1} << 24;
 
-// Half-widths W(k) of the rows of D(rx, ry). Cheap for neighbouring rows, which is how the
-// row loops ask.
+// Half-widths W(k) of the rows of D(rx, ry), a run of neighbouring rows at a time: one
+// square root for the first row, then a few exact steps a row, since W never grows
+// with k.
 class HalfWidths {
  public:
   // A negative radius gives the empty ellipse.
   HalfWidths(int64_t rx, int64_t ry);
-  // The largest dx >= 0 with (dx, k) in D, or -1 when row k misses it.
-  int64_t At(int64_t k);
+  // out[k - kFrom] = W(k) for k = kFrom .. kTo (0 <= kFrom <= kTo): the largest dx >= 0
+  // with (dx, k) in D, or -1 when row k misses it.
+  void Rows(int64_t kFrom, int64_t kTo, int64_t* out) const;
 
  private:
   using Wide = __int128;
-  bool Inside(int64_t x, int64_t k) const;
   int64_t Direct(int64_t k) const;
 
   int64_t rx_, ry_;
@@ -47,28 +48,74 @@ class HalfWidths {
   static constexpr int64_t SmallRadius = 20000;
   bool small_ = false;
   int64_t a2Small_ = 0, b2Small_ = 0, a2b2Small_ = 0;
-  int64_t lastK_ = -1, lastW_ = -1;
 };
 
+namespace detail {
+
+// Room for `count` half-widths, belonging to the thread; `slot` 0 or 1, so that an
+// outline can hold two tables at once. Valid until the next call with the same slot.
+int64_t* RowTable(int slot, size_t count);
+
+// The distances k = |y - cy| of the rows yFirst..yLast (yFirst <= yLast): kLo..kHi.
+inline void RowDistances(int64_t yFirst, int64_t yLast, int64_t cy, int64_t& kLo, int64_t& kHi) {
+  const int64_t a = yFirst - cy < 0 ? cy - yFirst : yFirst - cy;
+  const int64_t b = yLast - cy < 0 ? cy - yLast : yLast - cy;
+  kLo = (yFirst <= cy && cy <= yLast) ? 0 : std::min(a, b);
+  kHi = std::max(a, b);
+}
+
+// The span lo..hi, cut to `clip`, in the rows cy - k and cy + k that lie within
+// yFirst..yLast; with Cut false the caller knows that both rows and the whole span lie
+// inside. Inlined by force: it runs a few times per row, and a call costs more than its
+// pixels.
+template <bool Cut, class Span>
+[[gnu::always_inline]] inline void MirroredSpan(const ClipBox& clip, int64_t cy, int64_t yFirst, int64_t yLast,
+                                                int64_t k, int64_t lo, int64_t hi, Span& span) {
+  if constexpr (Cut) {
+    lo = std::max<int64_t>(lo, clip.left);
+    hi = std::min<int64_t>(hi, clip.right);
+    if (lo > hi) return;
+  }
+  if (!Cut || cy - k >= yFirst) span(static_cast<int>(cy - k), static_cast<int>(lo), static_cast<int>(hi));
+  if (k != 0 && (!Cut || cy + k <= yLast)) span(static_cast<int>(cy + k), static_cast<int>(lo), static_cast<int>(hi));
+}
+
+// Whether the box of the ellipse with half-sizes rx, ry around (cx, cy) lies inside `clip`.
+inline bool WhollyInside(const ClipBox& clip, int64_t cx, int64_t cy, int64_t rx, int64_t ry) {
+  return cx - rx >= clip.left && cx + rx <= clip.right && cy - ry >= clip.top && cy + ry <= clip.bottom;
+}
+
+}  // namespace detail
+
 // Calls span(y, x0, x1) for every row of the filled ellipse centred at (cx, cy), cut to
-// `clip`; rows top to bottom, each span non-empty.
+// `clip`, each span non-empty: the rows cy - k and cy + k together, k outwards from the
+// centre.
 template <class Span>
 void ForEachFilledSpan(const ClipBox& clip, int64_t cx, int64_t cy, int64_t rx, int64_t ry, Span&& span) {
   if (clip.Empty() || rx < 0 || ry < 0) return;
   rx = std::min(rx, MaxEllipseRadius);
   ry = std::min(ry, MaxEllipseRadius);
-  HalfWidths widths(rx, ry);
   const int64_t yFirst = std::max<int64_t>(clip.top, cy - ry);
   const int64_t yLast = std::min<int64_t>(clip.bottom, cy + ry);
-  for (int64_t y = yFirst; y <= yLast; ++y) {
-    const int64_t w = widths.At(y - cy);
-    const int64_t x0 = std::max<int64_t>(cx - w, clip.left), x1 = std::min<int64_t>(cx + w, clip.right);
-    if (w >= 0 && x0 <= x1) span(static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1));
-  }
+  if (yFirst > yLast) return;
+  int64_t kLo = 0, kHi = 0;
+  detail::RowDistances(yFirst, yLast, cy, kLo, kHi);
+  int64_t* widths = detail::RowTable(0, static_cast<size_t>(kHi - kLo + 1));
+  HalfWidths(rx, ry).Rows(kLo, kHi, widths);
+  auto walk = [&]<bool Cut>() {
+    for (int64_t k = kLo; k <= kHi; ++k) {
+      const int64_t w = widths[k - kLo];
+      if (w < 0) break;  // and so are all rows further out
+      detail::MirroredSpan<Cut>(clip, cy, yFirst, yLast, k, cx - w, cx + w, span);
+    }
+  };
+  if (detail::WhollyInside(clip, cx, cy, rx, ry)) walk.template operator()<false>();
+  else walk.template operator()<true>();
 }
 
 // Calls span(y, x0, x1) for the outline of the ellipse, thin or thick (see above), cut
-// to `clip`; one or two spans a row, never overlapping.
+// to `clip`; one or two spans a row, never overlapping, rows in the order of
+// ForEachFilledSpan.
 template <class Span>
 void ForEachOutlineSpan(const ClipBox& clip, int64_t cx, int64_t cy, int64_t rx, int64_t ry, bool thick,
                         Span&& span) {
@@ -76,32 +123,40 @@ void ForEachOutlineSpan(const ClipBox& clip, int64_t cx, int64_t cy, int64_t rx,
   rx = std::min(rx, MaxEllipseRadius);
   ry = std::min(ry, MaxEllipseRadius);
   const int64_t grow = thick ? 1 : 0;
-  HalfWidths outer(rx + grow, ry + grow);
-  // Thin: the next row out bounds the inner edge. Thick: the shrunken ellipse does.
-  HalfWidths inner = thick ? HalfWidths(rx - 2, ry - 2) : HalfWidths(rx, ry);
-  const int64_t innerShift = thick ? 0 : 1;
-
-  auto emit = [&](int64_t y, int64_t lo, int64_t hi) {
-    lo = std::max<int64_t>(lo, clip.left);
-    hi = std::min<int64_t>(hi, clip.right);
-    if (lo <= hi) span(static_cast<int>(y), static_cast<int>(lo), static_cast<int>(hi));
-  };
   const int64_t reach = ry + grow;
   const int64_t yFirst = std::max<int64_t>(clip.top, cy - reach);
   const int64_t yLast = std::min<int64_t>(clip.bottom, cy + reach);
-  for (int64_t y = yFirst; y <= yLast; ++y) {
-    const int64_t k = y - cy < 0 ? cy - y : y - cy;
-    const int64_t wo = outer.At(k);
-    if (wo < 0) continue;
-    int64_t wi = inner.At(k + innerShift);
-    if (!thick) wi = std::min(wi, wo - 1);
-    if (wi < 0) {
-      emit(y, cx - wo, cx + wo);
-    } else if (wi < wo) {
-      emit(y, cx - wo, cx - wi - 1);
-      emit(y, cx + wi + 1, cx + wo);
-    }
+  if (yFirst > yLast) return;
+  int64_t kLo = 0, kHi = 0;
+  detail::RowDistances(yFirst, yLast, cy, kLo, kHi);
+  // Thin: the next row out of the same ellipse bounds the inner edge, so one table one
+  // row longer serves both. Thick: the shrunken ellipse does.
+  const size_t rows = static_cast<size_t>(kHi - kLo + 1);
+  int64_t* outer = detail::RowTable(0, rows + 1);
+  HalfWidths(rx + grow, ry + grow).Rows(kLo, kHi + 1, outer);
+  const int64_t* inner = outer + 1;
+  if (thick) {
+    int64_t* shrunk = detail::RowTable(1, rows);
+    HalfWidths(rx - 2, ry - 2).Rows(kLo, kHi, shrunk);
+    inner = shrunk;
   }
+
+  auto walk = [&]<bool Cut>() {
+    for (int64_t k = kLo; k <= kHi; ++k) {
+      const int64_t wo = outer[k - kLo];
+      if (wo < 0) break;  // and so are all rows further out
+      int64_t wi = inner[k - kLo];
+      if (!thick) wi = std::min(wi, wo - 1);
+      if (wi < 0) {
+        detail::MirroredSpan<Cut>(clip, cy, yFirst, yLast, k, cx - wo, cx + wo, span);
+      } else if (wi < wo) {
+        detail::MirroredSpan<Cut>(clip, cy, yFirst, yLast, k, cx - wo, cx - wi - 1, span);
+        detail::MirroredSpan<Cut>(clip, cy, yFirst, yLast, k, cx + wi + 1, cx + wo, span);
+      }
+    }
+  };
+  if (detail::WhollyInside(clip, cx, cy, rx + grow, reach)) walk.template operator()<false>();
+  else walk.template operator()<true>();
 }
 
 }  // namespace bgi::raster
