@@ -1,7 +1,7 @@
 // The window display: the PC's screen in a desktop window through SDL2, the person's keys
 // into the PC's keyboard.
 //
-//   ShowScreen --> ScreenPicture --> StretchedFrame (changed rows) --> texture --> present
+//   ShowScreen --> ScreenPicture --> StretchedFrame (changed rows) --> FrameOutput
 //   WaitInput/PollInput --> SDL events --> keys (SdlKeys) | resize, expose | close | blink
 //
 // Everything runs on the PC's one thread, at its synchronisation points: the window
@@ -16,12 +16,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "platform/host/Display.h"
+#include "platform/host/window/FrameOutput.h"
 #include "platform/host/window/ScreenPicture.h"
 #include "platform/host/window/SdlKeys.h"
+#include "platform/host/window/SoftwareRendering.h"
 #include "platform/host/window/StretchedFrame.h"
 #include "platform/host/window/ViewGeometry.h"
 
@@ -31,7 +34,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using window::Rect;
-using window::RowSpan;
 using window::Size;
 
 constexpr const char* WindowTitle = "Kaleidrome Figures Revue";
@@ -96,6 +98,43 @@ bool StartVideo(std::string& reason) {
   return false;
 }
 
+enum class OutputChoice { Renderer, Surface, Either };
+
+// SDL's setting for how a window's surface is accelerated, taken as the person's choice
+// between the two outputs: "0" (or "false", "software") the surface, anything else the
+// renderer; unset, the display chooses.
+OutputChoice ChosenOutput() {
+  const char* hint = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+  if (!hint || !*hint) return OutputChoice::Either;
+  if (SDL_strcmp(hint, "0") == 0 || SDL_strcasecmp(hint, "false") == 0 || SDL_strcasecmp(hint, "software") == 0) {
+    return OutputChoice::Surface;
+  }
+  return OutputChoice::Renderer;
+}
+
+SDL_Renderer* MakeRenderer(SDL_Window* window) {
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  return renderer ? renderer : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+// The renderer when a graphics card draws it; else the window's surface, when the desktop
+// gives the window one (X11 does, Wayland does not), since a renderer on the CPU sends the
+// whole window for every frame.
+std::unique_ptr<window::FrameOutput> OpenOutput(SDL_Window* window) {
+  const OutputChoice choice = ChosenOutput();
+  SDL_Renderer* renderer = choice == OutputChoice::Surface ? nullptr : MakeRenderer(window);
+  const bool software = renderer && window::RendersInSoftware(renderer);
+  if (choice == OutputChoice::Surface || (choice == OutputChoice::Either && software)) {
+    if (renderer) SDL_DestroyRenderer(renderer);
+    // The surface itself, not one that SDL backs with a renderer of its own.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (auto surface = window::MakeSurfaceOutput(window)) return surface;
+    renderer = MakeRenderer(window);
+  }
+  if (!renderer) return nullptr;
+  return window::MakeRendererOutput(renderer);
+}
+
 class WindowDisplay final : public Display {
  public:
   explicit WindowDisplay(DisplayOptions options) : options_(options) {}
@@ -114,11 +153,8 @@ class WindowDisplay final : public Display {
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                size.height, flags);
-    if (window_) {
-      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-      if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (!window_ || !renderer_) {
+    if (window_) output_ = OpenOutput(window_);
+    if (!window_ || !output_) {
       error = OneLine(std::string("--display=window: cannot open a window: ") + SDL_GetError());
       Shutdown();
       return false;
@@ -128,31 +164,27 @@ class WindowDisplay final : public Display {
     SDL_SetWindowMinimumSize(window_, 160, 120);
     SDL_StartTextInput();
     blinkEpoch_ = Clock::now();
-    rect_ = window::PictureRect(modeWidth_, OutputSize());
-    Present();
+    rect_ = window::PictureRect(modeWidth_, output_->PixelSize());
+    output_->Refresh(frame_, rect_);
     return true;
   }
 
   void Close(const dos::Video&, const RunOutcome&) override { Shutdown(); }
 
   void ShowScreen(const dos::Video& video, uint64_t) override {
-    if (!renderer_) return;
+    if (!output_) return;
     picture_.Capture(video);
     if (picture_.Width() != modeWidth_) {
       modeWidth_ = picture_.Width();
       FitWindowToMode();
     }
-    rect_ = window::PictureRect(modeWidth_, OutputSize());
+    rect_ = window::PictureRect(modeWidth_, output_->PixelSize());
     shownCursorOn_ = CursorOn(Clock::now());
-    RowSpan changed = frame_.Update(picture_.View(shownCursorOn_), rect_.height);
-    if (EnsureTexture()) changed = {0, frame_.Height()};
-    if (changed.Empty()) return;
-    Upload(changed);
-    Present();
+    output_->Show(frame_, rect_, frame_.Update(picture_.View(shownCursorOn_), rect_.height));
   }
 
   void PollInput(dos::Keyboard& keyboard) override {
-    if (!renderer_) return;
+    if (!output_) return;
     const TimePoint now = Clock::now();
     if (now - lastPump_ >= PumpInterval) {
       lastPump_ = now;
@@ -163,7 +195,7 @@ class WindowDisplay final : public Display {
   }
 
   void WaitInput(std::optional<TimePoint> deadline, dos::Keyboard& keyboard) override {
-    if (!renderer_) return;
+    if (!output_) return;
     const uint64_t typedBefore = keysTyped_;
     const TimePoint sliceEnd = Clock::now() + LongestWait;
     const TimePoint until = deadline ? std::min(*deadline, sliceEnd) : sliceEnd;
@@ -202,12 +234,12 @@ class WindowDisplay final : public Display {
         switch (event.window.event) {
           case SDL_WINDOWEVENT_CLOSE: RequestClose(keyboard); break;
           case SDL_WINDOWEVENT_SIZE_CHANGED: Resized(); break;
-          case SDL_WINDOWEVENT_EXPOSED: Present(); break;
+          case SDL_WINDOWEVENT_EXPOSED: output_->Refresh(frame_, rect_); break;
           default: break;
         }
         break;
       case SDL_RENDER_TARGETS_RESET:
-      case SDL_RENDER_DEVICE_RESET: Repaint(true); break;
+      case SDL_RENDER_DEVICE_RESET: Repaint(); break;
       case SDL_KEYDOWN: KeyDown(event.key.keysym, keyboard); break;
       case SDL_TEXTINPUT:
         if (swallowText_) {
@@ -243,12 +275,6 @@ class WindowDisplay final : public Display {
 
   // ---- window size ----
 
-  Size OutputSize() const {
-    Size size;
-    if (renderer_) SDL_GetRendererOutputSize(renderer_, &size.width, &size.height);
-    return size;
-  }
-
   Size WindowSizeFor(int sourceWidth) const {
     if (options_.scale > 0) return window::ScaledSize(sourceWidth, options_.scale);
     Size area{sourceWidth, window::MonitorHeight(sourceWidth)};
@@ -273,7 +299,7 @@ class WindowDisplay final : public Display {
     Size size;
     SDL_GetWindowSize(window_, &size.width, &size.height);
     if (!fullscreen_ && size != requestedSize_) userSized_ = true;
-    Repaint(false);
+    Repaint();
   }
 
   void ToggleFullscreen() {
@@ -299,66 +325,27 @@ class WindowDisplay final : public Display {
     const bool on = CursorOn(Clock::now());
     if (on == shownCursorOn_) return;
     shownCursorOn_ = on;
-    const RowSpan changed = frame_.Update(picture_.View(on), rect_.height);
-    if (changed.Empty()) return;
-    Upload(changed);
-    Present();
+    output_->Show(frame_, rect_, frame_.Update(picture_.View(on), rect_.height));
   }
 
-  // The window's size changed or the texture was lost: the picture is stretched anew.
-  void Repaint(bool textureLost) {
-    if (textureLost && texture_) {
-      SDL_DestroyTexture(texture_);
-      texture_ = nullptr;
+  // The window's size changed or the texture was lost: the picture is drawn anew.
+  void Repaint() {
+    output_->Invalidate();
+    rect_ = window::PictureRect(modeWidth_, output_->PixelSize());
+    if (!frame_.HasPicture()) {
+      output_->Refresh(frame_, rect_);
+      return;
     }
-    rect_ = window::PictureRect(modeWidth_, OutputSize());
-    if (frame_.HasPicture()) {
-      if (rect_.height != frame_.Height()) frame_.Restretch(rect_.height);
-      EnsureTexture();
-      Upload({0, frame_.Height()});
-    }
-    Present();
-  }
-
-  // Makes the texture the frame's size; true when it was made anew (and is empty).
-  bool EnsureTexture() {
-    if (frame_.Width() <= 0 || frame_.Height() <= 0) return false;
-    if (texture_ && textureSize_ == Size{frame_.Width(), frame_.Height()}) return false;
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 frame_.Width(), frame_.Height());
-    textureSize_ = {frame_.Width(), frame_.Height()};
-    if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-    return true;
-  }
-
-  void Upload(RowSpan rows) {
-    if (!texture_ || rows.Empty()) return;
-    const SDL_Rect area{0, rows.first, frame_.Width(), rows.count};
-    const uint32_t* pixels = frame_.Pixels() + static_cast<size_t>(rows.first) * static_cast<size_t>(frame_.Width());
-    SDL_UpdateTexture(texture_, &area, pixels, frame_.Width() * static_cast<int>(sizeof(uint32_t)));
-  }
-
-  void Present() {
-    if (!renderer_) return;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (texture_ && rect_.width > 0 && rect_.height > 0) {
-      const SDL_Rect target{rect_.x, rect_.y, rect_.width, rect_.height};
-      SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-    }
-    SDL_RenderPresent(renderer_);
+    if (rect_.height != frame_.Height()) frame_.Restretch(rect_.height);
+    output_->Show(frame_, rect_, {0, frame_.Height()});
   }
 
   void Shutdown() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    output_.reset();
     if (window_) {
       SDL_StopTextInput();
       SDL_DestroyWindow(window_);
     }
-    texture_ = nullptr;
-    renderer_ = nullptr;
     window_ = nullptr;
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoStarted_ = false;
@@ -367,9 +354,7 @@ class WindowDisplay final : public Display {
   DisplayOptions options_;
   bool videoStarted_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  Size textureSize_;
+  std::unique_ptr<window::FrameOutput> output_;
   Size requestedSize_;
   bool fullscreen_ = false;
   bool userSized_ = false;
