@@ -146,14 +146,15 @@ PolygonMs=2000
 
 # ---- time and /proc helpers --------------------------------------------------------
 
-# Wall time in microseconds.
-NowUs() { local t=$EPOCHREALTIME; echo "${t/./}"; }
-
 SleepUntilUs() {
   local target=$1 now left
   now=${EPOCHREALTIME/./}
   left=$((target - now))
-  ((left > 0)) && sleep "$(printf '%d.%06d' $((left / 1000000)) $((left % 1000000)))"
+  # In the background, so that a signal's trap runs at once rather than after the sleep.
+  if ((left > 0)); then
+    sleep "$(printf '%d.%06d' $((left / 1000000)) $((left % 1000000)))" &
+    wait $!
+  fi
   return 0
 }
 
@@ -179,7 +180,7 @@ Alive() {
 
 # Appends "NAME PERCENT" for the CPU of PID between the wall times FROM and TO (us).
 SampleCpu() {
-  local pid=$1 name=$2 from=$3 to=$4 out=$5 t1 t2 c1 c2 w1 w2
+  local pid=$1 name=$2 from=$3 to=$4 out=$5 c1 c2 w1 w2
   SleepUntilUs "$from"
   w1=${EPOCHREALTIME/./}; c1=$(CpuTicks "$pid")
   SleepUntilUs "$to"
@@ -265,7 +266,7 @@ WaitGone() {
   exec {fd}<> <(:)
   while Alive "$pid"; do read -r -t 0.001 -u "$fd" _; done
   exec {fd}>&-
-  NowUs
+  echo "${EPOCHREALTIME/./}"
 }
 
 # Copies the trace from a FIFO into OUT and stamps each block as it arrives: "WALL SIZE".
