@@ -92,6 +92,14 @@ std::optional<PcKey> PcKeyFor(const TermKeyKey& key) {
   }
 }
 
+// A key that is no key until libtermkey fills it in, so that a key it reports without
+// filling in every field is dropped, not read as garbage.
+TermKeyKey* Blank(TermKeyKey& key) {
+  key = TermKeyKey{};
+  key.type = TERMKEY_TYPE_UNKNOWN_CSI;
+  return &key;
+}
+
 }  // namespace
 
 KeyDecoder::KeyDecoder(const char* term)
@@ -104,29 +112,36 @@ KeyDecoder::~KeyDecoder() {
 }
 
 bool KeyDecoder::Decode(std::string_view bytes, std::vector<PcKey>& keys) {
+  const bool partial = DecodeScreened(screen_.Take(bytes), keys);
+  return partial || screen_.Holding();
+}
+
+bool KeyDecoder::DecodeScreened(std::string_view bytes, std::vector<PcKey>& keys) {
   TermKeyKey key;
   while (true) {
-    // libtermkey's buffer is bounded: take in what fits, decode, and go on.
+    // libtermkey's buffer is bounded: take in what fits, decode, and go on. A full
+    // buffer takes nothing (and says so with -1) until a key has been taken out.
     if (!bytes.empty()) {
-      const size_t taken = termkey_push_bytes(termKey_, bytes.data(), bytes.size());
-      if (taken == static_cast<size_t>(-1)) return false;
+      size_t taken = termkey_push_bytes(termKey_, bytes.data(), bytes.size());
+      if (taken == static_cast<size_t>(-1)) taken = 0;
       bytes.remove_prefix(std::min(taken, bytes.size()));
     }
     TermKeyResult result;
-    while ((result = termkey_getkey(termKey_, &key)) == TERMKEY_RES_KEY) {
+    while ((result = termkey_getkey(termKey_, Blank(key))) == TERMKEY_RES_KEY) {
       if (const std::optional<PcKey> pc = PcKeyFor(key)) keys.push_back(*pc);
     }
     if (bytes.empty()) return result == TERMKEY_RES_AGAIN;
     if (result == TERMKEY_RES_NONE) continue;  // all taken: room for more
-    if (result != TERMKEY_RES_AGAIN || termkey_getkey_force(termKey_, &key) != TERMKEY_RES_KEY) return false;
+    if (result != TERMKEY_RES_AGAIN || termkey_getkey_force(termKey_, Blank(key)) != TERMKEY_RES_KEY) return false;
     // A full buffer that ends in an unfinished sequence: take it as it stands.
     if (const std::optional<PcKey> pc = PcKeyFor(key)) keys.push_back(*pc);
   }
 }
 
 void KeyDecoder::Flush(std::vector<PcKey>& keys) {
+  DecodeScreened(screen_.TakeRest(), keys);
   TermKeyKey key;
-  while (termkey_getkey_force(termKey_, &key) == TERMKEY_RES_KEY) {
+  while (termkey_getkey_force(termKey_, Blank(key)) == TERMKEY_RES_KEY) {
     if (const std::optional<PcKey> pc = PcKeyFor(key)) keys.push_back(*pc);
   }
 }

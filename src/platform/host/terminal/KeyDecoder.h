@@ -1,12 +1,13 @@
 // Terminal input as the PC's keys: bytes as a terminal sends them (UTF-8 text, C0
-// controls, CSI and SS3 sequences, terminfo's key strings) decoded by libtermkey, then
-// given the PC's codes through the shared key table.
+// controls, CSI and SS3 sequences, terminfo's key strings), screened (InputScreen),
+// decoded by libtermkey, then given the PC's codes through the shared key table.
 #pragma once
 
 #include <string_view>
 #include <vector>
 
 #include "platform/host/KeyTable.h"
+#include "platform/host/terminal/InputScreen.h"
 
 struct TermKey;
 
@@ -30,7 +31,11 @@ class KeyDecoder {
   int WaitMs() const;
 
  private:
+  // Hands bytes that passed the screen to libtermkey and collects the keys.
+  bool DecodeScreened(std::string_view bytes, std::vector<PcKey>& keys);
+
   TermKey* termKey_;
+  InputScreen screen_;
 };
 
 }  // namespace host::terminal

@@ -1,0 +1,5 @@
+# The terminal display's key decoder: whatever bytes a terminal may send.
+if(TARGET kfr_terminal)
+  kaleidrome_fuzzer(fuzz_keydecoder FuzzKeyDecoder.cpp)
+  target_link_libraries(fuzz_keydecoder PRIVATE kfr_terminal)
+endif()

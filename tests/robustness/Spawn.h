@@ -1,0 +1,78 @@
+// The kaleidrome command run as a child process for the robustness tests: in a
+// directory of its own, with a PATH of the test's choosing, optionally as the user
+// "nobody" or with a limit on the size of the files it writes, optionally sent a signal
+// at a moment of the test's choosing once it can act on one.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace robustness {
+
+struct SpawnOptions {
+  std::string directory;                 // the child's current directory
+  std::optional<std::string> path;       // PATH; unset when empty optional
+  bool asNobody = false;                 // drop to uid/gid 65534 (the tests run as root)
+  std::optional<long> fileSizeLimit;     // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
+  std::string stdinPath = "/dev/null";
+};
+
+struct Outcome {
+  int status = -1;      // exit status, or 1000 + the signal that killed it
+  std::string out;
+  std::string err;
+  long peakRssKb = 0;   // the child's peak resident set (getrusage)
+  std::chrono::milliseconds wall{0};
+};
+
+class Child {
+ public:
+  Child(const std::vector<std::string>& args, const SpawnOptions& options);
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  // Waits until the child has its handler for `signal` in place (its /proc status
+  // lists the signal as caught); false if it ended first or after `timeout`.
+  bool WaitUntilCatching(int signal, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // A line of the child's /proc status ("VmRSS", "VmHWM"), in kB; -1 once it is gone.
+  long StatusKb(const char* field) const;
+  void Signal(int signal);
+  Outcome Wait();
+
+ private:
+  pid_t pid_ = -1;
+  std::string outPath_, errPath_;
+  std::chrono::steady_clock::time_point started_;
+  bool waited_ = false;
+};
+
+// Runs to the end.
+Outcome RunKaleidrome(const std::vector<std::string>& args, const SpawnOptions& options);
+
+// A fresh directory under /tmp, removed with everything in it at the end; open to
+// every user, so that a child running as nobody may work in it.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  const std::string& Path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  // The names in the directory, sorted.
+  std::vector<std::string> Names() const;
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+// True when `text` is exactly one line.
+bool OneLine(const std::string& text);
+
+}  // namespace robustness
