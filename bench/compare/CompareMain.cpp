@@ -1,5 +1,6 @@
 // kfr_bench_compare: our benchmarks and the same work in OpenCV, cairo, memset and the
-// raster layer, in one process, then a table of ratios or the targets.
+// raster layer, in one process, then a table of ratios, and in `targets` mode the
+// performance targets after it.
 //
 //   kfr_bench_compare [table|targets] [Google Benchmark flags]
 //
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&collector);
   benchmark::Shutdown();
 
-  if (mode == "targets") return bench::PrintTargets(bench::CheckTargets(measured), std::cout) ? 0 : 1;
   bench::PrintTable(measured, std::cout);
-  return 0;
+  if (mode == "table") return 0;
+  std::cout << '\n';
+  return bench::PrintTargets(bench::CheckTargets(measured), std::cout) ? 0 : 1;
 }

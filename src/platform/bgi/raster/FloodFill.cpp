@@ -8,8 +8,9 @@
 // keep their colours, since only pixels whose bit is set are painted.
 //
 // The bitmap belongs to the thread and lives from call to call. Each row carries the
-// number of the call that last cleared it: a call clears only the rows it touches, so
-// filling a small circle costs the same on any screen size. In a row the bits say where
+// number of the call that last cleared it and the words that a call marked: a call
+// clears only those words of the rows it touches, and scans a row only up to the border,
+// so filling a small circle costs the same on any screen size. In a row the bits say where
 // the done pixels are 64 at a time and memchr finds the border, so a whole-screen fill
 // costs a few passes over each row.
 //
@@ -18,6 +19,7 @@
 // painted, marked, and its rows above and below go on the list: onwards in full, back
 // towards the row it was found from only where it reaches past the run there, so an
 // open area costs one look at each row.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -46,30 +48,60 @@ class DoneMap {
       words_ = (width + 63) / 64;
       bits_.assign(static_cast<size_t>(words_) * height, 0);
       stamps_.assign(static_cast<size_t>(height), 0);
+      marked_.assign(static_cast<size_t>(height), Marked{});
       call_ = 0;
     }
     if (++call_ == 0) {  // the call numbers went round: forget every old stamp
       std::fill(stamps_.begin(), stamps_.end(), 0);
+      std::fill(bits_.begin(), bits_.end(), 0);
+      std::fill(marked_.begin(), marked_.end(), Marked{});
       call_ = 1;
     }
   }
 
-  // Row y's bits, cleared if this call has not touched the row yet.
+  // Row y's bits, cleared if this call has not touched the row yet: only the words that
+  // an earlier call marked, so that the cost follows the filled area, not the screen.
   uint64_t* Row(int y) {
     uint64_t* row = bits_.data() + static_cast<size_t>(y) * words_;
     if (stamps_[y] != call_) {
-      std::memset(row, 0, static_cast<size_t>(words_) * sizeof(uint64_t));
+      Marked& marked = marked_[y];
+      if (marked.first <= marked.last) {
+        std::memset(row + marked.first, 0, static_cast<size_t>(marked.last - marked.first + 1) * sizeof(uint64_t));
+      }
+      marked = Marked{};
       stamps_[y] = call_;
     }
     return row;
   }
 
+  // Sets the bits x0..x1 of row y, which Row(y) has cleared for this call.
+  void Mark(int y, uint64_t* row, int x0, int x1) {
+    const int first = x0 >> 6, last = x1 >> 6;
+    Marked& marked = marked_[y];
+    marked.first = std::min(marked.first, first);
+    marked.last = std::max(marked.last, last);
+    const uint64_t head = ~uint64_t{0} << (x0 & 63);
+    const uint64_t tail = ~uint64_t{0} >> (63 - (x1 & 63));
+    if (first == last) {
+      row[first] |= head & tail;
+      return;
+    }
+    row[first] |= head;
+    for (int word = first + 1; word < last; ++word) row[word] = ~uint64_t{0};
+    row[last] |= tail;
+  }
+
   std::vector<Segment>& Work() { return work_; }
 
  private:
+  // The words of a row that may hold set bits; none when first > last.
+  struct Marked {
+    int first = INT32_MAX, last = -1;
+  };
   int width_ = -1, height_ = -1, words_ = 0;
   std::vector<uint64_t> bits_;
   std::vector<uint32_t> stamps_;
+  std::vector<Marked> marked_;
   uint32_t call_ = 0;
   std::vector<Segment> work_;
 };
@@ -94,19 +126,6 @@ int NextWith(const uint64_t* row, int x, int last) {
 }
 int NextClear(const uint64_t* row, int x, int last) { return NextWith<0>(row, x, last); }
 int NextSet(const uint64_t* row, int x, int last) { return NextWith<1>(row, x, last); }
-
-void Mark(uint64_t* row, int x0, int x1) {
-  const int first = x0 >> 6, last = x1 >> 6;
-  const uint64_t head = ~uint64_t{0} << (x0 & 63);
-  const uint64_t tail = ~uint64_t{0} >> (63 - (x1 & 63));
-  if (first == last) {
-    row[first] |= head & tail;
-    return;
-  }
-  row[first] |= head;
-  for (int word = first + 1; word < last; ++word) row[word] = ~uint64_t{0};
-  row[last] |= tail;
-}
 
 }  // namespace
 
@@ -139,18 +158,21 @@ void FloodFillArea(Canvas& canvas, const DrawState& state, int x, int y, uint8_t
       // The next fillable pixel of the segment.
       at = NextClear(done, at, segment.x1);
       if (at > segment.x1) break;
-      if (pixels[at] == border) {
-        ++at;
+      if (pixels[at] == border) {  // a wall: skip it whole (its pixels are never done)
+        while (++at <= segment.x1 && pixels[at] == border) {
+        }
         continue;
       }
       // Widen the run both ways.
       int left = at;
       while (left > area.left && !Done(done, left - 1) && pixels[left - 1] != border) --left;
-      const int limit = NextSet(done, at, area.right) - 1;
-      const void* wall = std::memchr(pixels + at, border, static_cast<size_t>(limit - at) + 1);
-      const int right = wall ? static_cast<int>(static_cast<const uint8_t*>(wall) - pixels) - 1 : limit;
+      // The border first: memchr stops at it at once inside a small shape, and only the
+      // bits up to it are looked at.
+      const void* wall = std::memchr(pixels + at, border, static_cast<size_t>(area.right - at) + 1);
+      const int limit = wall ? static_cast<int>(static_cast<const uint8_t*>(wall) - pixels) - 1 : area.right;
+      const int right = NextSet(done, at, limit) - 1;
 
-      Mark(done, left, right);
+      doneMap.Mark(row, done, left, right);
       PatternRun(canvas, row, left, right, state.fillPattern, state.fillColor);
       // Onwards, the whole run; back towards the row it came from, only the parts beyond
       // that row's run, which is done already.
