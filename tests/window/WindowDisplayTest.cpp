@@ -1,8 +1,11 @@
 // The window display on a virtual X server that each test starts and stops: what the
-// window shows for graphics and text screens, after resizes and being covered; keys
-// typed into it; closing it; and failing to open without a desktop.
+// window shows for graphics and text screens, after changes to part of the screen,
+// resizes and being covered, through each of its two outputs (the window's surface,
+// SDL's renderer); keys typed into it; closing it; and failing to open without a desktop.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -15,6 +18,7 @@
 #include "platform/dos/Machine.h"
 #include "platform/host/Display.h"
 #include "platform/host/record/Picture.h"
+#include "platform/host/window/SoftwareRendering.h"
 #include "platform/host/window/ViewGeometry.h"
 
 namespace {
@@ -134,7 +138,31 @@ class WindowDisplayTest : public ::testing::Test {
   unsigned long window = 0;
 };
 
-TEST_F(WindowDisplayTest, GraphicsModesAreStretchedTo4By3AtTheChosenScale) {
+// The window's two ways of drawing, chosen through SDL's framebuffer setting.
+struct Output {
+  const char* name;
+  const char* framebufferAcceleration;
+};
+
+void PrintTo(const Output& output, std::ostream* out) { *out << output.name; }
+
+class WindowOutputTest : public WindowDisplayTest, public ::testing::WithParamInterface<Output> {
+ protected:
+  void SetUp() override {
+    WindowDisplayTest::SetUp();
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", GetParam().framebufferAcceleration, 1);
+  }
+  void TearDown() override {
+    WindowDisplayTest::TearDown();
+    unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Outputs, WindowOutputTest,
+                         ::testing::Values(Output{"Surface", "0"}, Output{"Renderer", "1"}),
+                         [](const ::testing::TestParamInfo<Output>& info) { return std::string(info.param.name); });
+
+TEST_P(WindowOutputTest, GraphicsModesAreStretchedTo4By3AtTheChosenScale) {
   OpenWindow({2, false});
   WaitForWindowSize(1280, 960);
   struct Mode {
@@ -148,7 +176,7 @@ TEST_F(WindowDisplayTest, GraphicsModesAreStretchedTo4By3AtTheChosenScale) {
   }
 }
 
-TEST_F(WindowDisplayTest, TextScreenIsDrawnWithThePcFontAndTheCursorBlinks) {
+TEST_P(WindowOutputTest, TextScreenIsDrawnWithThePcFontAndTheCursorBlinks) {
   OpenWindow({1, false});
   WriteText();
   const record::IndexedImage on = record::RenderScreen(machine->GetVideo(), true);
@@ -200,7 +228,7 @@ TEST_F(WindowDisplayTest, TextScreenIsDrawnWithThePcFontAndTheCursorBlinks) {
   }
 }
 
-TEST_F(WindowDisplayTest, AResizedWindowLetterboxesThePicture) {
+TEST_P(WindowOutputTest, AResizedWindowLetterboxesThePicture) {
   OpenWindow({1, false});
   ShowGraphics(640, 480, 16);
   const record::IndexedImage picture = record::RenderScreen(machine->GetVideo());
@@ -230,13 +258,60 @@ TEST_F(WindowDisplayTest, AResizedWindowLetterboxesThePicture) {
   EXPECT_EQ((window::Rect{left, top, right - left + 1, bottom - top + 1}), window::PictureRect(640, {400, 200}));
 }
 
-TEST_F(WindowDisplayTest, AnUncoveredWindowIsRepainted) {
+TEST_P(WindowOutputTest, AnUncoveredWindowIsRepainted) {
   OpenWindow({1, false});
   ShowGraphics(640, 350, 16);
   const record::IndexedImage picture = record::RenderScreen(machine->GetVideo());
   ASSERT_EQ(WaitForPicture(picture), "");
   screen.Cover(window);
   EXPECT_EQ(WaitForPicture(picture, 1s), "");
+}
+
+TEST_P(WindowOutputTest, AChangeToPartOfTheScreenIsShownInItsPlace) {
+  // An odd window size by hand: the picture sits off the corner, at scale 1.
+  OpenWindow({1, false});
+  screen.Resize(window, 1001, 703);
+  WaitForWindowSize(1001, 703);
+  ShowGraphics(640, 350, 16);
+  ASSERT_EQ(WaitForPicture(record::RenderScreen(machine->GetVideo())), "");
+  dos::Video& video = machine->GetVideo();
+  // A block in the middle, then a single pixel at the far corner, each on its own.
+  for (int y = 101; y < 113; ++y) std::fill(video.Pixels() + y * 640 + 203, video.Pixels() + y * 640 + 261, uint8_t{14});
+  video.Changed();
+  machine->Sync();
+  EXPECT_EQ(WaitForPicture(record::RenderScreen(video)), "") << "the block";
+  video.Pixels()[349 * 640 + 639] = 12;
+  video.Changed();
+  machine->Sync();
+  EXPECT_EQ(WaitForPicture(record::RenderScreen(video)), "") << "the corner";
+}
+
+TEST_P(WindowOutputTest, ANarrowerModeInAWindowSizedByHandLeavesNothingOfTheWiderOne) {
+  OpenWindow({1, false});
+  screen.Resize(window, 900, 700);
+  WaitForWindowSize(900, 700);
+  ShowGraphics(720, 348, 2);  // 720x540 on screen
+  ASSERT_EQ(WaitForPicture(record::RenderScreen(machine->GetVideo())), "");
+  ShowGraphics(640, 480, 16);  // 640x480: the bars grow over where the wider picture was
+  EXPECT_EQ(WaitForPicture(record::RenderScreen(machine->GetVideo())), "");
+  int w = 0, h = 0;
+  screen.WindowSize(window, w, h);
+  EXPECT_EQ(w, 900) << "a window sized by hand keeps its size";
+  EXPECT_EQ(h, 700);
+}
+
+TEST_F(WindowDisplayTest, SdlsRendererOnTheVirtualServerCountsAsSoftware) {
+  // What makes the window draw into its surface here: a renderer on Mesa's rasteriser.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_Window* probe = SDL_CreateWindow("probe", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(probe, nullptr) << SDL_GetError();
+  SDL_Renderer* renderer = SDL_CreateRenderer(probe, -1, SDL_RENDERER_ACCELERATED);
+  ASSERT_NE(renderer, nullptr) << SDL_GetError();
+  EXPECT_TRUE(window::RendersInSoftware(renderer));
+  SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(probe);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST_F(WindowDisplayTest, KeysTypedIntoTheWindowReachTheKeyboardAsPcCodes) {
@@ -260,7 +335,7 @@ TEST_F(WindowDisplayTest, KeysTypedIntoTheWindowReachTheKeyboardAsPcCodes) {
   EXPECT_EQ(typed, expected);
 }
 
-TEST_F(WindowDisplayTest, AltEnterTogglesFullScreenAndIsNotTyped) {
+TEST_P(WindowOutputTest, AltEnterTogglesFullScreenAndIsNotTyped) {
   screen.ManageFullscreen();
   OpenWindow({1, false});
   screen.Focus(window);
@@ -277,7 +352,7 @@ TEST_F(WindowDisplayTest, AltEnterTogglesFullScreenAndIsNotTyped) {
   EXPECT_EQ(machine->GetKeyboard().Read(), 'q');
 }
 
-TEST_F(WindowDisplayTest, WithoutAScaleTheWindowFitsTheDesktopAndFullscreenFillsIt) {
+TEST_P(WindowOutputTest, WithoutAScaleTheWindowFitsTheDesktopAndFullscreenFillsIt) {
   // 1600x1200, less room for a frame: 2 x 640x480 fits, 3 x does not.
   OpenWindow({0, false});
   WaitForWindowSize(1280, 960);
