@@ -1,7 +1,7 @@
-// The window's copy of the PC's picture, in the form the texture takes: every source row
-// repeated to the picture's height on screen (ViewGeometry.h), each pixel its palette
-// colour as 32-bit ARGB. Each update compares the new picture with the last one row by
-// row, so only the rows that changed are converted and uploaded.
+// The window's copy of the PC's picture, in the form its outputs take (FrameOutput.h):
+// every source row repeated to the picture's height on screen (ViewGeometry.h), each
+// pixel its palette colour as 32-bit ARGB. Each update compares the new picture with the
+// last one row by row, so only the rows that changed are converted and drawn.
 #pragma once
 
 #include <cstdint>

@@ -6,9 +6,10 @@
 //
 //   source W x H --rows repeated (nearest)--> W x destHeight --columns x N--> dest rect
 //
-// The rows are stretched here, on the CPU, to the exact height on screen, so the
-// renderer only ever widens columns: by a whole factor that every renderer samples
-// exactly, or by a fraction only when the window is smaller than one PC pixel per pixel.
+// The rows are stretched on the CPU to the exact height on screen, so that only columns
+// are widened afterwards (by the renderer, or on the CPU into the window's surface): by a
+// whole factor that every renderer samples exactly, or by a fraction only when the window
+// is smaller than one PC pixel per pixel.
 #pragma once
 
 namespace window {

@@ -126,9 +126,12 @@ std::unique_ptr<window::FrameOutput> OpenOutput(SDL_Window* window) {
   const bool software = renderer && window::RendersInSoftware(renderer);
   if (choice == OutputChoice::Surface || (choice == OutputChoice::Either && software)) {
     if (renderer) SDL_DestroyRenderer(renderer);
-    // The surface itself, not one that SDL backs with a renderer of its own.
+    // The surface itself, not one that SDL backs with a renderer of its own. SDL settles
+    // that with the first surface it makes; the setting is then left to the person again.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (auto surface = window::MakeSurfaceOutput(window)) return surface;
+    auto surface = window::MakeSurfaceOutput(window);
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    if (surface) return surface;
     renderer = MakeRenderer(window);
   }
   if (!renderer) return nullptr;
