@@ -3,6 +3,7 @@
 # and then runs the demo (`run`, the default) or every test (`test`).
 #   scripts/dev.sh run [kaleidrome options]
 #   scripts/dev.sh test
+#   scripts/dev.sh compare [table|targets]   benchmarks beside OpenCV and cairo
 # `test` runs, in order: the fuzz targets for a bounded time each, every test in a build
 # with AddressSanitizer and UndefinedBehaviorSanitizer, and every test in the normal
 # build. KALEIDROME_QUICK=1 runs only the last; KALEIDROME_FUZZ_SECONDS sets the fuzzing
@@ -86,8 +87,17 @@ case "$command" in
     echo "== tests"
     ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
     ;;
+  compare)
+    packages+=(libopencv-dev libcairo2-dev)
+    install_missing
+    compare="$root/build-compare"
+    cmake -S "$root" -B "$compare" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DKALEIDROME_BENCH=ON -DKALEIDROME_BENCH_COMPARE=ON >/dev/null
+    cmake --build "$compare" -j "$(nproc)" --target kfr_bench_compare >&2
+    exec "$compare/bench/kfr_bench_compare" "${@:-targets}"
+    ;;
   *)
-    echo "usage: scripts/dev.sh run [kaleidrome options] | scripts/dev.sh test" >&2
+    echo "usage: scripts/dev.sh run [kaleidrome options] | test | compare [table|targets]" >&2
     exit 2
     ;;
 esac
