@@ -7,7 +7,7 @@ seconds=${1:-60}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKALEIDROME_FUZZ=ON -DKALEIDROME_SANITIZE=ON -DKALEIDROME_TESTS=OFF \
+  -DKALEIDROME_FUZZ=ON -DKALEIDROME_SANITIZE=ON -DKALEIDROME_TESTS=OFF -DKALEIDROME_BENCH=OFF \
   -DKALEIDROME_TERMINAL=ON -DKALEIDROME_WINDOW=OFF >/dev/null
 shopt -s nullglob
 targets=$(cat "$root"/fuzz/CMakeLists.txt "$root"/fuzz/*.cmake | grep -o 'kaleidrome_fuzzer(fuzz_[a-z_0-9]*' \
