@@ -607,6 +607,7 @@ Row() { printf '| %s | %s | %s | %s | %s | %s |\n' "$@"; }
 
 # ---- main -------------------------------------------------------------------------------
 
+LoadAtStart=$(cut -d' ' -f1-3 /proc/loadavg)
 Note "measuring $Kaleidrome ($Runs run(s) per display, ${IntervalS} s CPU windows, $Cycles screen(s) of 300 figures)"
 Note "one session takes $(((TEnd + 999) / 1000)) s; results in $Work"
 
@@ -662,7 +663,11 @@ if [[ -n ${Wanted[headless]:-} ]] && ((!AnalyseOnly)); then
   VirtualRuns "$Work/virtual"
 fi
 
-# The table.
+# The table, under a line that says where and how it was measured.
+echo "$("$Kaleidrome" --version | head -1), $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load average" \
+  "$LoadAtStart at the start; $Runs session(s) per display $( ((Serial)) && echo "one after another" || echo "side by side"), CPU over" \
+  "${IntervalS} s, $Cycles screen(s) of 300 figures per session. Costs: median of the faster half of the runs."
+echo
 echo "| Measure | Display | Target | Result | Runs | Verdict |"
 echo "|---|---|---|---|---|---|"
 for d in "${DisplayList[@]}"; do
