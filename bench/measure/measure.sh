@@ -142,6 +142,9 @@ ClockTicks=$(getconf CLK_TCK)
 FigurePause=125
 PolygonPause=1
 ScreenMs=$((300 * FigurePause))
+# How late this shared machine may wake a sleeping process (the figures show up to
+# about 6 ms): a key later than its pause by less is the system's, not the display's.
+LateWake=10
 PolygonMs=2000
 
 # ---- time and /proc helpers --------------------------------------------------------
@@ -502,12 +505,14 @@ AnalyseSession() {
     cat "$dir/cpu"
     echo "peak_kb $(sort -n "$dir/peak" | tail -1)"
     AnalyseTrace "$dir/trace.txt"
-    AnalyseKeys "$display" "$dir" | awk -v randomPause="$FigurePause" -v polygonPause="$PolygonPause" '
+    AnalyseKeys "$display" "$dir" | awk -v randomPause="$FigurePause" -v polygonPause="$PolygonPause" -v lateWake="$LateWake" '
       { n[$1]++ }
       $2 == "missed" { missed[$1]++; next }
-      # A key is late when even its earliest possible arrival is more than one pause
-      # (and the trace'"'"'s millisecond) before the reaction.
-      { if ($2 > ($1 == "random" ? randomPause : polygonPause) + 1) late[$1]++ }
+      # Every key'"'"'s least latency (its latest possible arrival to the reaction).
+      { print "keylow_" $1, $2 }
+      # A key is late when it waited a pause more than it should, however late the
+      # system woke the PC: more than one pause and LateWake ms after its arrival.
+      { if ($2 > ($1 == "random" ? randomPause : polygonPause) + lateWake) late[$1]++ }
       # The worst key: the one with the latest reaction, with its bounds.
       { if (!($1 in worst) || $3 > worst[$1]) { worst[$1] = $3; lo[$1] = $2; hi[$1] = $3 } }
       END { for (k in n) printf "latency_%s %s %s %d %d %d\n", k, lo[k], hi[k], n[k], missed[k] + 0, late[k] + 0 }'
@@ -741,15 +746,17 @@ for d in "${DisplayList[@]}"; do
     highMax=${worstKey#* }
     missed=$(Values "$d" latency_$kind 5 | awk '{ s += $1 } END { print s + 0 }')
     keys=$(Values "$d" latency_$kind 4 | awk '{ s += $1 } END { print s + 0 }')
+    typical=$(Values "$d" "keylow_$kind" | Median)
     if [[ $d == headless ]]; then
-      result="latest key: $(Fmt "$lowMax" '%.0f') (--keys: exact)"
+      result="median $typical, latest key $(Fmt "$lowMax" '%.0f') (--keys: exact)"
     else
-      result="latest key: $(Fmt "$lowMax" '%.0f') to $(Fmt "$highMax" '%.0f') (typing took $(Values "$d" typing_ms | Median) ms)"
+      result="median at least $typical, latest key $(Fmt "$lowMax" '%.0f') to $(Fmt "$highMax" '%.0f') (typing took $(Values "$d" typing_ms | Median) ms)"
     fi
     late=$(Values "$d" latency_$kind 6 | awk '{ s += $1 } END { print s + 0 }')
-    verdict=ok
+    verdict=$(Verdict "$typical" $((pause + 1)) "<=")
+    [[ $verdict == ok ]] || verdict="**missed** (the median key waits $typical ms)"
     ((keys == 0)) && verdict=n/a
-    ((late > 0)) && verdict="**missed** ($late key(s) later than one pause)"
+    ((late > 0)) && verdict="**missed** ($late key(s) waited a pause more)"
     ((missed > 0)) && verdict="**missed** ($missed key(s) not acted on)"
     Row "$label" "$(DisplayName "$d")" "within one pause ($pause ms)" "$result" "$keys keys" "$verdict"
   done
