@@ -669,9 +669,12 @@ if [[ -n ${Wanted[headless]:-} ]] && ((!AnalyseOnly)); then
 fi
 
 # The table, under a line that says where and how it was measured.
-echo "$("$Kaleidrome" --version | head -1), $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load average" \
-  "$LoadAtStart at the start; $Runs session(s) per display $( ((Serial)) && echo "one after another" || echo "side by side"), CPU over" \
-  "${IntervalS} s, $Cycles screen(s) of 300 figures per session. Costs: median of the faster half of the runs."
+if ((!AnalyseOnly)) || [[ ! -s $Work/heading ]]; then
+  echo "$("$Kaleidrome" --version | head -1), $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load average" \
+    "$LoadAtStart at the start; $Runs session(s) per display $( ((Serial)) && echo "one after another" || echo "side by side"), CPU over" \
+    "${IntervalS} s, $Cycles screen(s) of 300 figures per session. Costs: median of the faster half of the runs." >"$Work/heading"
+fi
+cat "$Work/heading"
 echo
 echo "| Measure | Display | Target | Result | Runs | Verdict |"
 echo "|---|---|---|---|---|---|"
