@@ -1,7 +1,8 @@
-// A day of the PC's time on the headless display (a few hours of it in the sanitizer
-// build): the random display with a key now and then, the polygon display and the help
-// screens in between. The run ends at --stop-after without a fault, and its peak memory
-// is that of a run of one minute: nothing grows after the first minute.
+// A day of the PC's time on the headless display: the random display with a key now and
+// then, the polygon display and the help screens in between. The run ends at
+// --stop-after without a fault, and its peak memory is that of a run of one minute:
+// nothing grows after the first minute. (In the sanitizer build AddressSanitizer's
+// quarantine of freed memory would grow by itself; it is turned off for these runs.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,14 +12,10 @@
 #include "SoakScript.h"
 #include "Spawn.h"
 
-#ifndef KALEIDROME_SOAK_HOURS
-#define KALEIDROME_SOAK_HOURS 24
-#endif
-
 namespace robustness {
 namespace {
 
-constexpr uint64_t Hours = KALEIDROME_SOAK_HOURS;
+constexpr uint64_t Hours = 24;
 // What a long run may take beyond the first minute's peak: the allocator's own
 // fluctuation, not a trend.
 constexpr long SlackKb = 1024;
@@ -34,7 +31,7 @@ SoakResult Soak(uint64_t stopAfterMs) {
   SoakResult result;
   Child child({"--display=headless", "--seed=24", "--keys=" + SoakKeys(Hours), "--stop-after=" + std::to_string(stopAfterMs),
                "--dump-screen=dump.json"},
-              {.directory = dir.Path(), .path = "/nonexistent"});
+              {.directory = dir.Path(), .path = "/nonexistent", .asanOptions = "quarantine_size_mb=0"});
   // Sample the resident set as the run goes; the run's length is not known beforehand,
   // so every sample is kept with its time and the second half is picked afterwards.
   std::vector<std::pair<std::chrono::steady_clock::time_point, long>> samples;

@@ -82,7 +82,9 @@ Child::Child(const std::vector<std::string>& args, const SpawnOptions& options) 
   std::vector<std::string> envStrings = {"HOME=" + options.directory, "TERM=dumb", "LANG=C.UTF-8"};
   if (options.path) envStrings.push_back("PATH=" + *options.path);
   // The sanitizer build's child reports on its own standard error, and fails the run.
-  if (const char* asan = std::getenv("ASAN_OPTIONS")) envStrings.push_back(std::string("ASAN_OPTIONS=") + asan);
+  std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+  if (!options.asanOptions.empty()) asan += (asan.empty() ? "" : ":") + options.asanOptions;
+  if (!asan.empty()) envStrings.push_back("ASAN_OPTIONS=" + asan);
   if (const char* ubsan = std::getenv("UBSAN_OPTIONS")) envStrings.push_back(std::string("UBSAN_OPTIONS=") + ubsan);
   std::vector<char*> env;
   for (std::string& e : envStrings) env.push_back(e.data());

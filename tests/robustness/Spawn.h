@@ -19,6 +19,8 @@ struct SpawnOptions {
   bool asNobody = false;                 // drop to uid/gid 65534 (the tests run as root)
   std::optional<long> fileSizeLimit;     // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
   std::string stdinPath = "/dev/null";
+  // Added to ASAN_OPTIONS in the sanitizer build ("quarantine_size_mb=0", say).
+  std::string asanOptions;
 };
 
 struct Outcome {

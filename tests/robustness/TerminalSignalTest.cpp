@@ -38,10 +38,12 @@ TEST(TerminalSignalTest, AtRandomMomentsTheTerminalComesBack) {
                  std::to_string(signal) + " after " + std::to_string(after.count()) + " ms");
     ScratchDirectory dir;
     const std::string done = "DONE-" + std::to_string(run) + "=";
+    // Typed as DONE-N''= so that the typed line itself never reads as the marker.
+    const std::string typedDone = "DONE-" + std::to_string(run) + "''=";
     // The shell writes its pid and becomes kaleidrome, so that the pid is kaleidrome's.
     tmux.Run("cd " + dir.Path() + " && stty -g > before && sh -c 'echo $$ > pid; exec " KALEIDROME_EXE
              " --display=terminal --seed=" + std::to_string(random() % 1000) +
-             " --keys=\"+300 Enter +1500 P\" --trace=trace.txt --dump-screen=dump.json'; echo " + done +
+             " --keys=\"+300 Enter +1500 P\" --trace=trace.txt --dump-screen=dump.json'; echo " + typedDone +
              "$?; stty -g > after");
     pid_t pid = 0;
     for (int i = 0; i < 400 && pid == 0; ++i) {

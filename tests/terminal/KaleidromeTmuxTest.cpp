@@ -24,7 +24,7 @@ TEST(KaleidromeInTmux, HelpRandomDisplayEscAndTheSummaryStays) {
   ASSERT_TRUE(tmux.Started()) << tmux.Error();
   const std::string modes = ::testing::TempDir() + "kaleidrome-modes-" + std::to_string(getpid());
   tmux.Run("rm -f " + modes + ".after; stty -g > " + modes + ".before; " KALEIDROME_EXE
-           " --display=terminal; echo EXIT=$?; stty -g > " + modes + ".after");
+           " --display=terminal; echo EXIT''=$?; stty -g > " + modes + ".after");
   ASSERT_TRUE(tmux.WaitFor("ANY KEY")) << tmux.Capture();
   EXPECT_NE(tmux.Capture().find("Help"), std::string::npos) << tmux.Capture();
 

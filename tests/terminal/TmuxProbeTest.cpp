@@ -33,7 +33,8 @@ class InTmux : public ::testing::Test {
   }
   // Runs the probe, then records its exit status and the terminal's modes.
   void Start(const std::string& what) {
-    tmux_.Run(Probe + " " + what + "; echo EXIT=$?; stty -g > " + Path("after"));
+    // EXIT''= so that the typed line itself never reads EXIT=.
+    tmux_.Run(Probe + " " + what + "; echo EXIT''=$?; stty -g > " + Path("after"));
   }
   int WaitForExit() {
     EXPECT_TRUE(tmux_.WaitFor("EXIT=")) << tmux_.Capture();
