@@ -23,6 +23,16 @@ void AppendNumber(std::string& out, unsigned value) { out += std::to_string(valu
 }  // namespace
 
 uint8_t Nearest256(dos::Rgb color) {
+  // A picture has few distinct colours: the answers are kept in a small direct-mapped
+  // table, so the search below runs once per colour rather than once per cell.
+  struct Remembered {
+    uint32_t key = UINT32_MAX;
+    uint8_t index = 0;
+  };
+  static std::array<Remembered, 1024> remembered;
+  const uint32_t key = (uint32_t{color.r} << 16) | (uint32_t{color.g} << 8) | color.b;
+  Remembered& slot = remembered[(key * 2654435761u) >> 22];
+  if (slot.key == key) return slot.index;
   int best = 16;
   int bestDistance = 1 << 30;
   for (int i = 16; i < 256; ++i) {
@@ -41,6 +51,7 @@ uint8_t Nearest256(dos::Rgb color) {
       best = i;
     }
   }
+  slot = {key, static_cast<uint8_t>(best)};
   return static_cast<uint8_t>(best);
 }
 

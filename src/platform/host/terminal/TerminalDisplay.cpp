@@ -6,7 +6,7 @@
 //   SIGWINCH/SIGCONT --self-pipe--> redraw at once
 //
 // All of it runs on the machine's thread, inside the machine's calls: frames that come
-// faster than the frame rate wait for the next WaitInput() or PollInput() past their time.
+// are drawn at the next WaitInput() or PollInput(), at most 60 a second.
 #include <poll.h>
 #include <unistd.h>
 
@@ -69,10 +69,12 @@ class TerminalDisplay final : public Display {
     }
   }
 
+  // Only marks the frame: it is drawn when the machine next polls or waits. A screen that
+  // changes again before then (the blank graphics screen that InitGraph shows for an
+  // instant before the help screen) is never converted at all.
   void ShowScreen(const dos::Video& video, uint64_t) override {
     video_ = &video;
     framePending_ = true;
-    PresentIfDue(Clock::now());
   }
 
   void PollInput(dos::Keyboard& keyboard) override {
