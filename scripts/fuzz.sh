@@ -18,12 +18,17 @@ for target in $targets; do
   name=${target#fuzz_}
   corpus="$root/fuzz/corpus/$name"
   work=$(mktemp -d)
+  mkdir "$work/corpus"
   echo "fuzzing $name for ${seconds}s"
   if ! (cd "$work" && "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=0 "$work" "$corpus" >"$work/log" 2>&1); then
+        -print_final_stats=0 -artifact_prefix="$work/" "$work/corpus" "$corpus" >"$work/log" 2>&1); then
     echo "FAILED: $name" >&2
     tail -40 "$work/log" >&2
-    ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* 2>/dev/null >&2 || true
+    # Keep what it found: the input that failed, to become a test case.
+    findings="$build/fuzz-findings/$name"
+    mkdir -p "$findings"
+    cp "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-* "$findings"/ 2>/dev/null || true
+    echo "the failing inputs are in $findings" >&2
     status=1
   fi
   rm -rf "$work"
