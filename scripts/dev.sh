@@ -23,7 +23,7 @@ packages=(
   console-data console-setup-linux
   tmux xvfb xauth xdotool
   clang libclang-rt-14-dev
-  emscripten chromium
+  emscripten chromium time
 )
 
 install_missing() {

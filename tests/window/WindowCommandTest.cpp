@@ -10,6 +10,8 @@
 // real fault fails them all.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -78,6 +80,10 @@ class WindowCommandTest : public ::testing::Test {
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     std::vector<std::string> envStrings = {"PATH=/usr/bin:/bin", "HOME=" + dir, "TERM=dumb"};
     if (!display.empty()) envStrings.push_back("DISPLAY=" + display);
+    // The sanitizer build's settings reach the command too.
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+      if (const char* value = std::getenv(name)) envStrings.push_back(std::string(name) + "=" + value);
+    }
     std::vector<char*> env;
     for (std::string& e : envStrings) env.push_back(e.data());
     env.push_back(nullptr);

@@ -46,7 +46,13 @@ void InstallSignalHandlers() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a signal cuts waits short
   action.sa_handler = OnEndSignal;
-  for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &action, nullptr);
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    // A signal ignored when the process started (nohup, a background job's SIGINT)
+    // stays ignored, as the shell asked.
+    struct sigaction previous{};
+    if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
+  }
   action.sa_handler = OnScreenshotSignal;
   sigaction(SIGUSR1, &action, nullptr);
   std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a write error, reported as such
@@ -185,6 +191,9 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     config.keysEndedAfterMs = lastKey + 3'600'000;
   }
 
+  // Before any output file is opened, so that a signal from here on ends the run through
+  // the normal path and leaves no temporary file behind.
+  InstallSignalHandlers();
   std::string error;
   for (const auto& [path, what] : {std::pair{options.dumpScreen, "--dump-screen"},
                                    std::pair{options.screenshot, "--screenshot"}}) {
@@ -209,7 +218,6 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
   }
 
-  InstallSignalHandlers();
   if (!pick.display->Open(error)) {
     err << "kaleidrome: " << error << "\n";
     return 3;
