@@ -85,7 +85,9 @@ bool GifRecorder::Open(const std::string& path, std::string& error) {
 }
 
 void GifRecorder::ShowScreen(const dos::Video& video, uint64_t clockMs) {
-  if (!open_ || finished_) return;
+  // Once a write has failed the file cannot be completed: encoding more is wasted work,
+  // and Finish reports the failure.
+  if (!open_ || finished_ || stream_.WriteFailed()) return;
   if (!pending_) {
     pending_ = video;
     pendingStartMs_ = clockMs;
