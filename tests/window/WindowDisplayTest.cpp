@@ -18,7 +18,6 @@
 #include "platform/dos/Machine.h"
 #include "platform/host/Display.h"
 #include "platform/host/record/Picture.h"
-#include "platform/host/window/SoftwareRendering.h"
 #include "platform/host/window/ViewGeometry.h"
 
 namespace {
@@ -298,20 +297,6 @@ TEST_P(WindowOutputTest, ANarrowerModeInAWindowSizedByHandLeavesNothingOfTheWide
   screen.WindowSize(window, w, h);
   EXPECT_EQ(w, 900) << "a window sized by hand keeps its size";
   EXPECT_EQ(h, 700);
-}
-
-TEST_F(WindowDisplayTest, SdlsRendererOnTheVirtualServerCountsAsSoftware) {
-  // What makes the window draw into its surface here: a renderer on Mesa's rasteriser.
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  SDL_Window* probe = SDL_CreateWindow("probe", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
-  ASSERT_NE(probe, nullptr) << SDL_GetError();
-  SDL_Renderer* renderer = SDL_CreateRenderer(probe, -1, SDL_RENDERER_ACCELERATED);
-  ASSERT_NE(renderer, nullptr) << SDL_GetError();
-  EXPECT_TRUE(window::RendersInSoftware(renderer));
-  SDL_DestroyRenderer(renderer);
-  SDL_DestroyWindow(probe);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST_F(WindowDisplayTest, KeysTypedIntoTheWindowReachTheKeyboardAsPcCodes) {

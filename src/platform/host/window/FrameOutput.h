@@ -4,8 +4,8 @@
 //     scales it, with vsync where the driver has it);
 //   - the window's own surface: the changed rows are widened on the CPU into the
 //     window's pixels, and only their rectangle is sent to the desktop (X11: shared
-//     memory). Chosen when the renderer would run on the CPU anyway, since such a
-//     renderer redraws and sends the whole window for every frame (SoftwareRendering.h).
+//     memory). Chosen wherever the desktop gives the window a surface: it costs little
+//     with or without a graphics card and makes no OpenGL context.
 #pragma once
 
 #include <memory>

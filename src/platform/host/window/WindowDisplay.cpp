@@ -24,7 +24,6 @@
 #include "platform/host/window/FrameOutput.h"
 #include "platform/host/window/ScreenPicture.h"
 #include "platform/host/window/SdlKeys.h"
-#include "platform/host/window/SoftwareRendering.h"
 #include "platform/host/window/StretchedFrame.h"
 #include "platform/host/window/ViewGeometry.h"
 
@@ -117,23 +116,21 @@ SDL_Renderer* MakeRenderer(SDL_Window* window) {
   return renderer ? renderer : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
-// The renderer when a graphics card draws it; else the window's surface, when the desktop
-// gives the window one (X11 does, Wayland does not), since a renderer on the CPU sends the
-// whole window for every frame.
+// The window's surface when the desktop gives the window one (X11 does, Wayland does
+// not): only the changed rectangles are copied, which costs little with or without a
+// graphics card, and no OpenGL context is made, so a desktop without one does not load
+// a software OpenGL renderer (tens of megabytes and a thread per core) only to put it
+// away again. Else, or when the person asks for it, SDL's renderer.
 std::unique_ptr<window::FrameOutput> OpenOutput(SDL_Window* window) {
-  const OutputChoice choice = ChosenOutput();
-  SDL_Renderer* renderer = choice == OutputChoice::Surface ? nullptr : MakeRenderer(window);
-  const bool software = renderer && window::RendersInSoftware(renderer);
-  if (choice == OutputChoice::Surface || (choice == OutputChoice::Either && software)) {
-    if (renderer) SDL_DestroyRenderer(renderer);
+  if (ChosenOutput() != OutputChoice::Renderer) {
     // The surface itself, not one that SDL backs with a renderer of its own. SDL settles
     // that with the first surface it makes; the setting is then left to the person again.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     auto surface = window::MakeSurfaceOutput(window);
     SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     if (surface) return surface;
-    renderer = MakeRenderer(window);
   }
+  SDL_Renderer* renderer = MakeRenderer(window);
   if (!renderer) return nullptr;
   return window::MakeRendererOutput(renderer);
 }
