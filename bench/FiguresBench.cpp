@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchPc.h"
-#include "DemoFigures.h"
+#include "displays/RandomDisplay.h"
 #include "app/ProgramState.h"
 #include "graphics/ScreenSetup.h"
 #include "platform/bgi/Graph.h"

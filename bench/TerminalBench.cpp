@@ -10,7 +10,7 @@
 #include <string>
 
 #include "BenchPc.h"
-#include "DemoFigures.h"
+#include "displays/RandomDisplay.h"
 #include "app/ProgramState.h"
 #include "graphics/ScreenSetup.h"
 #include "platform/bgi/Graph.h"

@@ -14,26 +14,6 @@ namespace {
 constexpr uint16_t FigurePauseMs = 125;
 constexpr int16_t FiguresPerScreen = 300;
 
-// One figure of a kind drawn at random, each of the nine as likely.
-void PaintRandomFigure() {
-  const int16_t figureKind = static_cast<int16_t>(Random(9) + 1);
-  switch (figureKind) {
-    case 1: PaintBlock(); break;
-    case 2: PaintLine(); break;
-    case 3: PaintFloodedCircle(); break;
-    case 4: PaintGrowingBar(); break;
-    case 5: PaintPieSlice(); break;
-    case 6: PaintEllipse(); break;
-    case 7: PaintCircle(); break;
-    case 8: {
-      const int16_t pointCount = static_cast<int16_t>(Random(4) + 6);  // drawn before the painter's own
-      PaintPolygon(pointCount);
-      break;
-    }
-    default: PaintRings(); break;
-  }
-}
-
 // Paints from a cleared screen until a key is waiting.
 void PaintUntilKey() {
   while (true) {
@@ -60,5 +40,24 @@ void RunRandomDisplay() {
     if (ProgramState.LastKey == PKey || ProgramState.LastKey == EscKey) leaveDisplay = true;
     if (ProgramState.LastKey == HKey) ShowHelp(true);
     if (leaveDisplay) return;
+  }
+}
+
+void PaintRandomFigure() {
+  const int16_t figureKind = static_cast<int16_t>(Random(9) + 1);
+  switch (figureKind) {
+    case 1: PaintBlock(); break;
+    case 2: PaintLine(); break;
+    case 3: PaintFloodedCircle(); break;
+    case 4: PaintGrowingBar(); break;
+    case 5: PaintPieSlice(); break;
+    case 6: PaintEllipse(); break;
+    case 7: PaintCircle(); break;
+    case 8: {
+      const int16_t pointCount = static_cast<int16_t>(Random(4) + 6);  // drawn before the painter's own
+      PaintPolygon(pointCount);
+      break;
+    }
+    default: PaintRings(); break;
   }
 }
