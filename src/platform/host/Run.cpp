@@ -12,14 +12,13 @@
 
 #include <csignal>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <ostream>
 #include <streambuf>
 
-#include "app/Main.h"
 #include "platform/bgi/Library.h"
 #include "platform/dos/Machine.h"
+#include "platform/host/DemoRun.h"
 #include "platform/host/Display.h"
 #include "platform/host/Options.h"
 #include "platform/host/OutputFile.h"
@@ -245,17 +244,8 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
   });
 
-  RunOutcome outcome;
   std::string internalError;
-  try {
-    Main();
-  } catch (const dos::RunEnded& ended) {
-    outcome.status = ended.status;
-    outcome.reason = ended.reason;
-  } catch (const std::exception& exception) {
-    internalError = exception.what();
-    outcome.status = 3;
-  }
+  const RunOutcome outcome = RunDemo(internalError);
   machine.SetSyncHook(nullptr);
   machine.FinalSync();
   pick.display->Close(machine.GetVideo(), outcome);

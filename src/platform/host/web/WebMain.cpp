@@ -5,12 +5,11 @@
 //
 // A restart is a new instance of the whole module (page.js), so every run starts from a
 // process's zeroed globals, as the demo expects of a fresh start.
-#include <exception>
 #include <string>
 
-#include "app/Main.h"
 #include "platform/bgi/Library.h"
 #include "platform/dos/Machine.h"
+#include "platform/host/DemoRun.h"
 #include "platform/host/web/PageOptions.h"
 #include "platform/host/web/WebDisplay.h"
 
@@ -47,16 +46,9 @@ int main() {
   bgi::LibraryScope graphicsScope(graphics);
   machine.AddScreenSink(display.get());
 
-  host::RunOutcome outcome;
-  try {
-    Main();
-  } catch (const dos::RunEnded& ended) {
-    outcome.status = ended.status;
-    outcome.reason = ended.reason;
-  } catch (const std::exception& exception) {
-    web::ShowPageError(std::string("internal error: ") + exception.what());
-    outcome.status = 3;
-  }
+  std::string internalError;
+  const host::RunOutcome outcome = host::RunDemo(internalError);
+  if (!internalError.empty()) web::ShowPageError("internal error: " + internalError);
   machine.FinalSync();
   display->Close(machine.GetVideo(), outcome);
   display->Linger(machine.GetVideo());
