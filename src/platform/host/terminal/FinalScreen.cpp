@@ -43,13 +43,7 @@ std::string FinalTextScreen(const dos::Video& video, ColorDepth depth, int colum
       TermCell style = cell;
       style.ch = U' ';
       if (!pens || *pens != style) {
-        out += "\x1b[0;";
-        if (cell.blink) out += "5;";
-        if (cell.underline) out += "4;";
-        AppendPenParameters(out, cell.fg, false);
-        out += ';';
-        AppendPenParameters(out, cell.bg, true);
-        out += 'm';
+        AppendCellStyle(out, cell);
         pens = style;
       }
       AppendUtf8(out, cell.ch);

@@ -51,6 +51,11 @@ void ScreenWriter::SetStyle(const TermCell& cell, std::string& out) {
       style_->underline == cell.underline) {
     return;
   }
+  AppendCellStyle(out, cell);
+  style_ = cell;
+}
+
+void AppendCellStyle(std::string& out, const TermCell& cell) {
   // A full SGR each time: "0" first, so no attribute of the previous pen lingers.
   out += "\x1b[0;";
   if (cell.blink) out += "5;";
@@ -59,7 +64,6 @@ void ScreenWriter::SetStyle(const TermCell& cell, std::string& out) {
   out += ';';
   AppendPenParameters(out, cell.bg, true);
   out += 'm';
-  style_ = cell;
 }
 
 void ScreenWriter::UpdateCursor(const TermCursor& cursor, std::string& out) {

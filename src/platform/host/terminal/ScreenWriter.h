@@ -40,4 +40,8 @@ class ScreenWriter {
 // The UTF-8 form of `ch`, appended to `out`.
 void AppendUtf8(std::string& out, char32_t ch);
 
+// Appends the SGR sequence that selects `cell`'s pens, blink and underline, with
+// every other attribute reset.
+void AppendCellStyle(std::string& out, const TermCell& cell);
+
 }  // namespace host::terminal
