@@ -3,20 +3,14 @@
 
 #include <gif_lib.h>
 
+#include "RecordTestSupport.h"
+
 namespace picturetest {
 
 bool ReadGifIndices(const std::string& path, std::vector<std::vector<uint8_t>>& frames, std::string& why) {
   int error = 0;
-  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-  if (!gif) {
-    why = GifErrorString(error);
-    return false;
-  }
-  if (DGifSlurp(gif) != GIF_OK) {
-    why = GifErrorString(gif->Error);
-    DGifCloseFile(gif, &error);
-    return false;
-  }
+  GifFileType* gif = recordtest::ReadWholeGif(path, why);
+  if (!gif) return false;
   frames.clear();
   for (int i = 0; i < gif->ImageCount; ++i) {
     const SavedImage& image = gif->SavedImages[i];

@@ -148,18 +148,27 @@ struct PlayedGif {
   std::vector<GifFrame> frames;
 };
 
-inline bool PlayGif(const std::string& path, PlayedGif& out, std::string& why) {
+// The GIF at `path` read whole with giflib's own reader; null with giflib's reason.
+// The caller closes it with DGifCloseFile.
+inline GifFileType* ReadWholeGif(const std::string& path, std::string& why) {
   int error = 0;
   GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
   if (!gif) {
     why = GifErrorString(error);
-    return false;
+    return nullptr;
   }
   if (DGifSlurp(gif) != GIF_OK) {
     why = GifErrorString(gif->Error);
     DGifCloseFile(gif, &error);
-    return false;
+    return nullptr;
   }
+  return gif;
+}
+
+inline bool PlayGif(const std::string& path, PlayedGif& out, std::string& why) {
+  int error = 0;
+  GifFileType* gif = ReadWholeGif(path, why);
+  if (!gif) return false;
   out.width = gif->SWidth;
   out.height = gif->SHeight;
   if (gif->SColorMap) {
