@@ -3,34 +3,21 @@
 // out, signals), each leaving complete output files.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <fstream>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 #include <nlohmann/json.hpp>
-#include <sstream>
-#include <thread>
 
-extern char** environ;
+#include "Spawn.h"
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
+using Result = testsupport::SpawnResult;
+using testsupport::ReadWholeFile;
 
 class CommandTest : public ::testing::Test {
  protected:
@@ -42,41 +29,17 @@ class CommandTest : public ::testing::Test {
   void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
 
   // Runs kaleidrome in `dir` with standard input from /dev/null, no desktop, and a PATH
-  // without driver files; `signalAfter` sends SIGTERM after that long.
+  // without driver files; `signalAfter` sends `signal` after that long.
   Result Run(std::vector<std::string> args, std::optional<std::chrono::milliseconds> signalAfter = {},
              int signal = SIGTERM) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (dir + "/.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, (dir + "/.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    std::vector<std::string> envStrings = {"PATH=/usr/bin:/bin", "HOME=" + dir, "TERM=dumb"};
-    std::vector<char*> env;
-    for (std::string& e : envStrings) env.push_back(e.data());
-    env.push_back(nullptr);
     args.insert(args.begin(), KALEIDROME_EXE);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, KALEIDROME_EXE, &actions, nullptr, argv.data(), env.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    if (signalAfter) {
-      std::this_thread::sleep_for(*signalAfter);
-      kill(pid, signal);
-    }
-    int raw = 0;
-    waitpid(pid, &raw, 0);
-    Result result;
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw);
-    result.out = ReadFile(dir + "/.out");
-    result.err = ReadFile(dir + "/.err");
-    return result;
+    std::vector<testsupport::TimedSignal> signals;
+    if (signalAfter) signals.push_back({*signalAfter, signal});
+    return testsupport::Spawn(args, {"PATH=/usr/bin:/bin", "HOME=" + dir, "TERM=dumb"}, dir, signals);
   }
 
   nlohmann::json Dump(const std::string& name = "dump.json") {
-    return nlohmann::json::parse(ReadFile(dir + "/" + name));
+    return nlohmann::json::parse(ReadWholeFile(dir + "/" + name));
   }
   std::string Row(const nlohmann::json& dump, int row) { return dump["text"]["rows"][row - 1]; }
 
@@ -166,7 +129,7 @@ TEST_F(CommandTest, StopAfterEndsAtExactlyItsTimeWith124) {
   EXPECT_EQ(dump["clock_ms"], 41625);
   EXPECT_EQ(dump["screen"], "graphics");
   EXPECT_EQ(dump["graphics"]["width"], 640);
-  const std::string trace = ReadFile(dir + "/trace.txt");
+  const std::string trace = ReadWholeFile(dir + "/trace.txt");
   EXPECT_NE(trace.find("InitGraph 0 0 \"\" -> 9 2 0\n"), std::string::npos);
   EXPECT_EQ(trace.back(), '\n');
 }
@@ -191,9 +154,9 @@ TEST_F(CommandTest, SameSeedAndKeysGiveTheSameRun) {
   const std::vector<std::string> args = {"--display=headless", "--seed=42", "--keys=+10 x +20000 P +6000 Esc",
                                          "--trace=trace.txt", "--dump-screen=dump.json"};
   ASSERT_EQ(Run(args).status, 0);
-  const std::string first = ReadFile(dir + "/trace.txt");
+  const std::string first = ReadWholeFile(dir + "/trace.txt");
   ASSERT_EQ(Run(args).status, 0);
-  EXPECT_EQ(ReadFile(dir + "/trace.txt"), first);
+  EXPECT_EQ(ReadWholeFile(dir + "/trace.txt"), first);
   EXPECT_GT(first.size(), 1000u);
 }
 
@@ -206,7 +169,7 @@ TEST_F(CommandTest, ASignalEndsTheRunWith128PlusNAndCompleteOutputs) {
     const auto dump = Dump();
     EXPECT_EQ(dump["ended_by"], "signal");
     EXPECT_EQ(dump["exit"], 128 + signal);
-    const std::string trace = ReadFile(dir + "/trace.txt");
+    const std::string trace = ReadWholeFile(dir + "/trace.txt");
     ASSERT_FALSE(trace.empty());
     EXPECT_EQ(trace.back(), '\n');
   }

@@ -16,6 +16,11 @@
 namespace picturetest {
 namespace {
 
+using testsupport::ReadWholeFile;
+using testsupport::Spawn;
+using testsupport::SpawnResult;
+using testsupport::TimedSignal;
+
 using namespace std::chrono_literals;
 using recordtest::DecodedPng;
 using recordtest::PlayedGif;

@@ -19,6 +19,11 @@
 namespace picturetest {
 namespace {
 
+using testsupport::ReadWholeFile;
+using testsupport::Spawn;
+using testsupport::SpawnResult;
+using testsupport::TimedSignal;
+
 namespace fs = std::filesystem;
 using recordtest::DecodedPng;
 using recordtest::FirstDifference;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace picturetest {
+namespace testsupport {
 
 struct TimedSignal {
   std::chrono::milliseconds after;  // since the start of the child
@@ -26,4 +26,4 @@ SpawnResult Spawn(const std::vector<std::string>& argv, const std::vector<std::s
 
 std::string ReadWholeFile(const std::string& path);
 
-}  // namespace picturetest
+}  // namespace testsupport

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace picturetest {
+namespace testsupport {
 
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -23,7 +23,7 @@ std::string ReadWholeFile(const std::string& path) {
 
 SpawnResult Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                   const std::string& directory, const std::vector<TimedSignal>& signals) {
-  char pattern[] = "/tmp/pictures-spawn-XXXXXX";
+  char pattern[] = "/tmp/kfr-spawn-XXXXXX";
   if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
   const std::string capture = pattern;
   posix_spawn_file_actions_t actions;
@@ -62,4 +62,4 @@ SpawnResult Spawn(const std::vector<std::string>& argv, const std::vector<std::s
   return result;
 }
 
-}  // namespace picturetest
+}  // namespace testsupport
