@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "platform/dos/Utf8.h"
+
 namespace dos {
 
 namespace {
@@ -51,18 +53,6 @@ std::optional<uint8_t> UnicodeToCp437High(char32_t codepoint) {
   return std::nullopt;
 }
 
-void AppendCp437AsUtf8(std::string& out, uint8_t ch) {
-  const char32_t cp = Cp437ToUnicode(ch);
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
+void AppendCp437AsUtf8(std::string& out, uint8_t ch) { AppendUtf8(out, Cp437ToUnicode(ch)); }
 
 }  // namespace dos

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/dos/Cp437.h"
+#include "platform/dos/Utf8.h"
 #include "platform/host/KeyTable.h"
 
 namespace host {
@@ -12,26 +13,12 @@ namespace {
 
 bool IsSeparator(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == ','; }
 
-// Decodes a token that is exactly one UTF-8 character; -1 otherwise.
-long SingleCodepoint(std::string_view token) {
-  if (token.empty()) return -1;
-  const auto b0 = static_cast<unsigned char>(token[0]);
-  size_t length = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
-  if (length == 0 || token.size() != length) return -1;
-  long cp = length == 1 ? b0 : length == 2 ? (b0 & 0x1F) : length == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-  for (size_t i = 1; i < length; ++i) {
-    const auto b = static_cast<unsigned char>(token[i]);
-    if ((b & 0xC0) != 0x80) return -1;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  return cp;
-}
-
 // The CP437 code of a printable character, or -1: ASCII 33-126 but "+" and ",", and
 // the characters of the upper half of the code page.
 int PrintableCode(std::string_view token) {
-  const long cp = SingleCodepoint(token);
-  if (cp < 0) return -1;
+  const std::optional<char32_t> codepoint = dos::SingleCodePoint(token);
+  if (!codepoint) return -1;
+  const long cp = static_cast<long>(*codepoint);
   if (cp < 128) return (cp > 32 && cp < 127 && cp != '+' && cp != ',') ? static_cast<int>(cp) : -1;
   if (cp == 0xA0) return -1;  // a no-break space is a blank, not a printable character
   const std::optional<uint8_t> code = dos::UnicodeToCp437High(static_cast<char32_t>(cp));

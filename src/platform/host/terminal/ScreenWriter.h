@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/dos/Utf8.h"
 #include "platform/host/terminal/CellGrid.h"
 
 namespace host::terminal {
@@ -37,8 +38,7 @@ class ScreenWriter {
   std::optional<TermCursor> cursor_;
 };
 
-// The UTF-8 form of `ch`, appended to `out`.
-void AppendUtf8(std::string& out, char32_t ch);
+using dos::AppendUtf8;
 
 // Appends the SGR sequence that selects `cell`'s pens, blink and underline, with
 // every other attribute reset.

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/dos/Utf8.h"
+
 namespace web {
 
 namespace {
@@ -44,36 +46,6 @@ std::optional<SpecialKey> SpecialByName(std::string_view name) {
   return std::nullopt;
 }
 
-// The one code point of a UTF-8 text, or empty when the text is not exactly one.
-std::optional<uint32_t> SingleCodePoint(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  const auto lead = static_cast<uint8_t>(text[0]);
-  size_t length = 0;
-  uint32_t value = 0;
-  if (lead < 0x80) {
-    length = 1;
-    value = lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    value = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    value = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    value = lead & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (text.size() != length) return std::nullopt;
-  for (size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<uint8_t>(text[i]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    value = (value << 6) | (next & 0x3F);
-  }
-  return value;
-}
-
 // The character of a physical letter or digit key ("KeyQ" -> 'q', "Digit7" -> '7').
 std::optional<uint32_t> CharOfCode(std::string_view code) {
   if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z') {
@@ -101,7 +73,8 @@ std::optional<host::PcKey> PcKeyForDom(const DomKey& press) {
     return host::KeyForSpecial(*special, modifiers);
   }
   if (press.key == "Spacebar") return host::KeyForChar(' ', modifiers);
-  std::optional<uint32_t> ch = SingleCodePoint(press.key);
+  std::optional<uint32_t> ch;
+  if (const std::optional<char32_t> single = dos::SingleCodePoint(press.key)) ch = static_cast<uint32_t>(*single);
   if ((modifiers.ctrl || modifiers.alt) && (!ch || !IsAsciiLetterOrDigit(*ch))) {
     if (const std::optional<uint32_t> physical = CharOfCode(press.code)) ch = physical;
   }

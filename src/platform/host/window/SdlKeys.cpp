@@ -1,6 +1,7 @@
 // SDL key presses and text to PC keys.
 #include "platform/host/window/SdlKeys.h"
 
+#include "platform/dos/Utf8.h"
 
 namespace window {
 
@@ -82,25 +83,9 @@ std::vector<host::PcKey> TranslateText(std::string_view utf8) {
   std::vector<host::PcKey> keys;
   size_t i = 0;
   while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    int length = 1;
-    uint32_t codepoint = lead;
-    if (lead >= 0xF0) {
-      length = 4;
-      codepoint = lead & 0x07;
-    } else if (lead >= 0xE0) {
-      length = 3;
-      codepoint = lead & 0x0F;
-    } else if (lead >= 0xC0) {
-      length = 2;
-      codepoint = lead & 0x1F;
-    } else if (lead >= 0x80) {
-      ++i;  // a stray continuation byte
-      continue;
-    }
-    if (i + static_cast<size_t>(length) > utf8.size()) break;
-    for (int k = 1; k < length; ++k) codepoint = (codepoint << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    i += static_cast<size_t>(length);
+    const std::optional<char32_t> decoded = dos::NextCodePoint(utf8, i);
+    if (!decoded) continue;  // a stray or broken byte
+    const auto codepoint = static_cast<uint32_t>(*decoded);
     if (codepoint < 0x20 || codepoint == 0x7F) continue;  // control keys come as key presses
     const std::optional<host::PcKey> key = host::KeyForChar(codepoint);
     if (key) keys.push_back(*key);
