@@ -281,13 +281,8 @@ void Machine::CheckLimits(uint64_t targetMs) {
     reason = EndReason::KeysEnded;
   }
   if (!limit || targetMs < *limit) return;
-  if (config_.virtualClock) {
-    virtualMs_ = std::max(virtualMs_, *limit);
-    DeliverDueKeys();
-  } else {
-    WaitUntilReal(RealTimeOf(*limit));
-  }
-  EndAt(std::max(*limit, config_.virtualClock ? virtualMs_ : *limit), reason);
+  if (!config_.virtualClock) WaitUntilReal(RealTimeOf(*limit));
+  EndAt(config_.virtualClock ? std::max(virtualMs_, *limit) : *limit, reason);
 }
 
 void Machine::WaitUntilReal(Host::TimePoint deadline) {
