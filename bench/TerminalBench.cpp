@@ -15,7 +15,7 @@
 #include "graphics/ScreenSetup.h"
 #include "platform/bgi/Graph.h"
 #include "platform/dos/Dos.h"
-#include "platform/host/terminal/Renderer.h"
+#include "host/terminal/Renderer.h"
 
 namespace bench {
 namespace {

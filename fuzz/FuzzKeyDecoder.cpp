@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/KeyTable.h"
-#include "platform/host/terminal/KeyDecoder.h"
+#include "host/KeyTable.h"
+#include "host/terminal/KeyDecoder.h"
 
 namespace {
 

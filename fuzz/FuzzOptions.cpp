@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/Options.h"
+#include "host/Options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> args(1);

@@ -1,6 +1,6 @@
 // The page around the PC: it owns the canvas, the keyboard and the runs. Each run is a
 // new instance of the compiled module (kaleidrome.js), handed a `page` object through
-// which the web display (src/platform/host/web/WebDisplay.cpp) shows the screen, takes
+// which the web display (src/host/web/WebDisplay.cpp) shows the screen, takes
 // keys and waits:
 //
 //   keydown -> page.queue -> takeKey()           present(pixels) -> putImageData

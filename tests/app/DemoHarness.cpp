@@ -5,7 +5,7 @@
 
 #include "app/Main.h"
 #include "app/ProgramState.h"
-#include "platform/host/KeyScript.h"
+#include "host/KeyScript.h"
 
 namespace demotest {
 

@@ -1,7 +1,7 @@
 // The --keys grammar: timing, printable characters, named keys and their codes, errors.
 #include <gtest/gtest.h>
 
-#include "platform/host/KeyScript.h"
+#include "host/KeyScript.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The one key table of the terminal and window displays: what each key gives the PC.
 #include <gtest/gtest.h>
 
-#include "platform/host/KeyTable.h"
+#include "host/KeyTable.h"
 
 namespace {
 

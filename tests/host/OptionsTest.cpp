@@ -1,7 +1,7 @@
 // The command line: both value forms, defaults, and one error line per bad option.
 #include <gtest/gtest.h>
 
-#include "platform/host/Options.h"
+#include "host/Options.h"
 
 namespace {
 

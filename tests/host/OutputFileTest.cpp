@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/host/OutputFile.h"
+#include "host/OutputFile.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/dos/Machine.h"
-#include "platform/host/ScreenDump.h"
+#include "host/ScreenDump.h"
 
 namespace {
 

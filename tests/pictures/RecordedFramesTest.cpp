@@ -22,9 +22,9 @@
 #include "app/ProgramState.h"
 #include "platform/bgi/Library.h"
 #include "platform/dos/Machine.h"
-#include "platform/host/KeyScript.h"
-#include "platform/host/record/GifRecorder.h"
-#include "platform/host/record/Picture.h"
+#include "host/KeyScript.h"
+#include "host/record/GifRecorder.h"
+#include "host/record/Picture.h"
 
 namespace picturetest {
 namespace {

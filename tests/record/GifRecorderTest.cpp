@@ -7,7 +7,7 @@
 #include <numeric>
 
 #include "RecordTestSupport.h"
-#include "platform/host/record/GifRecorder.h"
+#include "host/record/GifRecorder.h"
 
 namespace {
 

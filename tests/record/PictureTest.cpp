@@ -4,7 +4,7 @@
 
 #include "RecordTestSupport.h"
 #include "platform/fonts/Fonts.h"
-#include "platform/host/record/Picture.h"
+#include "host/record/Picture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <fcntl.h>
 
 #include "RecordTestSupport.h"
-#include "platform/host/record/Picture.h"
+#include "host/record/Picture.h"
 
 namespace {
 

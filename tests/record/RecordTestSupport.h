@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/dos/Video.h"
-#include "platform/host/record/Picture.h"
+#include "host/record/Picture.h"
 
 namespace recordtest {
 

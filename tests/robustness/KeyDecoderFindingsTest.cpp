@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/KeyTable.h"
-#include "platform/host/terminal/KeyDecoder.h"
+#include "host/KeyTable.h"
+#include "host/terminal/KeyDecoder.h"
 
 namespace {
 

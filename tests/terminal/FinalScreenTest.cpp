@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "VtScreen.h"
-#include "platform/host/terminal/Capabilities.h"
-#include "platform/host/terminal/FinalScreen.h"
-#include "platform/host/terminal/TermColor.h"
+#include "host/terminal/Capabilities.h"
+#include "host/terminal/FinalScreen.h"
+#include "host/terminal/TermColor.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/terminal/KeyDecoder.h"
+#include "host/terminal/KeyDecoder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "VtScreen.h"
-#include "platform/host/terminal/Renderer.h"
+#include "host/terminal/Renderer.h"
 
 namespace {
 

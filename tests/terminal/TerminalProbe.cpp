@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/dos/Machine.h"
-#include "platform/host/Display.h"
+#include "host/Display.h"
 
 namespace {
 

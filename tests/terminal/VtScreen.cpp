@@ -3,7 +3,7 @@
 
 #include <vterm.h>
 
-#include "platform/host/terminal/ScreenWriter.h"
+#include "host/terminal/ScreenWriter.h"
 
 namespace terminal_test {
 

@@ -1,7 +1,7 @@
 // The page's key presses, as the DOM names them, in the PC's codes.
 #include <gtest/gtest.h>
 
-#include "platform/host/web/DomKeys.h"
+#include "host/web/DomKeys.h"
 
 namespace {
 

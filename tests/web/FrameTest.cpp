@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/web/Frame.h"
+#include "host/web/Frame.h"
 
 namespace {
 

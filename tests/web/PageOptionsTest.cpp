@@ -1,7 +1,7 @@
 // The page's query string as the command line's options.
 #include <gtest/gtest.h>
 
-#include "platform/host/web/PageOptions.h"
+#include "host/web/PageOptions.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/window/ColumnWidener.h"
+#include "host/window/ColumnWidener.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/host/record/Picture.h"
+#include "host/record/Picture.h"
 
 namespace windowtest {
 

@@ -3,7 +3,7 @@
 // their text, and that Ctrl, Alt and AltGr go the right way.
 #include <gtest/gtest.h>
 
-#include "platform/host/window/SdlKeys.h"
+#include "host/window/SdlKeys.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/window/StretchedFrame.h"
+#include "host/window/StretchedFrame.h"
 
 namespace {
 

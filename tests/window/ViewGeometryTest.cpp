@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/host/window/ViewGeometry.h"
+#include "host/window/ViewGeometry.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "XScreen.h"
 #include "XvfbServer.h"
 #include "platform/dos/Machine.h"
-#include "platform/host/Display.h"
-#include "platform/host/record/Picture.h"
-#include "platform/host/window/ViewGeometry.h"
+#include "host/Display.h"
+#include "host/record/Picture.h"
+#include "host/window/ViewGeometry.h"
 
 namespace {
 

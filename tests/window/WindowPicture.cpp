@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "platform/host/window/ViewGeometry.h"
+#include "host/window/ViewGeometry.h"
 
 namespace windowtest {
 

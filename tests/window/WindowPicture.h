@@ -6,7 +6,7 @@
 #include <string>
 
 #include "XScreen.h"
-#include "platform/host/record/Picture.h"
+#include "host/record/Picture.h"
 
 namespace windowtest {
 

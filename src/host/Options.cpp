@@ -1,0 +1,191 @@
+// Parsing and checking of the kaleidrome command line. Every option takes its value as
+// --name=value or --name value; a wrong option or value is one line of error text.
+#include "host/Options.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "host/KeyScript.h"
+
+namespace host {
+
+namespace {
+
+bool ParseUnsigned(const std::string& text, uint64_t max, uint64_t& out) {
+  if (text.empty() || text.size() > 20) return false;
+  uint64_t value = 0;
+  for (char ch : text) {
+    if (ch < '0' || ch > '9') return false;
+    const uint64_t digit = static_cast<uint64_t>(ch - '0');
+    if (value > (max - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  out = value;
+  return true;
+}
+
+enum class Kind { Flag, Value };
+
+struct OptionSpec {
+  const char* name;
+  Kind kind;
+};
+
+constexpr OptionSpec Specs[] = {
+    {"display", Kind::Value}, {"adapter", Kind::Value},     {"video-memory", Kind::Value},
+    {"mono", Kind::Flag},     {"seed", Kind::Value},        {"keys", Kind::Value},
+    {"clock", Kind::Value},   {"stop-after", Kind::Value},  {"dump-screen", Kind::Value},
+    {"screenshot", Kind::Value}, {"record", Kind::Value},   {"trace", Kind::Value},
+    {"scale", Kind::Value},   {"fullscreen", Kind::Flag},   {"help", Kind::Flag},
+    {"version", Kind::Flag},
+};
+
+}  // namespace
+
+const std::vector<std::string>& AdapterNames() {
+  static const std::vector<std::string> names = {"svga", "vga",    "ega",     "cga",  "mcga",
+                                                 "herc", "att",    "pc3270",  "ibm8514", "none"};
+  return names;
+}
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args) {
+  ParsedOptions parsed;
+  Options& o = parsed.options;
+  auto fail = [&](std::string message) {
+    parsed.ok = false;
+    parsed.error = std::move(message);
+    return parsed;
+  };
+
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!arg.starts_with("--") || arg.size() == 2) {
+      return fail("unexpected argument '" + arg + "' (the demo takes no arguments; see --help)");
+    }
+    const size_t equals = arg.find('=');
+    const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    const auto spec = std::find_if(std::begin(Specs), std::end(Specs),
+                                   [&](const OptionSpec& s) { return name == s.name; });
+    if (spec == std::end(Specs)) return fail("unknown option '--" + name + "' (see --help)");
+    const std::string option = "--" + name;
+    std::string value;
+    if (spec->kind == Kind::Flag) {
+      if (equals != std::string::npos) return fail(option + " takes no value");
+    } else if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else {
+      if (i + 1 >= args.size()) return fail(option + " needs a value");
+      value = args[++i];
+    }
+
+    uint64_t number = 0;
+    if (name == "display") {
+      if (value == "auto") o.display = DisplayChoice::Auto;
+      else if (value == "window") o.display = DisplayChoice::Window;
+      else if (value == "terminal") o.display = DisplayChoice::Terminal;
+      else if (value == "headless") o.display = DisplayChoice::Headless;
+      else return fail(option + ": '" + value + "' is not auto, window, terminal or headless");
+    } else if (name == "adapter") {
+      const auto& names = AdapterNames();
+      if (std::find(names.begin(), names.end(), value) == names.end()) {
+        return fail(option + ": unknown adapter '" + value +
+                    "' (svga, vga, ega, cga, mcga, herc, att, pc3270, ibm8514, none)");
+      }
+      o.adapter = value;
+    } else if (name == "video-memory") {
+      if (!ParseUnsigned(value, 4096, number) ||
+          (number != 256 && number != 512 && number != 1024 && number != 2048)) {
+        return fail(option + ": '" + value + "' is not 256, 512, 1024 or 2048");
+      }
+      o.videoMemoryKb = static_cast<int>(number);
+    } else if (name == "mono") {
+      o.mono = true;
+    } else if (name == "seed") {
+      if (!ParseUnsigned(value, std::numeric_limits<uint32_t>::max(), number)) {
+        return fail(option + ": '" + value + "' is not a whole number from 0 to 4294967295");
+      }
+      o.seed = static_cast<uint32_t>(number);
+    } else if (name == "keys") {
+      KeyScriptResult script = ParseKeyScript(value);
+      if (!script.ok) return fail(option + ": unknown key or token '" + script.badToken + "'");
+      o.keys = std::move(script.keys);
+    } else if (name == "clock") {
+      if (value == "real") o.clock = ClockChoice::Real;
+      else if (value == "virtual") o.clock = ClockChoice::Virtual;
+      else return fail(option + ": '" + value + "' is not real or virtual");
+    } else if (name == "stop-after") {
+      if (!ParseUnsigned(value, std::numeric_limits<uint32_t>::max() * 1000ull, number)) {
+        return fail(option + ": '" + value + "' is not a whole number of milliseconds");
+      }
+      o.stopAfterMs = number;
+    } else if (name == "dump-screen" || name == "screenshot" || name == "record" || name == "trace") {
+      if (value.empty()) return fail(option + " needs a file name");
+      (name == "dump-screen" ? o.dumpScreen
+       : name == "screenshot" ? o.screenshot
+       : name == "record"     ? o.record
+                              : o.trace) = value;
+    } else if (name == "scale") {
+      if (!ParseUnsigned(value, 64, number) || number < 1) {
+        return fail(option + ": '" + value + "' is not a whole number from 1 to 64");
+      }
+      o.scale = static_cast<int>(number);
+    } else if (name == "fullscreen") {
+      o.fullscreen = true;
+    } else if (name == "help") {
+      o.help = true;
+    } else if (name == "version") {
+      o.version = true;
+    }
+  }
+  return parsed;
+}
+
+std::string UsageText() {
+  return R"(Usage: kaleidrome [OPTION]...
+Runs the demo "Kaleidrome Figures Revue" on an emulated IBM PC.
+
+The demo's keys: Esc ends it from any screen; P switches the random display to the
+polygon display; H shows the help screen again; any other key clears the random display
+or leaves the polygon display.
+
+Options (--name=value or --name value):
+  --display=auto|window|terminal|headless
+                        where the PC's screen is shown (default auto: a window on a
+                        graphical desktop, else the terminal, else an error that
+                        names --display=headless)
+  --adapter=NAME        the video hardware: svga (default), vga, ega, cga, mcga, herc,
+                        att, pc3270, ibm8514, none
+  --video-memory=KB     video memory of the svga adapter: 256, 512, 1024 (default), 2048
+  --mono                the text display is monochrome (video mode 7)
+  --seed=N              every seeding of the random generator sets it to N
+                        (0 to 4294967295) instead of the time of day
+  --keys=SCRIPT         keys typed into the PC: tokens separated by blanks or commas;
+                        +N waits N ms; a printable character types itself; named keys:
+                        Esc Enter Backspace Tab Space Comma Plus Ctrl+A..Ctrl+Z
+                        Ctrl+Break Up Down Left Right Home End PgUp PgDn Ins Del
+                        F1..F12 Alt+F1..Alt+F10 Alt+A..Alt+Z
+  --clock=real|virtual  real time, or a simulated clock that a delay moves on at once
+                        (default: virtual with --display=headless, else real)
+  --stop-after=MS       end the run when the PC's clock reaches MS milliseconds
+  --dump-screen=FILE    when the run ends, write the screen state as JSON
+  --screenshot=FILE     when the run ends, write the screen as a PNG; a SIGUSR1
+                        writes one at once as FILE-1.png, FILE-2.png, ... (without
+                        --screenshot, kaleidrome-screenshot-N.png)
+  --record=FILE         record the whole run as an animated GIF
+  --trace=FILE          write every graphics library call as a line of text
+  --scale=N             window size: N times the mode's pixels (aspect-corrected)
+  --fullscreen          the window takes the whole screen
+  --help                print this text and exit
+  --version             print the version and exit
+
+Exit status: 0 or 1 as the demo ends (1: graphics could not start); 2 a wrong command
+line or no display; 3 the machine failed (a display could not be opened, an output
+file could not be written); 124 the run was ended from outside (--stop-after, or the
+headless display ran out of scripted keys); 128+N ended by signal N.
+
+The external 256-colour driver BGI256.BGI is looked for in the current directory and
+along PATH; the build puts one in build/drivers/.
+)";
+}
+
+}  // namespace host

@@ -1,0 +1,38 @@
+// The headless display: shows nothing and has no keyboard, so the key script is the
+// only input. Real-clock waits sleep until their deadline; a signal cuts a sleep short
+// so that the machine can end the run at once.
+#include <cerrno>
+#include <ctime>
+
+#include "host/Display.h"
+
+namespace host {
+
+namespace {
+
+class HeadlessDisplay final : public Display {
+ public:
+  bool Open(std::string&) override { return true; }
+  void Close(const dos::Video&, const RunOutcome&) override {}
+  void ShowScreen(const dos::Video&, uint64_t) override {}
+  void PollInput(dos::Keyboard&) override {}
+  bool HasKeyboard() const override { return false; }
+
+  void WaitInput(std::optional<TimePoint> deadline, dos::Keyboard&) override {
+    if (!deadline) return;  // no keyboard: nothing would ever arrive
+    const auto sinceEpoch = deadline->time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch);
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch - seconds);
+    timespec until{};
+    until.tv_sec = static_cast<time_t>(seconds.count());
+    until.tv_nsec = static_cast<long>(nanoseconds.count());
+    // steady_clock is CLOCK_MONOTONIC; EINTR returns early for the machine to look.
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Display> MakeHeadlessDisplay() { return std::make_unique<HeadlessDisplay>(); }
+
+}  // namespace host

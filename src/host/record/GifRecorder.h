@@ -1,0 +1,80 @@
+// --record: the whole run as an animated GIF, fed as a screen sink.
+//
+// Frames and time. Every picture that differs from the one before is a frame; its
+// delay is the PC clock's time (real or virtual) until the next picture. A picture that
+// comes less than 20 ms after the frame it would follow replaces that frame's picture
+// (the frame keeps its start), so frames are at least 20 ms apart while the last
+// picture of a burst is never lost. Delays are kept in milliseconds from the first
+// frame and each is rounded to the GIF's hundredths of a second at its end time, so the
+// rounding never accumulates: frame N ends within 5 ms of its true end time.
+//
+// Size. A GIF has one size: the larger, in each dimension, of the 640x400 text screen
+// and the first graphics mode's resolution. Every picture is centred on black in it
+// (cut at the edges should a later mode be larger). Text pictures that come before the
+// first graphics picture are therefore held (as text cells, a few kilobytes each) until
+// a graphics picture or the end of the run fixes the size.
+//
+// Finish writes the last picture with its delay up to the end of the run and completes
+// the file, which is written under a temporary name and renamed into place, so the GIF
+// is complete and valid however the run ended; the GIF loops forever.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dos/Machine.h"
+#include "host/OutputFile.h"
+#include "host/record/GifStream.h"
+
+namespace record {
+
+class GifRecorder : public dos::ScreenSink {
+ public:
+  // Frames closer together than this are merged.
+  static constexpr uint64_t MergeMs = 20;
+
+  GifRecorder() = default;
+  ~GifRecorder() override = default;
+
+  // Creates the output (under its temporary name). False, with a one-line reason, when
+  // it cannot be created.
+  bool Open(const std::string& path, std::string& error);
+  void ShowScreen(const dos::Video& video, uint64_t clockMs) override;
+  // Ends the recording at `endClockMs` and puts the file in place. False, with a
+  // one-line reason, when the file could not be written; then no file is left.
+  bool Finish(uint64_t endClockMs, std::string& error);
+
+ private:
+  struct HeldText {
+    dos::Video video;
+    uint64_t delayCs;
+  };
+
+  // The pending picture ends at `endMs`: it becomes a frame (or is held).
+  void EndPending(uint64_t endMs);
+  void FixSize(int width, int height, const dos::Video& first);
+  void WriteFrame(const dos::Video& video, uint64_t delayCs);
+
+  std::string path_;
+  host::OutputFile file_;
+  GifStream stream_;
+  bool open_ = false;
+  bool finished_ = false;
+  std::optional<dos::Video> pending_;
+  uint64_t pendingStartMs_ = 0;
+  uint64_t firstMs_ = 0;
+  uint64_t writtenCs_ = 0;  // the delays given so far, in hundredths
+  std::vector<HeldText> held_;
+};
+
+// The larger of the text screen and `width` x `height` (each dimension on its own).
+void RecordingSize(int width, int height, int& recordingWidth, int& recordingHeight);
+// `picture` centred on black in a canvas of `width` x `height`, with indices past its
+// palette shown black; the palette gains a black entry if it needs one and has none.
+IndexedImage CentreOnBlack(const IndexedImage& picture, int width, int height);
+// Two screens show the same picture.
+bool SameScreen(const dos::Video& a, const dos::Video& b);
+
+}  // namespace record

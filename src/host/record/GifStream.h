@@ -1,0 +1,69 @@
+// The giflib side of a recording: an animated GIF of one fixed size written frame by
+// frame into a host::OutputFile. Each frame is a whole canvas-sized picture with its own
+// palette; the stream keeps what the GIF shows so far (as colours, since palettes change
+// between frames) and stores only the sub-rectangle that changed:
+//   - unchanged pixels inside it become a transparent index that no changed pixel uses
+//     (long runs of one code compress well); when every index is in use, the rectangle
+//     is stored as plain replacement;
+//   - the frame's palette goes in the global colour table when it is the first frame's,
+//     else in a local colour table;
+//   - an unchanged picture is a 1x1 frame that repaints one pixel with its own colour,
+//     so that its delay still counts.
+// Delays longer than a GIF's 655.35 s are carried by such 1x1 frames as well.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/dos/Video.h"
+#include "host/OutputFile.h"
+#include "host/record/Picture.h"
+
+struct GifFileType;
+
+namespace record {
+
+class GifStream {
+ public:
+  GifStream() = default;
+  ~GifStream();
+  GifStream(const GifStream&) = delete;
+  GifStream& operator=(const GifStream&) = delete;
+
+  // Writes the header: the screen of width x height with `globalPalette` as its global
+  // colour table, looping forever.
+  bool Start(host::OutputFile& file, int width, int height, const std::vector<dos::Rgb>& globalPalette);
+  // Adds a frame of exactly the stream's size, shown for `delayCs` hundredths of a second.
+  bool AddFrame(const IndexedImage& frame, uint64_t delayCs);
+  // Writes the trailer and releases giflib's state.
+  bool Close();
+
+  // Start was called (whether or not it succeeded).
+  bool Started() const { return started_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // The first failure, for the recorder to report; empty when all went well.
+  const std::string& Failure() const { return failure_; }
+  // A write to the file failed (the file's Commit then says why).
+  bool WriteFailed() const { return writeFailed_; }
+
+ private:
+  static int Output(GifFileType* gif, const unsigned char* data, int size);
+  bool Fail(const char* what, int gifError);
+  bool PutFrame(int left, int top, int width, int height, const std::vector<uint8_t>& rows,
+                const std::vector<dos::Rgb>& palette, int transparent, uint16_t delayCs);
+
+  GifFileType* gif_ = nullptr;
+  host::OutputFile* file_ = nullptr;
+  bool writeFailed_ = false;
+  bool started_ = false;
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<dos::Rgb> globalTable_;  // padded to a power of two
+  std::vector<uint32_t> shown_;         // what the GIF shows so far, 0xRRGGBB
+  bool anyFrame_ = false;
+  std::string failure_;
+};
+
+}  // namespace record

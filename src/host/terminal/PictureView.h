@@ -1,0 +1,84 @@
+// The PC's graphics framebuffer as terminal output, converted by libchafa: as cells of
+// Unicode block symbols, or as a sixel or kitty image where the terminal takes one.
+//
+//   framebuffer --diff with the last one, by the cells each pixel falls into--> dirty cells
+//   dirty cells --box-filtered to 8x8 pixels per cell--> scaled picture (kept)
+//   dirty tiles of the scaled picture --chafa--> symbols and pens --> cell grid
+//
+// A full conversion costs tens of milliseconds, so only the tiles that hold changed
+// pixels are converted again; the scaled picture is exactly 8x8 pixels per cell, which
+// is the resolution chafa works at, so a tile converts the same alone as in a whole frame.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dos/Video.h"
+#include "host/terminal/CellGrid.h"
+
+namespace host::terminal {
+
+enum class PixelMode : uint8_t { Symbols, Sixel, Kitty };
+
+// Where the picture goes in the terminal: the largest 4:3 rectangle of cells (the PC's
+// monitor is 4:3 whatever the mode's pixels), centred.
+struct PictureLayout {
+  int left = 0, top = 0, columns = 0, rows = 0;
+  bool operator==(const PictureLayout&) const = default;
+};
+// `cellAspect` is a cell's height over its width in pixels (about 2 in most fonts).
+PictureLayout FitPicture(int terminalColumns, int terminalRows, double cellAspect);
+
+class PictureView {
+ public:
+  PictureView(ColorDepth depth, PixelMode mode, int cellWidthPx, int cellHeightPx);
+  ~PictureView();
+  PictureView(const PictureView&) = delete;
+  PictureView& operator=(const PictureView&) = delete;
+
+  // Forgets the last picture: the next Draw converts everything.
+  void Invalidate();
+
+  // Symbols: brings the picture's cells in `grid` (sized to the terminal) up to date with
+  // `video`, converting only what changed since the last call. The grid must be the one
+  // passed last time, unless Invalidate() was called.
+  void DrawSymbols(const dos::Video& video, CellGrid& grid);
+
+  // Sixel and kitty: appends the images (each placed at its cell) that bring the
+  // terminal's picture up to date. Fills `grid` with the picture's background cells.
+  void DrawImages(const dos::Video& video, CellGrid& grid, std::string& out);
+
+  PixelMode Mode() const { return mode_; }
+  // Cells converted by the last Draw, for tests and benchmarks.
+  int ConvertedCells() const { return convertedCells_; }
+
+ private:
+  struct Chafa;
+  // Marks the cells whose pixels changed; true when any did.
+  bool FindChanges(const dos::Video& video);
+  void Layout(const dos::Video& video, int terminalColumns, int terminalRows);
+  void ScaleCell(const dos::Video& video, int cellX, int cellY);
+  void ConvertTile(int cellX, int cellY, int width, int height, CellGrid& grid);
+
+  ColorDepth depth_;
+  PixelMode mode_;
+  int cellWidthPx_, cellHeightPx_;
+  std::unique_ptr<Chafa> chafa_;
+
+  bool valid_ = false;
+  PictureLayout layout_;
+  int sourceWidth_ = 0, sourceHeight_ = 0;
+  std::vector<uint8_t> lastPixels_;
+  std::vector<dos::Rgb> lastPalette_;
+  // For each source column (row), the first and last picture cell whose box holds it.
+  std::vector<int> cellOfX0_, cellOfX1_, cellOfY0_, cellOfY1_;
+  // For each scaled-picture column (row), its source box [from, to).
+  std::vector<int> boxX0_, boxX1_, boxY0_, boxY1_;
+  std::vector<uint8_t> dirty_;   // one per picture cell
+  std::vector<uint8_t> scaled_;  // RGB, 8x8 per cell
+  int convertedCells_ = 0;
+};
+
+}  // namespace host::terminal

@@ -1,0 +1,72 @@
+// One frame of terminal output. A frame is wrapped in a synchronized update (DEC mode
+// 2026) so that terminals which know it show it at once rather than cell by cell;
+// others ignore the mode.
+#include "host/terminal/Renderer.h"
+
+#include "host/terminal/TextView.h"
+
+namespace host::terminal {
+
+namespace {
+
+constexpr const char* BeginUpdate = "\x1b[?2026h";
+constexpr const char* EndUpdate = "\x1b[?2026l";
+constexpr const char* DeleteKittyImages = "\x1b_Ga=d\x1b\\";
+
+// Without a pixel size from the terminal, cells are taken as 1:2, as most fonts draw them.
+int CellWidth(const RenderSetup& s) { return s.cellWidthPx > 0 && s.cellHeightPx > 0 ? s.cellWidthPx : 8; }
+int CellHeight(const RenderSetup& s) { return s.cellWidthPx > 0 && s.cellHeightPx > 0 ? s.cellHeightPx : 16; }
+
+}  // namespace
+
+Renderer::Renderer(const RenderSetup& setup)
+    : setup_(setup),
+      grid_(setup.columns, setup.rows),
+      picture_(setup.depth, setup.pixels, CellWidth(setup), CellHeight(setup)) {}
+
+void Renderer::Resize(int columns, int rows) {
+  setup_.columns = std::max(1, columns);
+  setup_.rows = std::max(1, rows);
+  grid_ = CellGrid(setup_.columns, setup_.rows);
+  writer_.Invalidate();
+  picture_.Invalidate();
+}
+
+std::string Renderer::LeaveSequence() const {
+  return setup_.pixels == PixelMode::Kitty ? DeleteKittyImages : "";
+}
+
+void Renderer::Render(const dos::Video& video, std::string& out) {
+  std::string body;
+  if (video.Graphics() && video.Width() > 0 && video.Height() > 0) {
+    if (!showedGraphics_) picture_.Invalidate();
+    showedGraphics_ = true;
+    if (picture_.Mode() == PixelMode::Symbols) {
+      picture_.DrawSymbols(video, grid_);
+      writer_.Update(grid_, body);
+    } else {
+      std::string images;
+      picture_.DrawImages(video, grid_, images);
+      writer_.Update(grid_, body);
+      if (!images.empty()) {
+        body += images;
+        writer_.ForgetCursorAndPens();
+      }
+    }
+  } else {
+    if (showedGraphics_ && picture_.Mode() != PixelMode::Symbols) {
+      // Images lie over or in place of cells: the text screen is drawn whole over them.
+      if (picture_.Mode() == PixelMode::Kitty) body += DeleteKittyImages;
+      writer_.Invalidate();
+    }
+    showedGraphics_ = false;
+    DrawTextScreen(video, setup_.depth, grid_);
+    writer_.Update(grid_, body);
+  }
+  if (body.empty()) return;
+  out += BeginUpdate;
+  out += body;
+  out += EndUpdate;
+}
+
+}  // namespace host::terminal

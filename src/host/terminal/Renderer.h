@@ -1,0 +1,50 @@
+// The PC's screen as terminal output, one frame at a time: the text screen or the
+// graphics picture drawn into a cell grid the size of the terminal, and the bytes that
+// bring the terminal from the last frame to this one. It does no I/O, so tests read its
+// output directly.
+#pragma once
+
+#include <string>
+
+#include "platform/dos/Video.h"
+#include "host/terminal/CellGrid.h"
+#include "host/terminal/PictureView.h"
+#include "host/terminal/ScreenWriter.h"
+
+namespace host::terminal {
+
+struct RenderSetup {
+  ColorDepth depth = ColorDepth::TrueColor;
+  PixelMode pixels = PixelMode::Symbols;
+  int columns = 80;
+  int rows = 25;
+  int cellWidthPx = 0;  // 0: unknown (a cell is taken to be twice as high as wide)
+  int cellHeightPx = 0;
+};
+
+class Renderer {
+ public:
+  explicit Renderer(const RenderSetup& setup);
+
+  // The terminal has a new size, or its contents were lost: the next frame is drawn whole.
+  void Resize(int columns, int rows);
+  // Appends what turns the terminal into a picture of `video`; nothing when the terminal
+  // already shows it.
+  void Render(const dos::Video& video, std::string& out);
+
+  // The sequence that removes what Render() left that the terminal keeps beyond its
+  // cells (kitty's images): sent when the terminal is left.
+  std::string LeaveSequence() const;
+  // Cells that libchafa converted for the last frame.
+  int ConvertedCells() const { return picture_.ConvertedCells(); }
+  const CellGrid& Grid() const { return grid_; }
+
+ private:
+  RenderSetup setup_;
+  CellGrid grid_;
+  ScreenWriter writer_;
+  PictureView picture_;
+  bool showedGraphics_ = false;
+};
+
+}  // namespace host::terminal

@@ -1,0 +1,240 @@
+// The terminal's modes, and their restoration from handlers. Everything a signal
+// handler touches is set up in Enter(): the saved termios, the leave sequence in a
+// fixed buffer and the file descriptors, so that the handlers call only write(),
+// tcsetattr(), sigaction() and raise(), which are async-signal-safe.
+#include "host/terminal/TerminalSession.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+namespace host::terminal::session {
+
+namespace {
+
+// Alternate screen (saving the cursor), autowrap off, cursor hidden, pens reset.
+constexpr std::string_view EnterSequence = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+// End of any synchronized update, pens reset, the terminal's own cursor shape, cursor
+// shown, autowrap on, main screen with its cursor back.
+constexpr std::string_view LeaveSequence = "\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+
+constexpr std::array<int, 5> CrashSignals = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
+
+int inFd_ = -1;
+int outFd_ = -1;
+termios saved_{};
+termios raw_{};
+std::array<char, 256> leave_{};
+size_t leaveLength_ = 0;
+int wakePipe_[2] = {-1, -1};
+volatile std::sig_atomic_t active_ = 0;
+volatile std::sig_atomic_t redraw_ = 0;
+bool atexitInstalled_ = false;
+
+struct sigaction oldWinch_{}, oldTstp_{}, oldCont_{};
+std::array<struct sigaction, CrashSignals.size()> oldCrash_{};
+
+void Wake() {
+  if (wakePipe_[1] >= 0) {
+    const char byte = 'w';
+    [[maybe_unused]] const ssize_t ignored = write(wakePipe_[1], &byte, 1);
+  }
+}
+
+// Async-signal-safe: the terminal back as it was found.
+void RestoreModes() {
+  if (!active_) return;
+  active_ = 0;
+  size_t done = 0;
+  while (done < leaveLength_) {
+    const ssize_t n = write(outFd_, leave_.data() + done, leaveLength_ - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
+  }
+  tcsetattr(inFd_, TCSANOW, &saved_);
+}
+
+void EnterModes() {
+  tcsetattr(inFd_, TCSANOW, &raw_);
+  size_t done = 0;
+  while (done < EnterSequence.size()) {
+    const ssize_t n = write(outFd_, EnterSequence.data() + done, EnterSequence.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
+  }
+  active_ = 1;
+}
+
+void OnWinch(int) {
+  const int savedErrno = errno;
+  redraw_ = 1;
+  Wake();
+  errno = savedErrno;
+}
+
+void OnTstp(int);
+
+void InstallTstp() {
+  struct sigaction action{};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = OnTstp;
+  sigaction(SIGTSTP, &action, nullptr);
+}
+
+// A stop from outside (Ctrl-Z is a key here): the terminal is put back for the shell,
+// then the process stops as it would have.
+void OnTstp(int) {
+  const int savedErrno = errno;
+  const bool wasActive = active_ != 0;
+  RestoreModes();
+  active_ = wasActive ? 2 : 0;  // 2: left for a stop, to be entered again on SIGCONT
+  struct sigaction action{};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = SIG_DFL;
+  sigaction(SIGTSTP, &action, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(SIGTSTP);
+  // Continued: SIGCONT's handler has run or runs next.
+  InstallTstp();
+  errno = savedErrno;
+}
+
+void OnCont(int) {
+  const int savedErrno = errno;
+  // Back from a stop: ours (SIGTSTP) or one we could not see (SIGSTOP), after which the
+  // shell has had the terminal. Either way the modes are set and the screen drawn again.
+  if (active_ != 0) {
+    EnterModes();
+    redraw_ = 1;
+    Wake();
+  }
+  errno = savedErrno;
+}
+
+void OnCrash(int signal) {
+  RestoreModes();
+  // Hand the signal on to whoever had it before (the default action, or a sanitizer's
+  // report), now that the terminal is readable again.
+  for (size_t i = 0; i < CrashSignals.size(); ++i) {
+    if (CrashSignals[i] == signal) sigaction(signal, &oldCrash_[i], nullptr);
+  }
+  raise(signal);
+}
+
+void AtExit() { RestoreModes(); }
+
+}  // namespace
+
+bool Enter(int inFd, int outFd, std::string_view extraLeave, std::string& error) {
+  if (active_) return true;
+  if (tcgetattr(inFd, &saved_) != 0) {
+    error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
+    return false;
+  }
+  if (extraLeave.size() + LeaveSequence.size() > leave_.size()) {
+    error = "internal error: leave sequence too long";
+    return false;
+  }
+  if (wakePipe_[0] < 0 && pipe2(wakePipe_, O_NONBLOCK | O_CLOEXEC) != 0) {
+    error = std::string("cannot make a pipe: ") + std::strerror(errno);
+    return false;
+  }
+  inFd_ = inFd;
+  outFd_ = outFd;
+  std::memcpy(leave_.data(), extraLeave.data(), extraLeave.size());
+  std::memcpy(leave_.data() + extraLeave.size(), LeaveSequence.data(), LeaveSequence.size());
+  leaveLength_ = extraLeave.size() + LeaveSequence.size();
+
+  raw_ = saved_;
+  raw_.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw_.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw_.c_cflag |= CS8;
+  raw_.c_cc[VMIN] = 1;
+  raw_.c_cc[VTIME] = 0;
+
+  if (!atexitInstalled_) {
+    std::atexit(AtExit);
+    atexitInstalled_ = true;
+  }
+  struct sigaction action{};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = OnWinch;
+  action.sa_flags = 0;  // no SA_RESTART: the display's poll() wakes at once
+  sigaction(SIGWINCH, &action, &oldWinch_);
+  action.sa_handler = OnCont;
+  sigaction(SIGCONT, &action, &oldCont_);
+  action.sa_handler = OnTstp;
+  sigaction(SIGTSTP, &action, &oldTstp_);
+  action.sa_handler = OnCrash;
+  action.sa_flags = SA_NODEFER;
+  for (size_t i = 0; i < CrashSignals.size(); ++i) sigaction(CrashSignals[i], &action, &oldCrash_[i]);
+
+  EnterModes();
+  redraw_ = 1;
+  return true;
+}
+
+void Leave() {
+  if (!active_) return;
+  // Handlers first, so that none runs halfway through the restore.
+  sigaction(SIGWINCH, &oldWinch_, nullptr);
+  sigaction(SIGTSTP, &oldTstp_, nullptr);
+  sigaction(SIGCONT, &oldCont_, nullptr);
+  for (size_t i = 0; i < CrashSignals.size(); ++i) sigaction(CrashSignals[i], &oldCrash_[i], nullptr);
+  tcdrain(outFd_);
+  RestoreModes();
+}
+
+bool Active() { return active_ != 0; }
+
+int WakeFd() { return wakePipe_[0]; }
+
+bool TakeRedrawRequest() {
+  char buffer[64];
+  while (wakePipe_[0] >= 0 && read(wakePipe_[0], buffer, sizeof buffer) > 0) {
+  }
+  const bool requested = redraw_ != 0;
+  redraw_ = 0;
+  return requested;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = write(fd, data.data(), data.size());
+    if (n > 0) {
+      data.remove_prefix(static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd out{fd, POLLOUT, 0};
+      poll(&out, 1, 100);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace host::terminal::session

@@ -1,0 +1,31 @@
+// The screen as RGBA: the screenshot's indexed picture with each index looked up in its
+// palette, so that the page and the PNG screenshots show the same pixels.
+#include "host/web/Frame.h"
+
+#include "host/record/Picture.h"
+
+namespace web {
+
+void DrawScreen(const dos::Video& video, bool cursorOn, RgbaFrame& frame) {
+  const record::IndexedImage image = record::RenderScreen(video, cursorOn);
+  frame.width = image.width;
+  frame.height = image.height;
+  frame.rgba.resize(image.pixels.size() * 4);
+  uint8_t* out = frame.rgba.data();
+  for (const uint8_t index : image.pixels) {
+    const dos::Rgb color = index < image.palette.size() ? image.palette[index] : dos::Rgb{};
+    out[0] = color.r;
+    out[1] = color.g;
+    out[2] = color.b;
+    out[3] = 255;
+    out += 4;
+  }
+}
+
+bool CursorBlinks(const dos::Video& video) {
+  if (video.Graphics()) return false;
+  const dos::Cursor& cursor = video.CursorState();
+  return !cursor.hidden && cursor.firstLine <= cursor.lastLine;
+}
+
+}  // namespace web

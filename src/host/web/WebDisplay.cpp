@@ -1,0 +1,183 @@
+// The web display. The demo's code runs on the browser's one thread; every wait of the
+// PC (a delay, a blocking key read) unwinds the stack through ASYNCIFY and hands the
+// thread back to the browser, which paints, takes key presses and wakes the PC again.
+//
+//   ShowScreen -> (marked) -> WaitInput: DrawScreen -> page.present (putImageData)
+//   page keydown -> page queue -> PollInput/WaitInput: PcKeyForDom -> keyboard
+//   WaitInput(deadline) -> page.waitInput(ms): a timer, or a key, whichever is first
+//
+// The screen is drawn when the PC gives the browser its turn, not at every change: the
+// browser could not show the changes in between anyway. The page object (Module.page,
+// page.js) owns the canvas and the key queue; this file only talks to it.
+#include "host/web/WebDisplay.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include "host/web/DomKeys.h"
+#include "host/web/Frame.h"
+
+// ---- the page's side (page.js) ------------------------------------------------------
+
+// clang-format off
+EM_JS(void, JsPresent, (const uint8_t* rgba, int width, int height), {
+  Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+
+// The next key press from the page's queue: its modifiers (1 Shift, 2 Ctrl, 4 Alt), its
+// DOM key and code written into the buffers; -1 when the queue is empty.
+EM_JS(int, JsTakeKey, (char* key, int keySize, char* code, int codeSize), {
+  const press = Module.page.takeKey();
+  if (!press) return -1;
+  stringToUTF8(press.key, key, keySize);
+  stringToUTF8(press.code, code, codeSize);
+  return (press.shift ? 1 : 0) | (press.ctrl ? 2 : 0) | (press.alt ? 4 : 0);
+});
+
+// Gives the browser its turn for `ms` milliseconds (none: until a key), or less when a
+// key press arrives.
+EM_ASYNC_JS(void, JsWaitInput, (double ms), {
+  await Module.page.waitInput(ms);
+});
+
+EM_JS(void, JsRunEnded, (int status, const char* reason), {
+  Module.page.runEnded(status, UTF8ToString(reason));
+});
+
+EM_JS(int, JsRestartRequested, (), {
+  return Module.page.restartRequested() ? 1 : 0;
+});
+
+EM_JS(char*, JsPageQuery, (), {
+  return allocateUTF8(Module.page.query || "");
+});
+
+EM_JS(void, JsShowError, (const char* message), {
+  Module.page.showError(UTF8ToString(message));
+});
+// clang-format on
+
+namespace web {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// DOM key and code names are short ("ArrowRight", "NumpadMultiply").
+constexpr int KeyNameSize = 64;
+
+class PageDisplay final : public WebDisplay {
+ public:
+  bool Open(std::string&) override {
+    blinkEpoch_ = Clock::now();
+    return true;
+  }
+
+  void Close(const dos::Video& finalScreen, const host::RunOutcome& outcome) override {
+    video_ = &finalScreen;
+    changed_ = true;
+    Present(Clock::now());
+    JsRunEnded(outcome.status, dos::EndReasonName(outcome.reason));
+  }
+
+  void ShowScreen(const dos::Video& video, uint64_t) override {
+    video_ = &video;
+    changed_ = true;
+  }
+
+  void PollInput(dos::Keyboard& keyboard) override { TakeKeys(keyboard); }
+
+  bool HasKeyboard() const override { return true; }
+
+  void WaitInput(std::optional<TimePoint> deadline, dos::Keyboard& keyboard) override {
+    if (TakeKeys(keyboard)) return;
+    const TimePoint now = Clock::now();
+    Present(now);
+    std::optional<TimePoint> wake = deadline;
+    if (video_ && CursorBlinks(*video_)) wake = std::min(wake.value_or(TimePoint::max()), NextBlink(now));
+    double ms = -1;  // no limit
+    if (wake) ms = std::max(0.0, std::chrono::duration<double, std::milli>(*wake - now).count());
+    JsWaitInput(ms);
+    TakeKeys(keyboard);
+  }
+
+  void Linger(const dos::Video& finalScreen) override {
+    video_ = &finalScreen;
+    while (!JsRestartRequested()) {
+      const TimePoint now = Clock::now();
+      Present(now);
+      const bool blinks = CursorBlinks(finalScreen);
+      const double ms =
+          blinks ? std::chrono::duration<double, std::milli>(NextBlink(now) - now).count() : -1;
+      JsWaitInput(ms);
+      // Keys typed now belong to the page (Enter restarts), not to the ended run.
+      char key[KeyNameSize];
+      char code[KeyNameSize];
+      while (JsTakeKey(key, KeyNameSize, code, KeyNameSize) >= 0) {
+      }
+    }
+  }
+
+ private:
+  // Types the page's queued key presses; true when any reached the keyboard.
+  bool TakeKeys(dos::Keyboard& keyboard) {
+    bool typed = false;
+    char key[KeyNameSize];
+    char code[KeyNameSize];
+    int modifiers = 0;
+    while ((modifiers = JsTakeKey(key, KeyNameSize, code, KeyNameSize)) >= 0) {
+      const DomKey press{key, code, {(modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0}};
+      if (const std::optional<host::PcKey> pcKey = PcKeyForDom(press)) {
+        host::TypeKey(keyboard, *pcKey);
+        typed = true;
+      }
+    }
+    return typed;
+  }
+
+  bool CursorPhase(TimePoint now) const {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - blinkEpoch_).count();
+    return (elapsed / CursorBlinkHalfPeriodMs) % 2 == 0;
+  }
+
+  TimePoint NextBlink(TimePoint now) const {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - blinkEpoch_).count();
+    return blinkEpoch_ + std::chrono::milliseconds((elapsed / CursorBlinkHalfPeriodMs + 1) * CursorBlinkHalfPeriodMs);
+  }
+
+  // Draws and shows the screen if it changed or its cursor blinked since it was shown.
+  void Present(TimePoint now) {
+    if (!video_) return;
+    const bool phase = CursorPhase(now);
+    const bool blinked = CursorBlinks(*video_) && phase != shownPhase_;
+    if (!changed_ && !blinked) return;
+    DrawScreen(*video_, phase, frame_);
+    shownPhase_ = phase;
+    changed_ = false;
+    JsPresent(frame_.rgba.data(), frame_.width, frame_.height);
+  }
+
+  const dos::Video* video_ = nullptr;
+  bool changed_ = false;
+  bool shownPhase_ = true;
+  TimePoint blinkEpoch_;
+  RgbaFrame frame_;
+};
+
+}  // namespace
+
+std::unique_ptr<WebDisplay> MakeWebDisplay() { return std::make_unique<PageDisplay>(); }
+
+std::string PageQuery() {
+  char* text = JsPageQuery();
+  std::string query(text);
+  free(text);
+  return query;
+}
+
+void ShowPageError(const std::string& message) { JsShowError(message.c_str()); }
+
+}  // namespace web

@@ -1,0 +1,40 @@
+// What the window shows of the PC's screen at a synchronisation point: the framebuffer
+// in a graphics mode; in text mode the 80x25 cells drawn with the PC's 8x16 font, held in
+// both phases of the cursor's blink so that blinking needs no new look at the PC.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/dos/Video.h"
+#include "host/window/StretchedFrame.h"
+
+namespace window {
+
+// The text cursor's blink: on for 8 frames of the 70 Hz text mode, off for 8.
+inline constexpr int CursorBlinkHalfPeriodMs = 114;
+
+class ScreenPicture {
+ public:
+  ScreenPicture();
+
+  // Takes the screen as it stands. In graphics mode the picture refers to the video's own
+  // framebuffer, so it is to be used before the PC draws again.
+  void Capture(const dos::Video& video);
+
+  // Text mode with the cursor visible: the picture changes with the blink phase.
+  bool Blinks() const { return !graphics_ && cursorVisible_; }
+  bool Graphics() const { return graphics_; }
+  int Width() const { return view_.width; }
+  IndexedView View(bool cursorOn) const;
+
+ private:
+  bool graphics_ = false;
+  bool cursorVisible_ = false;
+  IndexedView view_;
+  std::vector<uint8_t> textCursorOn_;
+  std::vector<uint8_t> textCursorOff_;
+  std::vector<dos::Rgb> textPalette_;
+};
+
+}  // namespace window
