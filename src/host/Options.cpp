@@ -36,8 +36,8 @@ constexpr OptionSpec Specs[] = {
     {"mono", Kind::Flag},     {"seed", Kind::Value},        {"keys", Kind::Value},
     {"clock", Kind::Value},   {"stop-after", Kind::Value},  {"dump-screen", Kind::Value},
     {"screenshot", Kind::Value}, {"record", Kind::Value},   {"trace", Kind::Value},
-    {"scale", Kind::Value},   {"fullscreen", Kind::Flag},   {"help", Kind::Flag},
-    {"version", Kind::Flag},
+    {"scale", Kind::Value},   {"fullscreen", Kind::Flag},   {"driver-dir", Kind::Value},
+    {"help", Kind::Flag},     {"version", Kind::Flag},
 };
 
 }  // namespace
@@ -58,7 +58,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   };
 
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
+    // -h is the one short option, the usual spelling of --help.
+    const std::string& arg = args[i] == "-h" ? std::string("--help") : args[i];
     if (!arg.starts_with("--") || arg.size() == 2) {
       return fail("unexpected argument '" + arg + "' (the demo takes no arguments; see --help)");
     }
@@ -131,6 +132,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       o.scale = static_cast<int>(number);
     } else if (name == "fullscreen") {
       o.fullscreen = true;
+    } else if (name == "driver-dir") {
+      o.driverDir = value;
     } else if (name == "help") {
       o.help = true;
     } else if (name == "version") {
@@ -175,7 +178,11 @@ Options (--name=value or --name value):
   --trace=FILE          write every graphics library call as a line of text
   --scale=N             window size: N times the mode's pixels (aspect-corrected)
   --fullscreen          the window takes the whole screen
-  --help                print this text and exit
+  --driver-dir=DIR      the directory put at the end of the PC's PATH, where the
+                        demo finds BGI256.BGI (default: the program's own, drivers/
+                        beside a built kaleidrome or lib/kaleidrome/ of an
+                        installed one); --driver-dir= puts none there
+  -h, --help            print this text and exit
   --version             print the version and exit
 
 Exit status: 0 or 1 as the demo ends (1: graphics could not start); 2 a wrong command
@@ -183,8 +190,11 @@ line or no display; 3 the machine failed (a display could not be opened, an outp
 file could not be written); 124 the run was ended from outside (--stop-after, or the
 headless display ran out of scripted keys); 128+N ended by signal N.
 
-The external 256-colour driver BGI256.BGI is looked for in the current directory and
-along PATH; the build puts one in build/drivers/.
+The demo looks for the 256-colour driver BGI256.BGI in the current directory, then
+along the PC's PATH: the host's PATH followed by the driver directory, so the driver
+that came with the program is found from any directory, while a BGI256.BGI in the
+current directory or earlier on PATH comes first. With it the svga adapter shows
+1024x768 in 256 colours.
 )";
 }
 

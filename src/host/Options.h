@@ -29,6 +29,9 @@ struct Options {
   std::string trace;
   int scale = 0;
   bool fullscreen = false;
+  // Appended to the PC's PATH; empty optional: the program's own driver directory,
+  // found next to the executable; an empty text: nothing.
+  std::optional<std::string> driverDir;
   bool help = false;
   bool version = false;
 };

@@ -20,6 +20,7 @@
 #include "platform/dos/Machine.h"
 #include "host/DemoRun.h"
 #include "host/Display.h"
+#include "host/DriverDirectory.h"
 #include "host/Options.h"
 #include "host/OutputFile.h"
 #include "host/ScreenDump.h"
@@ -185,6 +186,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   config.seed = options.seed;
   config.stopAfterMs = options.stopAfterMs;
   config.keys = options.keys;
+  config.driverDirectory = options.driverDir ? *options.driverDir : ProgramDriverDirectory();
   if (pick.headless && !options.stopAfterMs) {
     const uint64_t lastKey = config.keys.empty() ? 0 : config.keys.back().timeMs;
     config.keysEndedAfterMs = lastKey + 3'600'000;

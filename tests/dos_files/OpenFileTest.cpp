@@ -1,5 +1,6 @@
 // OpenFile, FileLength, ReadBlock, CloseFile and AllocBlock on real files.
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,11 @@ using dos::ReadBlock;
 using dosfilestest::TempDir;
 
 std::string ErrorName(int error) { return error == 0 ? "0" : std::strerror(error); }
+
+std::string ReadBack(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class OpenFileTest : public ::testing::Test {
  protected:
@@ -75,6 +81,67 @@ TEST_F(OpenFileTest, ForRootWriteBitsOfGroupOrOthersAreEnough) {
     EXPECT_EQ(ErrorName(OpenFile(file, path)), "0") << "mode 0" << std::oct << mode;
     CloseFile(file);
   }
+}
+
+// What OpenFile and a write through the record give to the user nobody, for files owned
+// by root: "open error write error", the write of one byte made only after an open.
+std::string OpenAndWriteAsNobody(const std::string& path) {
+  if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+    std::fprintf(stderr, "cannot become nobody\n");
+    std::_Exit(2);
+  }
+  FileRec file;
+  const int openError = OpenFile(file, path);
+  std::string result = ErrorName(openError);
+  if (openError == 0) {
+    char byte = 0;
+    result += " " + ErrorName(ReadBlock(file, &byte, 1) ? 0 : EIO);
+    result += " " + ErrorName(dos::WriteBlock(file, "X", 1));
+  }
+  return result;
+}
+
+void ExpectAsNobody(const std::string& path, const std::string& expected) {
+  const std::string got = OpenAndWriteAsNobody(path);
+  if (got == expected) std::_Exit(0);
+  std::fprintf(stderr, "got \"%s\", expected \"%s\"\n", got.c_str(), expected.c_str());
+  std::_Exit(1);
+}
+
+// The read-only attribute is the file's own (no write bit at all), the same for every
+// user; a file another user owns and only that user may write is an ordinary file,
+// opened for reading, and writes through it are refused with access denied.
+TEST_F(OpenFileTest, AnotherUsersFileIsOrdinaryButWritesAreDenied) {
+  ASSERT_EQ(::geteuid(), 0u) << "this test needs to run as root, to run a part as nobody";
+  const std::string denied = std::strerror(EACCES);
+  const struct {
+    mode_t mode;
+    std::string expected;  // open, then read and write when it opened
+  } cases[] = {
+      {0644, "0 0 " + denied},          // an installed driver: root's, readable by all
+      {0604, "0 0 " + denied},
+      {0666, "0 0 0"},                  // anyone may write it
+      {0444, denied},                   // marked read-only
+      {0600, denied},                   // not even readable: the host refuses the open
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const auto& c : cases) {
+    const std::string path = MakeFile("n" + std::to_string(c.mode), "data", c.mode);
+    EXPECT_EXIT(ExpectAsNobody(path, c.expected), ::testing::ExitedWithCode(0), "")
+        << "mode 0" << std::oct << c.mode;
+    EXPECT_EQ(ReadBack(path), c.mode == 0666 ? "Xata" : "data")
+        << "mode 0" << std::oct << c.mode;
+  }
+}
+
+TEST_F(OpenFileTest, WritesGoThroughAWritableRecordOnly) {
+  const std::string path = MakeFile("w", "data", 0644);
+  ASSERT_EQ(OpenFile(file, path), 0);
+  EXPECT_TRUE(file.writable);
+  EXPECT_EQ(ErrorName(dos::WriteBlock(file, "AB", 2)), "0");
+  CloseFile(file);
+  EXPECT_EQ(ReadBack(path), "ABta");
+  EXPECT_EQ(ErrorName(dos::WriteBlock(file, "AB", 2)), ErrorName(EBADF)) << "a closed record";
 }
 
 TEST_F(OpenFileTest, FailuresLeaveTheRecordClosed) {

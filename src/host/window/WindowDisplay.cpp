@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "host/Display.h"
+#include "host/icon/Icon.h"
 #include "host/window/FrameOutput.h"
 #include "host/window/ScreenPicture.h"
 #include "host/window/SdlKeys.h"
@@ -162,6 +163,7 @@ class WindowDisplay final : public Display {
     fullscreen_ = options_.fullscreen;
     requestedSize_ = size;
     SDL_SetWindowMinimumSize(window_, 160, 120);
+    SetIcon();
     SDL_StartTextInput();
     blinkEpoch_ = Clock::now();
     rect_ = window::PictureRect(modeWidth_, output_->PixelSize());
@@ -225,6 +227,24 @@ class WindowDisplay final : public Display {
   bool HasKeyboard() const override { return true; }
 
  private:
+  // The same picture as the desktop entry's icon; a window manager that shows none
+  // loses nothing, so a failure here is not an error.
+  void SetIcon() {
+    const record::IndexedImage picture = icon::KaleidromeIcon();
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, picture.width, picture.height, 32,
+                                                          SDL_PIXELFORMAT_RGB888);
+    if (!surface) return;
+    for (int y = 0; y < picture.height; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+      for (int x = 0; x < picture.width; ++x) {
+        const dos::Rgb colour = picture.palette[picture.pixels[static_cast<size_t>(y * picture.width + x)]];
+        row[x] = SDL_MapRGB(surface->format, colour.r, colour.g, colour.b);
+      }
+    }
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+  }
+
   // ---- events ----
 
   void HandleEvent(const SDL_Event& event, dos::Keyboard& keyboard) {

@@ -49,6 +49,8 @@ inline uint8_t UpCaseChar(uint8_t ch) {
   return (ch >= 'a' && ch <= 'z') ? static_cast<uint8_t>(ch - 'a' + 'A') : ch;
 }
 
+inline std::string GetEnvVar(std::string_view name) { return dos::CurrentMachine().GetEnvVar(name); }
+
 inline uint16_t Random(uint16_t n) { return dos::CurrentMachine().Random(n); }
 inline void SeedRandom() { dos::CurrentMachine().SeedRandom(); }
 
@@ -57,7 +59,6 @@ using dos::CloseFile;
 using dos::ExpandPath;
 using dos::FileLength;
 using dos::FindOnPath;
-using dos::GetEnvVar;
 using dos::OpenFile;
 using dos::ReadBlock;
 using dos::SplitPath;

@@ -217,15 +217,28 @@ PathParts SplitPath(std::string_view path, PathRules rules) {
 }
 
 // The file is opened non-blocking so that a FIFO with no writer cannot hold the program
-// up; blocking reads are put back once it is open. Read-only is decided by the mode
-// bits, not by the kernel's answer, because root may write any file.
+// up; blocking reads are put back once it is open.
+//
+// Read-only is the DOS attribute, read from the mode bits: a file with no write bit at
+// all is marked read-only for everyone, root included (root may write any file, so the
+// kernel's answer cannot tell). A file that has a write bit but not for this user (an
+// installed driver owned by root) is an ordinary file to the PC: it is opened for
+// reading, and a write through it fails as DOS fails a write it may not do.
 int OpenFile(FileRec& file, std::string_view path) {
   CloseFile(file);
   const std::string name(path);
+  constexpr int flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  bool writable = true;
   int fd;
   do {
-    fd = ::open(name.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fd = ::open(name.c_str(), O_RDWR | flags);
   } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    writable = false;
+    do {
+      fd = ::open(name.c_str(), O_RDONLY | flags);
+    } while (fd < 0 && errno == EINTR);
+  }
   if (fd < 0) return errno;
 
   struct stat status {};
@@ -237,8 +250,8 @@ int OpenFile(FileRec& file, std::string_view path) {
   } else if ((status.st_mode & 0222) == 0) {
     error = EACCES;
   } else {
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) error = errno;
+    const int fileFlags = ::fcntl(fd, F_GETFL);
+    if (fileFlags < 0 || ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK) != 0) error = errno;
   }
   if (error != 0) {
     ::close(fd);
@@ -246,6 +259,7 @@ int OpenFile(FileRec& file, std::string_view path) {
   }
   file.fd = fd;
   file.path = name;
+  file.writable = writable;
   return 0;
 }
 
@@ -253,6 +267,7 @@ void CloseFile(FileRec& file) {
   if (file.fd >= 0) ::close(file.fd);
   file.fd = -1;
   file.path.clear();
+  file.writable = false;
 }
 
 int64_t FileLength(const FileRec& file) {
@@ -274,6 +289,24 @@ bool ReadBlock(FileRec& file, void* buffer, size_t count) {
     }
   }
   return true;
+}
+
+int WriteBlock(FileRec& file, const void* buffer, size_t count) {
+  if (!file.IsOpen()) return EBADF;
+  if (!file.writable) return EACCES;
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t put = ::write(file.fd, bytes + done, count - done);
+    if (put > 0) {
+      done += static_cast<size_t>(put);
+    } else if (put == 0) {
+      return EIO;
+    } else if (errno != EINTR) {
+      return errno;
+    }
+  }
+  return 0;
 }
 
 std::vector<uint8_t> AllocBlock(size_t size) { return std::vector<uint8_t>(size, 0); }

@@ -43,16 +43,22 @@ PathParts SplitPath(std::string_view path, PathRules rules = HostPathRules());
 struct FileRec {
   int fd = -1;
   std::string path;
+  bool writable = false;  // false: opened for reading only, as this user may not write it
   bool IsOpen() const { return fd >= 0; }
 };
 // Opens for reading and writing. 0, or the host's error code (errno). A file with no
-// write permission bit at all counts as read-only and fails with EACCES, also for root.
+// write permission bit at all is marked read-only and fails with EACCES, also for root.
+// A file that has a write bit, but that this user may not write, opens for reading;
+// writes through it then fail with EACCES.
 int OpenFile(FileRec& file, std::string_view path);
 void CloseFile(FileRec& file);
 // The file's size in bytes; -1 when it cannot be told.
 int64_t FileLength(const FileRec& file);
 // Reads exactly `count` bytes into `buffer`; false when fewer could be read.
 bool ReadBlock(FileRec& file, void* buffer, size_t count);
+// Writes all `count` bytes. 0, or the host's error code: EACCES when the file was
+// opened for reading only.
+int WriteBlock(FileRec& file, const void* buffer, size_t count);
 // A block of `size` bytes, zeroed. The caller owns it.
 std::vector<uint8_t> AllocBlock(size_t size);
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -89,6 +90,9 @@ struct MachineConfig {
   // headless display to the last scripted key's time plus an hour.
   std::optional<uint64_t> keysEndedAfterMs;
   std::vector<ScriptedKey> keys;  // in time order
+  // Appended to the host's PATH to make the PC's, as an installation's AUTOEXEC.BAT
+  // added its driver directory; empty appends nothing.
+  std::string driverDirectory;
 };
 
 // The register record of interrupt 10h calls: all ten 16-bit registers.
@@ -149,6 +153,10 @@ class Machine {
   // A synchronisation point without waiting: signals, due keys, screen sinks. The
   // graphics library calls it when the video mode changes.
   void Sync();
+
+  // The PC's environment: the host's, except that PATH is followed by the
+  // configured driver directory.
+  std::string GetEnvVar(std::string_view name) const;
 
   // Random generator: S := S * 134775813 + 1 (mod 2^32); Random(n) = (S * n) >> 32.
   void SeedRandom();
