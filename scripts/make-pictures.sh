@@ -6,9 +6,10 @@
 # drivers/BGI256.BGI (default: build, which is configured and built first when either
 # is missing there).
 #
-# Every run has a clean environment (PATH=/usr/bin:/bin, an empty current directory),
-# so no driver file lying about changes the driver the demo starts; only the 1024x768
-# run puts the build's drivers/ directory in front of PATH.
+# Every run has a clean environment (PATH=/usr/bin:/bin, an empty current directory,
+# --driver-dir= for no driver directory of the program's own), so no driver file lying
+# about changes the driver the demo starts; only the 1024x768 run puts the build's
+# drivers/ directory in front of PATH.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -53,7 +54,7 @@ picture() {
   shift 2
   local status=0
   (cd "$work" && env -i PATH="${prefix:+$prefix:}/usr/bin:/bin" HOME="$work" LC_ALL=C \
-    "$kaleidrome" --display=headless --clock=virtual "$@") || status=$?
+    "$kaleidrome" --driver-dir= --display=headless --clock=virtual "$@") || status=$?
   if [ "$status" -ne "$expected" ]; then
     echo "make-pictures.sh: kaleidrome $* ended with $status instead of $expected" >&2
     exit 1

@@ -29,10 +29,11 @@ class CommandTest : public ::testing::Test {
   void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
 
   // Runs kaleidrome in `dir` with standard input from /dev/null, no desktop, and a PATH
-  // without driver files; `signalAfter` sends `signal` after that long.
+  // without driver files and no driver directory of the program's own (the bare
+  // search); `signalAfter` sends `signal` after that long.
   Result Run(std::vector<std::string> args, std::optional<std::chrono::milliseconds> signalAfter = {},
              int signal = SIGTERM) {
-    args.insert(args.begin(), KALEIDROME_EXE);
+    args.insert(args.begin(), {KALEIDROME_EXE, "--driver-dir="});
     std::vector<testsupport::TimedSignal> signals;
     if (signalAfter) signals.push_back({*signalAfter, signal});
     return testsupport::Spawn(args, {"PATH=/usr/bin:/bin", "HOME=" + dir, "TERM=dumb"}, dir, signals);
@@ -82,6 +83,26 @@ TEST_F(CommandTest, HelpAndVersionPrintAndExit0) {
   const Result version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_NE(version.out.find("kaleidrome"), std::string::npos);
+  const Result shortHelp = Run({"-h"});
+  EXPECT_EQ(shortHelp.status, 0) << shortHelp.err;
+  EXPECT_EQ(shortHelp.out, help.out) << "-h is --help";
+}
+
+// Without --driver-dir the PC's PATH ends in the build's drivers/ beside the executable,
+// so a run from any directory finds BGI256.BGI there; the trace names the directory.
+TEST_F(CommandTest, TheProgramsOwnDriverDirectoryEndsThePath) {
+  const std::string executable = KALEIDROME_EXE;
+  const std::string drivers = executable.substr(0, executable.rfind('/')) + "/drivers/";
+  const Result r = testsupport::Spawn(
+      {KALEIDROME_EXE, "--display=headless", "--keys=+500 Enter +1000 Esc", "--trace=trace.txt",
+       "--dump-screen=dump.json"},
+      {"PATH=/usr/bin:/bin", "HOME=" + dir, "TERM=dumb"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string trace = ReadWholeFile(dir + "/trace.txt");
+  EXPECT_NE(trace.find("InitGraph 16 4 \"" + drivers + "\" -> 16 4 0"), std::string::npos) << trace;
+  const nlohmann::json dump = Dump();
+  EXPECT_EQ(Row(dump, 4).substr(30, 18), "Graphic Driver: 16");
+  EXPECT_EQ(Row(dump, 6).substr(27, 24), "Resolution: 1024x768x256");
 }
 
 TEST_F(CommandTest, NoDisplayToUseExits2NamingHeadless) {

@@ -84,7 +84,8 @@ TEST_F(OpenFileTest, ForRootWriteBitsOfGroupOrOthersAreEnough) {
 }
 
 // What OpenFile and a write through the record give to the user nobody, for files owned
-// by root: "open error write error", the write of one byte made only after an open.
+// by root: "open read write", each 0 or the error; the read and the write of one byte
+// each, made only after an open.
 std::string OpenAndWriteAsNobody(const std::string& path) {
   if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
     std::fprintf(stderr, "cannot become nobody\n");
@@ -124,12 +125,13 @@ TEST_F(OpenFileTest, AnotherUsersFileIsOrdinaryButWritesAreDenied) {
       {0444, denied},                   // marked read-only
       {0600, denied},                   // not even readable: the host refuses the open
   };
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Forked without re-running the test, so the child works on this test's files.
+  GTEST_FLAG_SET(death_test_style, "fast");
   for (const auto& c : cases) {
     const std::string path = MakeFile("n" + std::to_string(c.mode), "data", c.mode);
     EXPECT_EXIT(ExpectAsNobody(path, c.expected), ::testing::ExitedWithCode(0), "")
         << "mode 0" << std::oct << c.mode;
-    EXPECT_EQ(ReadBack(path), c.mode == 0666 ? "Xata" : "data")
+    EXPECT_EQ(ReadBack(path), c.mode == 0666 ? "dXta" : "data")
         << "mode 0" << std::oct << c.mode;
   }
 }

@@ -28,7 +28,8 @@ using recordtest::PlayedGif;
 class CommandPicturesTest : public recordtest::ScratchDir {
  protected:
   SpawnResult Run(std::vector<std::string> args, const std::vector<TimedSignal>& signals = {}) {
-    args.insert(args.begin(), KALEIDROME_EXE);
+    // The bare driver search: no driver directory of the program's own.
+    args.insert(args.begin(), {KALEIDROME_EXE, "--driver-dir="});
     return Spawn(args, {"PATH=/usr/bin:/bin", "HOME=" + dir, "TERM=dumb"}, dir, signals);
   }
   std::vector<std::string> SortedEntries() const {

@@ -5,10 +5,13 @@
 
 namespace robustness {
 
-DemoRun RunDemo(const ScratchDirectory& dir, const SpawnOptions& options) {
+DemoRun RunDemo(const ScratchDirectory& dir, const SpawnOptions& options,
+                const std::vector<std::string>& extraArgs) {
   DemoRun run;
-  run.outcome = RunKaleidrome({"--display=headless", "--keys=Enter +1000 Esc", "--trace=trace.txt", "--dump-screen=dump.json"},
-                    options);
+  std::vector<std::string> args = {"--display=headless", "--keys=Enter +1000 Esc", "--trace=trace.txt",
+                                   "--dump-screen=dump.json"};
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  run.outcome = RunKaleidrome(args, options);
   const std::string dumpText = ReadFile(dir / "dump.json");
   run.dump = nlohmann::json::parse(dumpText, nullptr, false);
   std::istringstream trace(ReadFile(dir / "trace.txt"));

@@ -17,7 +17,9 @@ struct DemoRun {
   std::vector<std::string> startCalls;  // the trace's InstallUserDriver and InitGraph lines
 };
 
-DemoRun RunDemo(const ScratchDirectory& dir, const SpawnOptions& options);
+// `extraArgs` come after the run's own (a --driver-dir there overrides the spawn's).
+DemoRun RunDemo(const ScratchDirectory& dir, const SpawnOptions& options,
+                const std::vector<std::string>& extraArgs = {});
 
 // The exit summary of driver 9 (VGA, 640x480x16) in rows 1 to 11, as autodetection
 // leaves it, with nothing written before it.

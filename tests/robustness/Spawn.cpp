@@ -75,7 +75,8 @@ Child::Child(const std::vector<std::string>& args, const SpawnOptions& options) 
   errPath_ = stem + ".err";
 
   std::vector<std::string> argStrings = args;
-  argStrings.insert(argStrings.begin(), KALEIDROME_EXE);
+  // The bare driver search: only what the test puts on PATH or in the directory.
+  argStrings.insert(argStrings.begin(), {KALEIDROME_EXE, "--driver-dir="});
   std::vector<char*> argv;
   for (std::string& a : argStrings) argv.push_back(a.data());
   argv.push_back(nullptr);

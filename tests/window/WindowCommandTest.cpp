@@ -87,7 +87,7 @@ class WindowCommandTest : public ::testing::Test {
     std::vector<char*> env;
     for (std::string& e : envStrings) env.push_back(e.data());
     env.push_back(nullptr);
-    args.insert(args.begin(), KALEIDROME_EXE);
+    args.insert(args.begin(), {KALEIDROME_EXE, "--driver-dir="});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
