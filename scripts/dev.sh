@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for the project (installs what is missing), builds it,
 # and then runs the demo (`run`, the default) or every test (`test`).
-#   scripts/dev.sh run [kaleidrome options]
-#   scripts/dev.sh test
+#   scripts/dev.sh run [kaleidrome options]   only what the command needs: installs the
+#                                             run packages, builds kaleidrome and its
+#                                             driver file
+#   scripts/dev.sh test                       installs the rest too, builds everything
+#   scripts/dev.sh packages [run|test]        the package list of either part
 #   scripts/dev.sh compare [table|targets]   benchmarks beside OpenCV and cairo
 # `test` runs, in order: the fuzz targets for a bounded time each, every test in a build
 # with AddressSanitizer and UndefinedBehaviorSanitizer, and every test in the normal
@@ -15,16 +18,24 @@ command=${1:-run}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build"
 
-packages=(
-  build-essential cmake pkg-config git
-  libgtest-dev libgmock-dev libbenchmark-dev
+# The Debian packages, in one place for both commands. `run` installs what building the
+# command and running it need; `test` adds what the tests, benchmarks, fuzzers, the
+# web page and the package checks need. `scripts/dev.sh packages [run|test]` prints
+# them, one a line (the test suite checks that each of the run part is needed).
+run_packages=(
+  build-essential cmake pkg-config
   zlib1g-dev libpng-dev libgif-dev nlohmann-json3-dev
-  libchafa-dev libtermkey-dev libvterm-dev libsdl2-dev
+  libchafa-dev libtermkey-dev libsdl2-dev
   console-data console-setup-linux
+)
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
   tmux xvfb xauth xdotool
   clang libclang-rt-14-dev
   emscripten chromium time
+  file lintian man-db zsh bash-completion desktop-file-utils appstream
 )
+packages=("${run_packages[@]}")
 
 install_missing() {
   local missing=()
@@ -52,9 +63,17 @@ install_node_modules() {
   fi
 }
 
-# Builds the whole project, or only the targets named.
+# Builds the whole project, or only the targets named. A first configuration for `run`
+# leaves out the tests and benchmarks, whose packages only `test` installs; `test`
+# turns them on. A build directory configured before keeps its settings otherwise.
 build_project() {
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  local settings=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  if [ "$command" = test ]; then
+    settings+=(-DKALEIDROME_TESTS=ON -DKALEIDROME_BENCH=ON)
+  elif [ ! -f "$build/CMakeCache.txt" ]; then
+    settings+=(-DKALEIDROME_TESTS=OFF -DKALEIDROME_BENCH=OFF)
+  fi
+  cmake -S "$root" -B "$build" "${settings[@]}" >/dev/null
   local targets=()
   [ $# -gt 0 ] && targets=(--target "$@")
   cmake --build "$build" -j "$(nproc)" "${targets[@]}"
@@ -76,6 +95,7 @@ case "$command" in
     exec "$build/kaleidrome" "$@"
     ;;
   test)
+    packages+=("${test_packages[@]}")
     install_missing
     install_node_modules
     build_project
@@ -87,8 +107,15 @@ case "$command" in
     echo "== tests"
     ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
     ;;
+  packages)
+    case "${1:-run}" in
+      run) printf '%s\n' "${run_packages[@]}" ;;
+      test) printf '%s\n' "${test_packages[@]}" ;;
+      *) echo "usage: scripts/dev.sh packages [run|test]" >&2; exit 2 ;;
+    esac
+    ;;
   compare)
-    packages+=(libopencv-dev libcairo2-dev)
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev libopencv-dev libcairo2-dev)
     install_missing
     compare="$root/build-compare"
     cmake -S "$root" -B "$compare" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -97,7 +124,7 @@ case "$command" in
     exec "$compare/bench/kfr_bench_compare" "${@:-targets}"
     ;;
   *)
-    echo "usage: scripts/dev.sh run [kaleidrome options] | test | compare [table|targets]" >&2
+    echo "usage: scripts/dev.sh run [kaleidrome options] | test | packages [run|test] | compare [table|targets]" >&2
     exit 2
     ;;
 esac
