@@ -101,8 +101,8 @@ TEST_F(CommandTest, TheProgramsOwnDriverDirectoryEndsThePath) {
   const std::string trace = ReadWholeFile(dir + "/trace.txt");
   EXPECT_NE(trace.find("InitGraph 16 4 \"" + drivers + "\" -> 16 4 0"), std::string::npos) << trace;
   const nlohmann::json dump = Dump();
-  EXPECT_EQ(Row(dump, 4).substr(30, 18), "Graphic Driver: 16");
-  EXPECT_EQ(Row(dump, 6).substr(27, 24), "Resolution: 1024x768x256");
+  EXPECT_NE(Row(dump, 4).find(" Graphic Driver: 16 "), std::string::npos) << Row(dump, 4);
+  EXPECT_NE(Row(dump, 6).find(" Resolution: 1024x768x256 "), std::string::npos) << Row(dump, 6);
 }
 
 TEST_F(CommandTest, NoDisplayToUseExits2NamingHeadless) {

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/dos/Files.h"
+#include "platform/dos/Machine.h"
 
 namespace {
 
@@ -34,6 +36,41 @@ TEST(GetEnvVarTest, NameIsNotCutAtAPrefix) {
   const std::string_view prefix = std::string_view("KFR_FILES_PATHX").substr(0, 14);
   EXPECT_EQ(dos::GetEnvVar(prefix), "");
   ::unsetenv("KFR_FILES_PATHX");
+}
+
+// The PC's environment: the host's, with the driver directory at the end of PATH only.
+TEST(MachineEnvironmentTest, PathEndsInTheDriverDirectory) {
+  const char* saved = std::getenv("PATH");
+  const std::string savedPath = saved ? saved : "";
+  const struct {
+    std::optional<std::string> hostPath;  // unset when empty optional
+    std::string driverDirectory;
+    std::string pcPath;
+  } cases[] = {
+      {"/usr/bin:/bin", "/usr/lib/kaleidrome", "/usr/bin:/bin:/usr/lib/kaleidrome"},
+      {"/usr/bin:", "/opt/k", "/usr/bin::/opt/k"},  // the host's empty entry is kept
+      {"", "/opt/k", "/opt/k"},
+      {std::nullopt, "/opt/k", "/opt/k"},
+      {"/usr/bin:/bin", "", "/usr/bin:/bin"},
+      {std::nullopt, "", ""},
+  };
+  for (const auto& c : cases) {
+    if (c.hostPath) {
+      ::setenv("PATH", c.hostPath->c_str(), 1);
+    } else {
+      ::unsetenv("PATH");
+    }
+    dos::MachineConfig config;
+    config.driverDirectory = c.driverDirectory;
+    const dos::Machine machine(config);
+    EXPECT_EQ(machine.GetEnvVar("PATH"), c.pcPath) << c.hostPath.value_or("(unset)") << " + " << c.driverDirectory;
+  }
+  ::setenv("PATH", savedPath.c_str(), 1);
+  ::setenv("KFR_FILES_OTHER", "/x", 1);
+  dos::MachineConfig config;
+  config.driverDirectory = "/opt/k";
+  EXPECT_EQ(dos::Machine(config).GetEnvVar("KFR_FILES_OTHER"), "/x") << "only PATH has it appended";
+  ::unsetenv("KFR_FILES_OTHER");
 }
 
 }  // namespace

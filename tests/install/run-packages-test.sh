@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Every package that `scripts/dev.sh run` installs is needed by building the command or
+# by running it. The run build is configured afresh as `run` configures it (no tests,
+# no benchmarks; nothing is compiled), and a package counts as needed when one of its
+# files is one that build uses, or, for a package with no programs, libraries or
+# headers of its own (nothing outside /usr/share: build-essential, the transitional
+# pkg-config), when one of the files of a package it depends on directly is:
+#   - a file or tool that its CMake cache names (compilers, libraries, pkg-config), a
+#     file of a CMake package directory it found, or a file its build rules read (the
+#     console fonts);
+#   - a shared library that the built kaleidrome loads (ldd).
+# Also: the run part and the test part of the list do not overlap.
+#   run-packages-test.sh SOURCE_DIR KALEIDROME
+set -euo pipefail
+. "$(dirname "$0")/options.sh"
+source_dir=$1 kaleidrome=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+mapfile -t run_packages < <("$source_dir/scripts/dev.sh" packages run)
+mapfile -t test_packages < <("$source_dir/scripts/dev.sh" packages test)
+[ ${#run_packages[@]} -gt 0 ] || fail "no run packages"
+both=$(comm -12 <(printf '%s\n' "${run_packages[@]}" | sort) <(printf '%s\n' "${test_packages[@]}" | sort))
+[ -z "$both" ] || fail "in both parts of the list: $both"
+
+cmake -S "$source_dir" -B "$work/run-build" -DKALEIDROME_TESTS=OFF -DKALEIDROME_BENCH=OFF >/dev/null ||
+  fail "the run build does not configure with the run packages"
+
+# The files the run build uses, resolved.
+{
+  # Files named in the cache's values, and the files of the CMake package
+  # directories it found (the NAME_DIR entries).
+  sed -n 's/^[^#/][^=]*=\(\/.*\)/\1/p' "$work/run-build/CMakeCache.txt" | tr ';' '\n' |
+    while read -r path; do if [ -f "$path" ]; then echo "$path"; fi; done
+  sed -n 's/^[A-Za-z0-9_]*_DIR:PATH=\(\/.*\/cmake\/.*\)/\1/p' "$work/run-build/CMakeCache.txt" |
+    while read -r path; do if [ -d "$path" ]; then find "$path" -maxdepth 1 -type f; fi; done
+  # Files under /usr/share that the build rules read.
+  grep -rhoE '/usr/share/[A-Za-z0-9_./+-]+' "$work/run-build" --include=build.make --include=build.ninja 2>/dev/null || true
+  # The shared libraries the command loads.
+  ldd "$kaleidrome" | sed -n 's/.* => \(\/[^ ]*\) .*/\1/p'
+} | xargs -r realpath -e 2>/dev/null | sort -u >"$work/used"
+[ -s "$work/used" ] || fail "found no files the build uses"
+
+# A package's files but its documentation, resolved.
+package_files() {
+  dpkg-query -L "$1" 2>/dev/null | grep -v '^/usr/share/doc/\|^/usr/share/lintian/' |
+    while read -r path; do [ -d "$path" ] || echo "$path"; done | xargs -r realpath -e 2>/dev/null | sort -u
+}
+direct_dependencies() {
+  dpkg-query -W -f='${Depends}' "$1" | tr ',|' '\n\n' | sed 's/([^)]*)//; s/:any//; s/ //g' | sed '/^$/d'
+}
+needed() {
+  local own
+  own=$(package_files "$1")
+  [ -n "$own" ] && [ -n "$(comm -12 "$work/used" <(echo "$own"))" ] && return 0
+  [ -n "$own" ] && grep -qv '^/usr/share/' <<<"$own" && return 1
+  local dependency
+  for dependency in $(direct_dependencies "$1"); do
+    [ -n "$(comm -12 "$work/used" <(package_files "$dependency"))" ] && return 0
+  done
+  return 1
+}
+
+unneeded=()
+for package in "${run_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+    fail "$package is not installed"
+  needed "$package" || unneeded+=("$package")
+done
+[ ${#unneeded[@]} -eq 0 ] || fail "not needed by the run build: ${unneeded[*]}"
+echo "all ${#run_packages[@]} run packages are needed"
