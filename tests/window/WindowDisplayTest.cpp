@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "WindowPicture.h"
+#include "PngFile.h"
 #include "XScreen.h"
 #include "XvfbServer.h"
 #include "platform/dos/Machine.h"
@@ -361,6 +362,26 @@ TEST_F(WindowDisplayTest, ClosingTypesEscAndASecondCloseEndsTheRunWithZero) {
     EXPECT_EQ(ended.reason, dos::EndReason::Exit);
     EXPECT_EQ(ended.status, 0);
   }
+}
+
+// The window carries the program's icon, the same picture as the PNG that the build
+// writes for the desktop entry.
+TEST_F(WindowDisplayTest, TheWindowCarriesTheDesktopEntrysIcon) {
+  OpenWindow({1, false});
+  const RgbImage icon = screen.Icon(window);
+  record::IndexedImage file;
+  std::string error;
+  ASSERT_TRUE(windowtest::ReadIndexedPng(KALEIDROME_ICON_FILE, file, error)) << error;
+  ASSERT_EQ(icon.width, file.width);
+  ASSERT_EQ(icon.height, file.height);
+  std::vector<uint32_t> filePixels;
+  for (uint8_t index : file.pixels) {
+    const dos::Rgb colour = file.palette[index];
+    filePixels.push_back(static_cast<uint32_t>(colour.r << 16 | colour.g << 8 | colour.b));
+  }
+  EXPECT_EQ(icon.pixels, filePixels);
+  EXPECT_GT(std::count(icon.pixels.begin(), icon.pixels.end(), 0u), 0) << "black around the figure";
+  EXPECT_LT(std::count(icon.pixels.begin(), icon.pixels.end(), 0u), static_cast<long>(icon.pixels.size() / 2));
 }
 
 TEST_F(WindowDisplayTest, WithoutADesktopNoWindowOpens) {

@@ -30,6 +30,30 @@ bool XScreen::Connect(const std::string& name, std::string& error) {
   return display_ != nullptr;
 }
 
+RgbImage XScreen::Icon(unsigned long window) {
+  RgbImage icon;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                         XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+      data && format == 32 && count >= 2) {
+    // 32-bit items come to the client as longs: width, height, then ARGB per pixel.
+    const auto* items = reinterpret_cast<const unsigned long*>(data);
+    const int width = static_cast<int>(items[0]), height = static_cast<int>(items[1]);
+    if (count >= 2 + static_cast<unsigned long>(width) * static_cast<unsigned long>(height)) {
+      icon.width = width;
+      icon.height = height;
+      for (unsigned long i = 0; i < static_cast<unsigned long>(width) * static_cast<unsigned long>(height); ++i) {
+        icon.pixels.push_back(static_cast<uint32_t>(items[2 + i] & 0xFFFFFF));
+      }
+    }
+  }
+  if (data) XFree(data);
+  return icon;
+}
+
 std::string XScreen::Title(unsigned long window) {
   // _NET_WM_NAME (UTF-8) first: WM_NAME is in the client's locale's encoding.
   Atom type = 0;

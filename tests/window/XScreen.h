@@ -34,6 +34,9 @@ class XScreen {
   // The window's inside as the screen shows it.
   RgbImage Capture(unsigned long window);
   void WindowSize(unsigned long window, int& width, int& height);
+  // The window's icon as its _NET_WM_ICON holds it (the first size), alpha dropped;
+  // empty when it has none.
+  RgbImage Icon(unsigned long window);
   void ScreenSize(int& width, int& height);
 
   // Gives `window` the keyboard focus, as clicking into it does; keys sent with xdotool
