@@ -1,6 +1,8 @@
 // The command line: both value forms, defaults, and one error line per bad option.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "host/Options.h"
 
 namespace {
@@ -37,6 +39,29 @@ TEST(OptionsTest, DefaultsAndBothValueForms) {
   EXPECT_EQ(o.trace, "t.txt");
   EXPECT_EQ(o.scale, 3);
   EXPECT_TRUE(o.fullscreen);
+}
+
+// Unset: the program's own driver directory; empty: none; a value: that directory.
+TEST(OptionsTest, DriverDirectoryAndShortHelp) {
+  const struct {
+    std::vector<std::string> args;
+    std::optional<std::string> driverDir;
+  } cases[] = {
+      {{}, std::nullopt},
+      {{"--driver-dir="}, ""},
+      {{"--driver-dir", "/opt/drivers"}, "/opt/drivers"},
+      {{"--driver-dir=/a", "--driver-dir=/b"}, "/b"},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = Parse(c.args);
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_EQ(parsed.options.driverDir, c.driverDir) << testing::PrintToString(c.args);
+  }
+  EXPECT_TRUE(Parse({"-h"}).options.help);
+  const auto keys = Parse({"--keys", "-h"});
+  EXPECT_FALSE(keys.ok) << "-h as the value of --keys is a key script, not --help";
+  EXPECT_FALSE(keys.options.help);
+  EXPECT_FALSE(Parse({"-help"}).ok);
 }
 
 TEST(OptionsTest, EveryAdapterNameIsTaken) {
