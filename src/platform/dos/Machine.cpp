@@ -345,12 +345,15 @@ void Machine::FinalSync() {
 // ---- random generator ------------------------------------------------------------
 
 void Machine::SeedRandom() {
-  if (config_.seed) {
+  if (!config_.seedSequence.empty()) {
+    randomState_ = config_.seedSequence[std::min(seedsUsed_.size(), config_.seedSequence.size() - 1)];
+  } else if (config_.seed) {
     randomState_ = *config_.seed;
-    return;
+  } else {
+    const TimeOfDay t = time_->LocalTime();
+    randomState_ = static_cast<uint32_t>(((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredth);
   }
-  const TimeOfDay t = time_->LocalTime();
-  randomState_ = static_cast<uint32_t>(((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredth);
+  seedsUsed_.push_back(randomState_);
 }
 
 uint16_t Machine::Random(uint16_t n) {

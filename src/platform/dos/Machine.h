@@ -84,6 +84,9 @@ struct MachineConfig {
   bool monoText = false;
   bool virtualClock = true;
   std::optional<uint32_t> seed;
+  // Replaying a saved run: the i-th seeding takes the i-th value (the last one serves
+  // any later seeding), in place of `seed` and the time of day.
+  std::vector<uint32_t> seedSequence;
   std::optional<uint64_t> stopAfterMs;
   // Ends the run (keys-ended) once the clock passes this; the runner sets it for the
   // headless display to the last scripted key's time plus an hour.
@@ -154,6 +157,8 @@ class Machine {
   void SeedRandom();
   uint16_t Random(uint16_t n);
   uint32_t RandomState() const { return randomState_; }
+  // The state each seeding set, in order: what a saved run needs to seed the same way.
+  const std::vector<uint32_t>& SeedsUsed() const { return seedsUsed_; }
 
   [[noreturn]] void ExitWithCode(int code);
   // Shows the last state to the screen sinks once the run has ended.
@@ -190,6 +195,7 @@ class Machine {
   Host::TimePoint start_;
   Host::TimePoint deadline_;
   uint32_t randomState_ = 0;
+  std::vector<uint32_t> seedsUsed_;
 };
 
 // The machine that the demo-facing routines (Dos.h, the graphics library) act on.
