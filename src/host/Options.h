@@ -13,6 +13,9 @@ namespace host {
 
 enum class DisplayChoice { Auto, Window, Terminal, Headless };
 enum class ClockChoice { Real, Virtual };
+// The phosphor of a monochrome monitor: the colour that two-colour graphics and
+// monochrome text are shown in (color: as the PC's palette says).
+enum class MonitorChoice { Color, White, Green, Amber };
 
 struct Options {
   DisplayChoice display = DisplayChoice::Auto;
@@ -27,6 +30,10 @@ struct Options {
   std::string screenshot;
   std::string record;
   std::string trace;
+  std::string saveRun;
+  std::string replay;  // the run file; its settings are applied when the run is built
+  bool captureAspect = false;
+  MonitorChoice monitor = MonitorChoice::Color;
   int scale = 0;
   bool fullscreen = false;
   bool help = false;
