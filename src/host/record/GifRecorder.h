@@ -17,6 +17,9 @@
 // Finish writes the last picture with its delay up to the end of the run and completes
 // the file, which is written under a temporary name and renamed into place, so the GIF
 // is complete and valid however the run ended; the GIF loops forever.
+//
+// Look. Frames are pictures as captures show them (CaptureLook): with the 4:3 aspect the
+// text screen is 640x480 and a mode W wide is 3/4 W tall.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +29,7 @@
 
 #include "platform/dos/Machine.h"
 #include "host/OutputFile.h"
+#include "host/record/CaptureLook.h"
 #include "host/record/GifStream.h"
 
 namespace record {
@@ -35,7 +39,7 @@ class GifRecorder : public dos::ScreenSink {
   // Frames closer together than this are merged.
   static constexpr uint64_t MergeMs = 20;
 
-  GifRecorder() = default;
+  explicit GifRecorder(CaptureLook look = {}) : look_(look) {}
   ~GifRecorder() override = default;
 
   // Creates the output (under its temporary name). False, with a one-line reason, when
@@ -57,6 +61,7 @@ class GifRecorder : public dos::ScreenSink {
   void FixSize(int width, int height, const dos::Video& first);
   void WriteFrame(const dos::Video& video, uint64_t delayCs);
 
+  CaptureLook look_;
   std::string path_;
   host::OutputFile file_;
   GifStream stream_;
