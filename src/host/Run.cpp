@@ -22,8 +22,10 @@
 #include "host/Display.h"
 #include "host/Options.h"
 #include "host/OutputFile.h"
+#include "host/SavedRuns.h"
 #include "host/ScreenDump.h"
 #include "host/record/GifRecorder.h"
+#include "host/record/CaptureLook.h"
 #include "host/record/Picture.h"
 
 #ifndef KALEIDROME_VERSION
@@ -157,7 +159,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     err << "kaleidrome: " << parsed.error << "\n";
     return 2;
   }
-  const Options& options = parsed.options;
+  Options options = parsed.options;
   if (options.help) {
     out << UsageText();
     return 0;
@@ -165,6 +167,15 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (options.version) {
     out << "kaleidrome " KALEIDROME_VERSION " (Kaleidrome Figures Revue, Version 2.0)\n";
     return 0;
+  }
+
+  SavedRun replay;
+  if (!options.replay.empty()) {
+    std::string replayError;
+    if (!LoadReplay(options, replay, replayError)) {
+      err << "kaleidrome: " << replayError << "\n";
+      return 2;
+    }
   }
 
   DisplayPick pick = PickDisplay(options);
@@ -185,6 +196,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   config.seed = options.seed;
   config.stopAfterMs = options.stopAfterMs;
   config.keys = options.keys;
+  if (!options.replay.empty()) ConfigureReplay(replay, config);
   if (pick.headless && !options.stopAfterMs) {
     const uint64_t lastKey = config.keys.empty() ? 0 : config.keys.back().timeMs;
     config.keysEndedAfterMs = lastKey + 3'600'000;
@@ -195,7 +207,8 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   InstallSignalHandlers();
   std::string error;
   for (const auto& [path, what] : {std::pair{options.dumpScreen, "--dump-screen"},
-                                   std::pair{options.screenshot, "--screenshot"}}) {
+                                   std::pair{options.screenshot, "--screenshot"},
+                                   std::pair{options.saveRun, "--save-run"}}) {
     if (!CheckWritable(path, what, error)) {
       err << "kaleidrome: " << error << "\n";
       return 3;
@@ -208,9 +221,10 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   OutputStreamBuf traceBuffer(traceFile);
   std::ostream traceStream(&traceBuffer);
+  const record::CaptureLook look{options.captureAspect, options.monitor};
   std::unique_ptr<record::GifRecorder> recorder;
   if (!options.record.empty()) {
-    recorder = std::make_unique<record::GifRecorder>();
+    recorder = std::make_unique<record::GifRecorder>(look);
     if (!recorder->Open(options.record, error)) {
       err << "kaleidrome: --record: " << error << "\n";
       return 3;
@@ -231,6 +245,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   machine.AddScreenSink(pick.display.get());
   if (recorder) machine.AddScreenSink(recorder.get());
 
+  KeyLog keyLog;
   std::vector<std::string> lateErrors;
   int screenshotsTaken = 0;
   machine.SetSyncHook([&] {
@@ -238,7 +253,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
       ++screenshotsTaken;
       std::string shotError;
       const std::string path = NumberedScreenshotPath(options.screenshot, screenshotsTaken);
-      if (!record::WritePng(record::RenderScreen(machine.GetVideo()), path, shotError)) {
+      if (!record::WritePng(record::RenderCapture(machine.GetVideo(), look), path, shotError)) {
         lateErrors.push_back("SIGUSR1 screenshot: " + shotError);
       }
     }
@@ -257,8 +272,13 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (!options.trace.empty() && !traceFile.Commit(error)) lateErrors.push_back(error);
   if (recorder && !recorder->Finish(machine.ClockMs(), error)) lateErrors.push_back("--record: " + error);
   if (!options.screenshot.empty() &&
-      !record::WritePng(record::RenderScreen(machine.GetVideo()), options.screenshot, error)) {
+      !record::WritePng(record::RenderCapture(machine.GetVideo(), look), options.screenshot, error)) {
     lateErrors.push_back("--screenshot: " + error);
+  }
+  if (!options.saveRun.empty()) {
+    const SavedRun saved = RunToSave(options, machine.SeedsUsed(), keyLog,
+                                     RunEnd{machine.ClockMs(), outcome.reason, outcome.status});
+    if (!WriteOutputFile(options.saveRun, "--save-run", FormatRunFile(saved), error)) lateErrors.push_back(error);
   }
   if (!lateErrors.empty()) status = 3;
   if (!options.dumpScreen.empty()) {

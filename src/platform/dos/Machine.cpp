@@ -235,7 +235,7 @@ uint8_t Machine::ReadKeyChar() {
       }
       if (scriptOnly) {
         // Nothing will ever be typed: with --stop-after the wait runs into it.
-        if (config_.stopAfterMs) EndAt(std::max(*config_.stopAfterMs, virtualMs_), EndReason::StopAfter);
+        if (config_.stopAfterMs) EndAt(std::max(*config_.stopAfterMs, virtualMs_), config_.stopReason, config_.stopStatus);
         EndAt(virtualMs_, EndReason::KeysEnded);
       }
       host_->WaitInput(std::nullopt, keyboard_);  // virtual time stands still
@@ -244,7 +244,7 @@ uint8_t Machine::ReadKeyChar() {
     if (!next && scriptOnly && !config_.stopAfterMs) EndAt(ClockMs(), EndReason::KeysEnded);
     std::optional<uint64_t> wakeMs = next;
     if (config_.stopAfterMs) {
-      if (ClockMs() >= *config_.stopAfterMs) EndAt(*config_.stopAfterMs, EndReason::StopAfter);
+      if (ClockMs() >= *config_.stopAfterMs) EndAt(*config_.stopAfterMs, config_.stopReason, config_.stopStatus);
       wakeMs = std::min(wakeMs.value_or(*config_.stopAfterMs), *config_.stopAfterMs);
     }
     std::optional<Host::TimePoint> wake;
@@ -274,15 +274,17 @@ void Machine::EndAt(uint64_t clockMs, EndReason reason, int status) {
 
 void Machine::CheckLimits(uint64_t targetMs) {
   std::optional<uint64_t> limit;
-  EndReason reason = EndReason::StopAfter;
+  EndReason reason = config_.stopReason;
+  int status = config_.stopStatus;
   if (config_.stopAfterMs) limit = config_.stopAfterMs;
   if (config_.keysEndedAfterMs && (!limit || *config_.keysEndedAfterMs < *limit)) {
     limit = config_.keysEndedAfterMs;
     reason = EndReason::KeysEnded;
+    status = 124;
   }
   if (!limit || targetMs < *limit) return;
   if (!config_.virtualClock) WaitUntilReal(RealTimeOf(*limit));
-  EndAt(config_.virtualClock ? std::max(virtualMs_, *limit) : *limit, reason);
+  EndAt(config_.virtualClock ? std::max(virtualMs_, *limit) : *limit, reason, status);
 }
 
 void Machine::WaitUntilReal(Host::TimePoint deadline) {

@@ -88,6 +88,10 @@ struct MachineConfig {
   // any later seeding), in place of `seed` and the time of day.
   std::vector<uint32_t> seedSequence;
   std::optional<uint64_t> stopAfterMs;
+  // How a run that reaches stopAfterMs ends: a replay of a run that was ended from
+  // outside ends as that run did.
+  EndReason stopReason = EndReason::StopAfter;
+  int stopStatus = 124;
   // Ends the run (keys-ended) once the clock passes this; the runner sets it for the
   // headless display to the last scripted key's time plus an hour.
   std::optional<uint64_t> keysEndedAfterMs;
