@@ -246,6 +246,12 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (recorder) machine.AddScreenSink(recorder.get());
 
   KeyLog keyLog;
+  if (!options.saveRun.empty()) {
+    machine.GetKeyboard().SetTypedHook([&](uint8_t code, bool extended, bool isBreak) {
+      using Kind = dos::ScriptedKey::Kind;
+      keyLog.Typed(machine.ClockMs(), isBreak ? Kind::Break : extended ? Kind::Extended : Kind::Char, code);
+    });
+  }
   std::vector<std::string> lateErrors;
   int screenshotsTaken = 0;
   machine.SetSyncHook([&] {

@@ -6,18 +6,21 @@ namespace dos {
 void Keyboard::TypeChar(uint8_t code) {
   if (bytes_.size() + 1 > Capacity) return;
   bytes_.push_back({code, false});
+  if (typedHook_) typedHook_(code, false, false);
 }
 
 void Keyboard::TypeExtended(uint8_t scanCode) {
   if (bytes_.size() + 2 > Capacity) return;
   bytes_.push_back({0, false});
   bytes_.push_back({scanCode, false});
+  if (typedHook_) typedHook_(scanCode, true, false);
 }
 
 void Keyboard::TypeBreak() {
   if (bytes_.size() + 1 > Capacity) return;
   bytes_.push_back({3, true});
   breakPending_ = true;
+  if (typedHook_) typedHook_(3, false, true);
 }
 
 uint8_t Keyboard::Read() {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 
 namespace dos {
 
@@ -27,6 +28,8 @@ class Keyboard {
   // True once after a Ctrl-Break was typed; the break check of the console reads it.
   bool TakeBreak();
   void Clear();
+  // Called with every key that got into the buffer, after it is in.
+  void SetTypedHook(std::function<void(uint8_t code, bool extended, bool isBreak)> hook) { typedHook_ = std::move(hook); }
 
  private:
   struct Entry {
@@ -35,6 +38,7 @@ class Keyboard {
   };
   std::deque<Entry> bytes_;
   bool breakPending_ = false;
+  std::function<void(uint8_t code, bool extended, bool isBreak)> typedHook_;
 };
 
 }  // namespace dos
