@@ -50,9 +50,21 @@ void TintPalette(std::vector<dos::Rgb>& palette, host::MonitorChoice monitor) {
   }
 }
 
+std::vector<dos::Rgb> ShownPalette(const dos::Video& video, host::MonitorChoice monitor) {
+  std::vector<dos::Rgb> palette;
+  if (video.Graphics()) {
+    palette = video.Palette();
+  } else {
+    const auto& colors = dos::StandardColors();
+    palette.assign(colors.begin(), colors.end());
+  }
+  if (MonitorTints(video)) TintPalette(palette, monitor);
+  return palette;
+}
+
 IndexedImage RenderCapture(const dos::Video& video, const CaptureLook& look, bool cursorOn) {
   IndexedImage image = RenderScreen(video, cursorOn);
-  if (MonitorTints(video)) TintPalette(image.palette, look.monitor);
+  image.palette = ShownPalette(video, look.monitor);
   return look.aspect ? AspectCorrected(image) : image;
 }
 

@@ -39,6 +39,11 @@ bool MonitorTints(const dos::Video& video);
 // The palette as the monitor shows it; `Color` leaves it as it is.
 void TintPalette(std::vector<dos::Rgb>& palette, host::MonitorChoice monitor);
 
+// The colours a display shows the screen in: the mode's palette in graphics, the 16 text
+// colours in text mode, tinted by the monitor where it colours this screen. Every display
+// and capture takes its colours from here.
+std::vector<dos::Rgb> ShownPalette(const dos::Video& video, host::MonitorChoice monitor);
+
 struct CaptureLook {
   bool aspect = false;
   host::MonitorChoice monitor = host::MonitorChoice::Color;
