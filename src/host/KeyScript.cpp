@@ -66,14 +66,11 @@ KeyScriptResult ParseKeyScript(std::string_view script) {
     }
     const int printable = PrintableCode(token);
     if (printable >= 0) {
-      result.keys.push_back({clock, dos::ScriptedKey::Kind::Char, static_cast<uint8_t>(printable)});
+      result.keys.push_back({clock, {PcKey::Kind::Char, static_cast<uint8_t>(printable)}});
       continue;
     }
     if (const std::optional<PcKey> key = KeyByName(token)) {
-      dos::ScriptedKey scripted{clock, dos::ScriptedKey::Kind::Char, key->code};
-      if (key->kind == PcKey::Kind::Extended) scripted.kind = dos::ScriptedKey::Kind::Extended;
-      if (key->kind == PcKey::Kind::Break) scripted.kind = dos::ScriptedKey::Kind::Break;
-      result.keys.push_back(scripted);
+      result.keys.push_back({clock, *key});
       continue;
     }
     result.ok = false;
