@@ -31,7 +31,7 @@ void ConfigureReplay(const SavedRun& run, dos::MachineConfig& config);
 // The keys in the order they reached the keyboard buffer, with the PC's clock then.
 class KeyLog {
  public:
-  void Typed(uint64_t clockMs, dos::ScriptedKey::Kind kind, uint8_t code) { keys_.push_back({clockMs, kind, code}); }
+  void Typed(uint64_t clockMs, dos::PcKey key) { keys_.push_back({clockMs, key}); }
   const std::vector<dos::ScriptedKey>& Keys() const { return keys_; }
 
  private:

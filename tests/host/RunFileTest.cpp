@@ -9,7 +9,7 @@
 
 namespace {
 
-using Kind = dos::ScriptedKey::Kind;
+using Kind = dos::PcKey::Kind;
 
 host::SavedRun SampleRun() {
   host::SavedRun run;
