@@ -19,7 +19,8 @@ _kaleidrome() {
     --adapter) COMPREPLY=($(compgen -W 'svga vga ega cga mcga herc att pc3270 ibm8514 none' -- "$cur")); return ;;
     --video-memory) COMPREPLY=($(compgen -W '256 512 1024 2048' -- "$cur")); return ;;
     --clock) COMPREPLY=($(compgen -W 'real virtual' -- "$cur")); return ;;
-    --dump-screen | --screenshot | --record | --trace)
+    --monitor) COMPREPLY=($(compgen -W 'color white green amber' -- "$cur")); return ;;
+    --dump-screen | --screenshot | --record | --trace | --save-run | --replay)
       COMPREPLY=($(compgen -f -- "$cur")); return ;;
     --driver-dir) COMPREPLY=($(compgen -d -- "$cur")); return ;;
     --seed | --keys | --stop-after | --scale) return ;;
@@ -27,8 +28,8 @@ _kaleidrome() {
   $split && return
 
   local options='--display= --adapter= --video-memory= --mono --seed= --keys= --clock=
-    --stop-after= --dump-screen= --screenshot= --record= --trace= --scale= --fullscreen
-    --driver-dir= -h --help --version'
+    --stop-after= --dump-screen= --screenshot= --record= --trace= --save-run= --replay=
+    --capture-aspect --monitor= --scale= --fullscreen --driver-dir= -h --help --version'
   COMPREPLY=($(compgen -W "$options" -- "$cur"))
   [[ ${COMPREPLY-} == *= ]] && compopt -o nospace 2>/dev/null
 }

@@ -8,6 +8,7 @@
 
 #include "platform/dos/Files.h"
 #include "platform/dos/Machine.h"
+#include "host/PcRun.h"
 
 namespace {
 
@@ -62,14 +63,16 @@ TEST(MachineEnvironmentTest, PathEndsInTheDriverDirectory) {
     }
     dos::MachineConfig config;
     config.driverDirectory = c.driverDirectory;
-    const dos::Machine machine(config);
+    host::HeadlessHost headless;
+    const dos::Machine machine(config, headless.Host());
     EXPECT_EQ(machine.GetEnvVar("PATH"), c.pcPath) << c.hostPath.value_or("(unset)") << " + " << c.driverDirectory;
   }
   ::setenv("PATH", savedPath.c_str(), 1);
   ::setenv("KFR_FILES_OTHER", "/x", 1);
   dos::MachineConfig config;
   config.driverDirectory = "/opt/k";
-  EXPECT_EQ(dos::Machine(config).GetEnvVar("KFR_FILES_OTHER"), "/x") << "only PATH has it appended";
+  host::HeadlessHost headless;
+  EXPECT_EQ(dos::Machine(config, headless.Host()).GetEnvVar("KFR_FILES_OTHER"), "/x") << "only PATH has it appended";
   ::unsetenv("KFR_FILES_OTHER");
 }
 
