@@ -24,6 +24,7 @@
 #include "platform/dos/Machine.h"
 #include "host/KeyScript.h"
 #include "host/PcRun.h"
+#include "host/headless/HeadlessPc.h"
 #include "host/record/GifRecorder.h"
 #include "host/record/Picture.h"
 
