@@ -8,7 +8,7 @@
 
 #include "platform/dos/Files.h"
 #include "platform/dos/Machine.h"
-#include "host/PcRun.h"
+#include "host/headless/HeadlessPc.h"
 
 namespace {
 
