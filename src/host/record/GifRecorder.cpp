@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/dos/TextScreen.h"
+
 namespace record {
 
 namespace {
 
-constexpr int TextPictureWidth = dos::TextColumns * TextCellWidth;
-constexpr int TextPictureHeight = dos::TextRows * TextCellHeight;
+using dos::TextPictureHeight;
+using dos::TextPictureWidth;
 
 uint8_t BlackIndex(std::vector<dos::Rgb>& palette) {
   const dos::Rgb black{};
