@@ -452,10 +452,8 @@ void Library::FillPoly(uint16_t count, const PointType* points) {
     TraceLine(args.Line());
   }
   if (!CanDraw() || points == nullptr || count == 0) return;
-  polygon_.resize(count);
-  for (uint16_t i = 0; i < count; ++i) polygon_[i] = {points[i].x, points[i].y};
   raster::Canvas canvas = Canvas();
-  raster::FillPolygon(canvas, draw_, polygon_);
+  raster::FillPolygon(canvas, draw_, std::span<const raster::Point>(points, count));
   Drawn();
 }
 
