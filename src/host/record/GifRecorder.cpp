@@ -66,8 +66,10 @@ IndexedImage CentreOnBlack(const IndexedImage& picture, int width, int height) {
 bool SameScreen(const dos::Video& a, const dos::Video& b) {
   if (a.Graphics() != b.Graphics()) return false;
   if (!a.Graphics()) {
-    // A hidden cursor shows nothing wherever it stands and whatever its shape.
-    const bool sameCursor = (a.CursorState().hidden && b.CursorState().hidden) || a.CursorState() == b.CursorState();
+    // A cursor that does not show shows nothing wherever it stands and whatever its shape.
+    const dos::CursorLook cursorA = dos::CursorLookOf(a);
+    const dos::CursorLook cursorB = dos::CursorLookOf(b);
+    const bool sameCursor = (!cursorA.visible && !cursorB.visible) || cursorA == cursorB;
     return a.MonoText() == b.MonoText() && a.Cells() == b.Cells() && sameCursor;
   }
   if (a.Width() != b.Width() || a.Height() != b.Height() || a.Palette() != b.Palette()) return false;
@@ -116,6 +118,11 @@ void GifRecorder::EndPending(uint64_t endMs) {
   } else if (video.Graphics()) {
     int width = 0, height = 0;
     RecordingSize(video.Width(), video.Height(), width, height);
+    if (look_.aspect) {
+      // The captured pictures are 4:3: text 640x480, a mode W wide at least 3/4 W tall.
+      width = std::max(video.Width(), TextPictureWidth);
+      height = std::max({video.Height(), MonitorHeight(video.Width()), MonitorHeight(TextPictureWidth)});
+    }
     FixSize(width, height, video);
     WriteFrame(video, delayCs);
   } else {
@@ -125,7 +132,7 @@ void GifRecorder::EndPending(uint64_t endMs) {
 
 void GifRecorder::FixSize(int width, int height, const dos::Video& first) {
   const dos::Video& opening = held_.empty() ? first : held_.front().video;
-  const IndexedImage firstPicture = CentreOnBlack(RenderScreen(opening), width, height);
+  const IndexedImage firstPicture = CentreOnBlack(RenderCapture(opening, look_), width, height);
   if (!stream_.Start(file_, width, height, firstPicture.palette)) return;
   for (const HeldText& text : held_) WriteFrame(text.video, text.delayCs);
   held_.clear();
@@ -133,7 +140,7 @@ void GifRecorder::FixSize(int width, int height, const dos::Video& first) {
 }
 
 void GifRecorder::WriteFrame(const dos::Video& video, uint64_t delayCs) {
-  stream_.AddFrame(CentreOnBlack(RenderScreen(video), stream_.Width(), stream_.Height()), delayCs);
+  stream_.AddFrame(CentreOnBlack(RenderCapture(video, look_), stream_.Width(), stream_.Height()), delayCs);
 }
 
 bool GifRecorder::Finish(uint64_t endClockMs, std::string& error) {
@@ -148,7 +155,9 @@ bool GifRecorder::Finish(uint64_t endClockMs, std::string& error) {
     pendingStartMs_ = firstMs_ = endClockMs;
   }
   EndPending(std::max(endClockMs, pendingStartMs_));
-  if (!stream_.Started()) FixSize(TextPictureWidth, TextPictureHeight, *pending_);
+  if (!stream_.Started()) {
+    FixSize(TextPictureWidth, look_.aspect ? MonitorHeight(TextPictureWidth) : TextPictureHeight, *pending_);
+  }
   pending_.reset();
   // A failed write explains an encoder failure best: then the file's Commit reports the
   // write's error (and removes the temporary file).
