@@ -4,7 +4,9 @@
 //
 //   ShowScreen -> (marked) -> WaitInput: DrawScreen -> page.present (putImageData)
 //   page keydown -> page queue -> PollInput/WaitInput: PcKeyForDom -> keyboard
-//   WaitInput(deadline) -> page.waitInput(ms): a timer, or a key, whichever is first
+//   WaitInput(deadline) -> page.waitInput(ms): a timer, or a key, whichever is first;
+//                          a deadline within the coalescing span is not waited for
+//   the machine's clock  -> page.clockMs(): the page's time, stopped while it is hidden
 //
 // The screen is drawn when the PC gives the browser its turn, not at every change: the
 // browser could not show the changes in between anyway. The page object (Module.page,
@@ -19,12 +21,20 @@
 
 #include "host/web/DomKeys.h"
 #include "host/web/Frame.h"
+#include "host/web/PageClock.h"
 
 // ---- the page's side (page.js) ------------------------------------------------------
 
 // clang-format off
-EM_JS(void, JsPresent, (const uint8_t* rgba, int width, int height), {
-  Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+// `clockMs`: the PC's clock when the screen last changed; `text`: the picture is the
+// text screen (the page scales it by whole numbers).
+EM_JS(void, JsPresent, (const uint8_t* rgba, int width, int height, double clockMs, int text), {
+  Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, clockMs, text !== 0);
+});
+
+// The page's time in milliseconds; it stands still while the page is hidden.
+EM_JS(double, JsPageMs, (), {
+  return Module.page.clockMs();
 });
 
 // The next key press from the page's queue: its modifiers (1 Shift, 2 Ctrl, 4 Alt), its
@@ -64,28 +74,31 @@ namespace web {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // DOM key and code names are short ("ArrowRight", "NumpadMultiply").
 constexpr int KeyNameSize = 64;
 
 class PageDisplay final : public WebDisplay {
  public:
+  PageDisplay() : clock_([] { return JsPageMs(); }) {}
+
+  dos::TimeSource& Clock() override { return clock_; }
+
   bool Open(std::string&) override {
-    blinkEpoch_ = Clock::now();
+    blinkEpoch_ = clock_.Now();
     return true;
   }
 
   void Close(const dos::Video& finalScreen, const host::RunOutcome& outcome) override {
     video_ = &finalScreen;
     changed_ = true;
-    Present(Clock::now());
+    Present(clock_.Now());
     JsRunEnded(outcome.status, dos::EndReasonName(outcome.reason));
   }
 
-  void ShowScreen(const dos::Video& video, uint64_t) override {
+  void ShowScreen(const dos::Video& video, uint64_t clockMs) override {
     video_ = &video;
     changed_ = true;
+    changedAtMs_ = clockMs;
   }
 
   void PollInput(dos::Keyboard& keyboard) override { TakeKeys(keyboard); }
@@ -94,25 +107,29 @@ class PageDisplay final : public WebDisplay {
 
   void WaitInput(std::optional<TimePoint> deadline, dos::Keyboard& keyboard) override {
     if (TakeKeys(keyboard)) return;
-    const TimePoint now = Clock::now();
+    // A short pause runs on without a browser turn; the screen is shown at the next.
+    if (deadline && clock_.Grant(*deadline)) return;
+    const TimePoint now = clock_.Now();
     Present(now);
     std::optional<TimePoint> wake = deadline;
     if (video_ && CursorBlinks(*video_)) wake = std::min(wake.value_or(TimePoint::max()), NextBlink(now));
     double ms = -1;  // no limit
     if (wake) ms = std::max(0.0, std::chrono::duration<double, std::milli>(*wake - now).count());
     JsWaitInput(ms);
+    clock_.Woke();
     TakeKeys(keyboard);
   }
 
   void Linger(const dos::Video& finalScreen) override {
     video_ = &finalScreen;
     while (!JsRestartRequested()) {
-      const TimePoint now = Clock::now();
+      const TimePoint now = clock_.Now();
       Present(now);
       const bool blinks = CursorBlinks(finalScreen);
       const double ms =
           blinks ? std::chrono::duration<double, std::milli>(NextBlink(now) - now).count() : -1;
       JsWaitInput(ms);
+      clock_.Woke();
       // Keys typed now belong to the page (Enter restarts), not to the ended run.
       char key[KeyNameSize];
       char code[KeyNameSize];
@@ -157,12 +174,15 @@ class PageDisplay final : public WebDisplay {
     DrawScreen(*video_, phase, frame_);
     shownPhase_ = phase;
     changed_ = false;
-    JsPresent(frame_.rgba.data(), frame_.width, frame_.height);
+    JsPresent(frame_.rgba.data(), frame_.width, frame_.height, static_cast<double>(changedAtMs_),
+              video_->Graphics() ? 0 : 1);
   }
 
   const dos::Video* video_ = nullptr;
   bool changed_ = false;
   bool shownPhase_ = true;
+  uint64_t changedAtMs_ = 0;
+  PageClock clock_;
   TimePoint blinkEpoch_;
   RgbaFrame frame_;
 };

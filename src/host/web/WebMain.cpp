@@ -40,7 +40,7 @@ int main() {
     return 3;
   }
 
-  dos::Machine machine(config, display.get());
+  dos::Machine machine(config, display.get(), &display->Clock());
   dos::MachineScope machineScope(machine);
   bgi::Library graphics(machine, bgi::AdapterConfig{*adapter, options.videoMemoryKb});
   bgi::LibraryScope graphicsScope(graphics);
