@@ -5,7 +5,8 @@
 //
 //   input.js press -> page.queue -> takeKey()       present(pixels) -> putImageData
 //   waitInput(ms) -> a promise: a timer or the next key, whichever comes first
-//   clockMs() -> the page's time, which stands still while the page is hidden
+//   share(cells) -> the page's clock (which stands still while the page is hidden) and
+//                   the queue's length, mirrored into the PC's memory
 //   runEnded(status) -> the exit screen stays, Enter, a tap or the button starts a new run
 //
 // A hidden page runs nothing: the waiting run's timer is not set again until the page
@@ -64,13 +65,13 @@
     const queue = [];
     let waiter = null;
     let rearm = null;
+    let cells = null;
     const page = {
       query: window.location.search,
       retired: false,
       shown: false,
       ended: false,
       failed: false,
-      clockMs,
 
       present(pixels, width, height, pcClockMs, text) {
         if (page.retired) return;
@@ -85,14 +86,28 @@
         canvas.dispatchEvent(new CustomEvent('kaleidrome-frame', { bubbles: true, detail }));
       },
 
+      // The cells in the PC's memory that mirror the clock and the queue (WebDisplay.cpp).
+      share(writers) {
+        cells = writers;
+        page.shareClock();
+        cells.queued(queue.length);
+      },
+
+      shareClock() {
+        if (cells) cells.clock(hiddenMs, hiddenSince === null ? -1 : hiddenSince - hiddenMs);
+      },
+
       pushKey(press) {
         queue.push(press);
+        if (cells) cells.queued(queue.length);
         canvas.dispatchEvent(new CustomEvent('kaleidrome-key', { bubbles: true, detail: { key: press.key, code: press.code } }));
         if (waiter) waiter();
       },
 
       takeKey() {
-        return queue.length > 0 ? queue.shift() : null;
+        const press = queue.length > 0 ? queue.shift() : null;
+        if (cells) cells.queued(queue.length);
+        return press;
       },
 
       // Resolves after `ms` of the page's time (none: never), or at the next key press.
@@ -123,6 +138,7 @@
       },
 
       visibilityChanged() {
+        page.shareClock();
         if (rearm) rearm();
       },
 

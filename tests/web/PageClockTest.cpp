@@ -14,16 +14,16 @@ namespace {
 using namespace std::chrono_literals;
 
 // A host that waits as the page does: coalesced by the clock, else a browser turn that
-// ends at the deadline (or `lateMs` after it, a late timer).
+// lasts as long as the clock asks (at least 1 ms, or `lateMs` more: a late timer).
 class FakePage final : public dos::Host {
  public:
   explicit FakePage(double lateMs = 0) : lateMs_(lateMs), clock([this] { return pageMs; }) {}
 
   void WaitInput(std::optional<TimePoint> deadline, dos::Keyboard& keyboard) override {
     if (deadline && clock.Grant(*deadline)) return;
-    const double at = std::chrono::duration<double, std::milli>(deadline->time_since_epoch()).count();
-    wakes.push_back(at + lateMs_);
-    pageMs = std::max(pageMs, at + lateMs_);
+    // A timer for as long as the clock says, and no shorter than the 1 ms a browser gives.
+    pageMs += std::max(1.0, clock.WaitMs(*deadline)) + lateMs_;
+    wakes.push_back(pageMs);
     clock.Woke();
     if (keyAtMs && pageMs >= *keyAtMs) {
       keyboard.TypeChar('x');

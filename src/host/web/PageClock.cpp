@@ -23,6 +23,10 @@ bool PageClock::Grant(TimePoint deadline) {
   return true;
 }
 
+double PageClock::WaitMs(TimePoint wake) const {
+  return std::max(0.0, std::chrono::duration<double, std::milli>(wake - PageTime()).count());
+}
+
 void PageClock::Woke() {
   woken_ = true;
   lastWake_ = PageTime();

@@ -36,6 +36,9 @@ class PageClock final : public dos::TimeSource {
   // True when `deadline` may be reached without a browser turn (within CoalesceMs of the
   // last wake-up); the clock is then at the deadline.
   bool Grant(TimePoint deadline);
+  // How long the page waits for `wake`, in milliseconds of the page's own time (not of
+  // the clock, which may be ahead of it); at least 0.
+  double WaitMs(TimePoint wake) const;
   // The browser handed the PC its turn again.
   void Woke();
 

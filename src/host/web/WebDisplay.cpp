@@ -6,7 +6,7 @@
 //   page keydown -> page queue -> PollInput/WaitInput: PcKeyForDom -> keyboard
 //   WaitInput(deadline) -> page.waitInput(ms): a timer, or a key, whichever is first;
 //                          a deadline within the coalescing span is not waited for
-//   the machine's clock  -> page.clockMs(): the page's time, stopped while it is hidden
+//   the machine's clock  -> the page's time, stopped while it is hidden (page.share)
 //
 // The screen is drawn when the PC gives the browser its turn, not at every change: the
 // browser could not show the changes in between anyway. The page object (Module.page,
@@ -32,10 +32,34 @@ EM_JS(void, JsPresent, (const uint8_t* rgba, int width, int height, double clock
   Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, clockMs, text !== 0);
 });
 
-// The page's time in milliseconds; it stands still while the page is hidden.
-EM_JS(double, JsPageMs, (), {
-  return Module.page.clockMs();
+// What the page keeps up to date in the module's memory, so that the PC's many short
+// pauses read it without a call into the page: how the page's clock stands (the hidden
+// time it leaves out, and the page time it stopped at while hidden, else -1) and how
+// many key presses wait in its queue.
+struct SharedCells {
+  double hiddenMs = 0;
+  double stoppedAtMs = -1;
+  int32_t queuedKeys = 0;
+};
+SharedCells Shared;
+
+EM_JS(void, JsShare, (double* hiddenMs, double* stoppedAtMs, int32_t* queuedKeys), {
+  Module.page.share({
+    clock: (hidden, stoppedAt) => {
+      HEAPF64[hiddenMs >> 3] = hidden;
+      HEAPF64[stoppedAtMs >> 3] = stoppedAt;
+    },
+    queued: (count) => {
+      HEAP32[queuedKeys >> 2] = count;
+    },
+  });
 });
+
+// The page's time in milliseconds (page.js's clockMs): it stands still while the page
+// is hidden.
+double PageMs() {
+  return Shared.stoppedAtMs >= 0 ? Shared.stoppedAtMs : emscripten_get_now() - Shared.hiddenMs;
+}
 
 // The next key press from the page's queue: its modifiers (1 Shift, 2 Ctrl, 4 Alt), its
 // DOM key and code written into the buffers; -1 when the queue is empty.
@@ -79,7 +103,7 @@ constexpr int KeyNameSize = 64;
 
 class PageDisplay final : public WebDisplay {
  public:
-  PageDisplay() : clock_([] { return JsPageMs(); }) {}
+  PageDisplay() : clock_(PageMs) { JsShare(&Shared.hiddenMs, &Shared.stoppedAtMs, &Shared.queuedKeys); }
 
   dos::TimeSource& Clock() override { return clock_; }
 
@@ -113,9 +137,7 @@ class PageDisplay final : public WebDisplay {
     Present(now);
     std::optional<TimePoint> wake = deadline;
     if (video_ && CursorBlinks(*video_)) wake = std::min(wake.value_or(TimePoint::max()), NextBlink(now));
-    double ms = -1;  // no limit
-    if (wake) ms = std::max(0.0, std::chrono::duration<double, std::milli>(*wake - now).count());
-    JsWaitInput(ms);
+    JsWaitInput(wake ? clock_.WaitMs(*wake) : -1);  // -1: no limit
     clock_.Woke();
     TakeKeys(keyboard);
   }
@@ -126,9 +148,7 @@ class PageDisplay final : public WebDisplay {
       const TimePoint now = clock_.Now();
       Present(now);
       const bool blinks = CursorBlinks(finalScreen);
-      const double ms =
-          blinks ? std::chrono::duration<double, std::milli>(NextBlink(now) - now).count() : -1;
-      JsWaitInput(ms);
+      JsWaitInput(blinks ? clock_.WaitMs(NextBlink(now)) : -1);
       clock_.Woke();
       // Keys typed now belong to the page (Enter restarts), not to the ended run.
       char key[KeyNameSize];
@@ -141,6 +161,7 @@ class PageDisplay final : public WebDisplay {
  private:
   // Types the page's queued key presses; true when any reached the keyboard.
   bool TakeKeys(dos::Keyboard& keyboard) {
+    if (Shared.queuedKeys == 0) return false;
     bool typed = false;
     char key[KeyNameSize];
     char code[KeyNameSize];
