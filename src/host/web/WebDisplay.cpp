@@ -2,11 +2,11 @@
 // PC (a delay, a blocking key read) unwinds the stack through ASYNCIFY and hands the
 // thread back to the browser, which paints, takes key presses and wakes the PC again.
 //
-//   ShowScreen -> (marked) -> WaitInput: DrawScreen -> page.present (putImageData)
+//   Present -> (marked) -> WaitInput: DrawScreen -> page.present (putImageData)
 //   page keydown -> page queue -> PollInput/WaitInput: PcKeyForDom -> keyboard
-//   WaitInput(deadline) -> page.waitInput(ms): a timer, or a key, whichever is first;
-//                          a deadline within the coalescing span is not waited for
-//   the machine's clock  -> the page's time, stopped while it is hidden (page.share)
+//   WaitInput(deadline) -> page.waitInput(ms): a timer, or a key, whichever is first
+//   Now() -> the page's time, which stands still while the page is hidden, so the PC's
+//            clock does too and goes on from there when the page is shown again
 //
 // The screen is drawn when the PC gives the browser its turn, not at every change: the
 // browser could not show the changes in between anyway. The page object (Module.page,
@@ -21,7 +21,6 @@
 
 #include "host/web/DomKeys.h"
 #include "host/web/Frame.h"
-#include "host/web/PageClock.h"
 
 // ---- the page's side (page.js) ------------------------------------------------------
 
@@ -33,9 +32,9 @@ EM_JS(void, JsPresent, (const uint8_t* rgba, int width, int height, double clock
 });
 
 // What the page keeps up to date in the module's memory, so that the PC's many short
-// pauses read it without a call into the page: how the page's clock stands (the hidden
-// time it leaves out, and the page time it stopped at while hidden, else -1) and how
-// many key presses wait in its queue.
+// pauses and key polls read it without a call into the page: how the page's clock stands
+// (the hidden time it leaves out, and the page time it stopped at while hidden, else -1)
+// and how many key presses wait in its queue.
 struct SharedCells {
   double hiddenMs = 0;
   double stoppedAtMs = -1;
@@ -54,12 +53,6 @@ EM_JS(void, JsShare, (double* hiddenMs, double* stoppedAtMs, int32_t* queuedKeys
     },
   });
 });
-
-// The page's time in milliseconds (page.js's clockMs): it stands still while the page
-// is hidden.
-double PageMs() {
-  return Shared.stoppedAtMs >= 0 ? Shared.stoppedAtMs : emscripten_get_now() - Shared.hiddenMs;
-}
 
 // The next key press from the page's queue: its modifiers (1 Shift, 2 Ctrl, 4 Alt), its
 // DOM key and code written into the buffers; -1 when the queue is empty.
@@ -103,23 +96,27 @@ constexpr int KeyNameSize = 64;
 
 class PageDisplay final : public WebDisplay {
  public:
-  PageDisplay() : clock_(PageMs) { JsShare(&Shared.hiddenMs, &Shared.stoppedAtMs, &Shared.queuedKeys); }
-
-  dos::TimeSource& Clock() override { return clock_; }
-
   bool Open(std::string&) override {
-    blinkEpoch_ = clock_.Now();
+    JsShare(&Shared.hiddenMs, &Shared.stoppedAtMs, &Shared.queuedKeys);
+    blinkEpoch_ = Now();
     return true;
+  }
+
+  // The page's time (page.js's clockMs): the time since the page was opened less the
+  // time it was hidden.
+  TimePoint Now() override {
+    const double ms = Shared.stoppedAtMs >= 0 ? Shared.stoppedAtMs : emscripten_get_now() - Shared.hiddenMs;
+    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(std::chrono::duration<double, std::milli>(ms)));
   }
 
   void Close(const dos::Video& finalScreen, const host::RunOutcome& outcome) override {
     video_ = &finalScreen;
     changed_ = true;
-    Present(clock_.Now());
+    Present(Now());
     JsRunEnded(outcome.status, dos::EndReasonName(outcome.reason));
   }
 
-  void ShowScreen(const dos::Video& video, uint64_t clockMs) override {
+  void Present(const dos::Video& video, uint64_t clockMs) override {
     video_ = &video;
     changed_ = true;
     changedAtMs_ = clockMs;
@@ -131,25 +128,25 @@ class PageDisplay final : public WebDisplay {
 
   void WaitInput(std::optional<TimePoint> deadline, dos::Keyboard& keyboard) override {
     if (TakeKeys(keyboard)) return;
-    // A short pause runs on without a browser turn; the screen is shown at the next.
-    if (deadline && clock_.Grant(*deadline)) return;
-    const TimePoint now = clock_.Now();
+    const TimePoint now = Now();
     Present(now);
     std::optional<TimePoint> wake = deadline;
     if (video_ && CursorBlinks(*video_)) wake = std::min(wake.value_or(TimePoint::max()), NextBlink(now));
-    JsWaitInput(wake ? clock_.WaitMs(*wake) : -1);  // -1: no limit
-    clock_.Woke();
+    double ms = -1;  // no limit
+    if (wake) ms = std::max(0.0, std::chrono::duration<double, std::milli>(*wake - now).count());
+    JsWaitInput(ms);
     TakeKeys(keyboard);
   }
 
   void Linger(const dos::Video& finalScreen) override {
     video_ = &finalScreen;
     while (!JsRestartRequested()) {
-      const TimePoint now = clock_.Now();
+      const TimePoint now = Now();
       Present(now);
       const bool blinks = CursorBlinks(finalScreen);
-      JsWaitInput(blinks ? clock_.WaitMs(NextBlink(now)) : -1);
-      clock_.Woke();
+      const double ms =
+          blinks ? std::chrono::duration<double, std::milli>(NextBlink(now) - now).count() : -1;
+      JsWaitInput(ms);
       // Keys typed now belong to the page (Enter restarts), not to the ended run.
       char key[KeyNameSize];
       char code[KeyNameSize];
@@ -161,7 +158,7 @@ class PageDisplay final : public WebDisplay {
  private:
   // Types the page's queued key presses; true when any reached the keyboard.
   bool TakeKeys(dos::Keyboard& keyboard) {
-    if (Shared.queuedKeys == 0) return false;
+    if (Shared.queuedKeys == 0) return false;  // the common case, without a call into the page
     bool typed = false;
     char key[KeyNameSize];
     char code[KeyNameSize];
@@ -169,7 +166,7 @@ class PageDisplay final : public WebDisplay {
     while ((modifiers = JsTakeKey(key, KeyNameSize, code, KeyNameSize)) >= 0) {
       const DomKey press{key, code, {(modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0}};
       if (const std::optional<host::PcKey> pcKey = PcKeyForDom(press)) {
-        host::TypeKey(keyboard, *pcKey);
+        keyboard.Type(*pcKey);
         typed = true;
       }
     }
@@ -203,7 +200,6 @@ class PageDisplay final : public WebDisplay {
   bool changed_ = false;
   bool shownPhase_ = true;
   uint64_t changedAtMs_ = 0;
-  PageClock clock_;
   TimePoint blinkEpoch_;
   RgbaFrame frame_;
 };

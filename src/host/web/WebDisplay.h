@@ -13,9 +13,6 @@ class WebDisplay : public host::Display {
  public:
   // Shows the final screen (blinking its cursor) until the page asks for a new run.
   virtual void Linger(const dos::Video& finalScreen) = 0;
-  // The machine's real clock: the page's time, stopped while the page is hidden, with
-  // short pauses coalesced (PageClock.h).
-  virtual dos::TimeSource& Clock() = 0;
 };
 
 std::unique_ptr<WebDisplay> MakeWebDisplay();
