@@ -187,8 +187,11 @@ function assertSame(actual, expected, what, skip = null) {
 // Runs in the page before its own scripts: notes every picture (with its pixels while
 // `keep` is set), every end of a run and the time of every key press.
 function watchPage() {
-  const watch = { frames: [], ended: [], keys: [], queued: [], keep: false };
+  const watch = { frames: [], ended: [], keys: [], queued: [], keep: false, loading: null };
   window.kaleidromeTest = watch;
+  document.addEventListener('DOMContentLoaded', () => {
+    watch.loading = { state: document.body.dataset.state, status: document.getElementById('status').textContent };
+  });
   document.addEventListener('kaleidrome-frame', (event) => {
     const frame = { ...event.detail };
     if (watch.keep) {
@@ -365,6 +368,7 @@ test('a run from the help screen through both displays to the exit screen and a 
 
   await t.test('the help screen shows the PC text screen, pixel for pixel', async () => {
     await waitForFrames(page, 0, 1, 'the help screen');
+    assert.deepEqual(await page.evaluate(() => window.kaleidromeTest.loading), { state: 'loading', status: 'Loading the PC…' });
     assertSame(await canvasPicture(page), help, 'help screen');
     // The text screen at a whole-number scale of its 640x400: every stroke as thick.
     const shape = await screenShape(page);
@@ -641,24 +645,32 @@ const BrowserKeys = {
     ['x', false], ['Control+q', false], ['Control+c', false], ['Alt+x', false], ['Control+Alt+d', false],
     ['F1', false], ['F4', false], ['Shift+Tab', false], ['Escape', false], ['ArrowUp', false],
   ],
-  // On macOS the browser's keys take Cmd, and Ctrl keys are the PC's.
-  'a Mac': [
+  // On Apple's systems the browser's keys take Cmd, and Ctrl keys are the PC's.
+  'an iPhone': [
     ['Meta+r', true], ['Meta+=', true], ['Meta+f', true], ['Meta+t', true], ['Meta+w', true], ['Meta+l', true],
     ['Meta+Alt+i', true], ['F5', true], ['F11', true], ['F12', true],
     ['Control+r', false], ['Control+w', false], ['Control+l', false], ['Alt+d', false], ['x', false],
   ],
 };
 
-function pretendMac() {
-  Object.defineProperty(Navigator.prototype, 'platform', { get: () => 'MacIntel' });
+// An iPhone's Safari, as far as the page can tell: its platform, and no Fullscreen API.
+function pretendIphone() {
+  Object.defineProperty(Navigator.prototype, 'platform', { get: () => 'iPhone' });
   Object.defineProperty(Navigator.prototype, 'userAgentData', { get: () => undefined });
+  for (const name of ['fullscreenEnabled', 'webkitFullscreenEnabled']) {
+    Object.defineProperty(Document.prototype, name, { get: () => false });
+  }
+  delete Element.prototype.requestFullscreen;
+  delete Element.prototype.webkitRequestFullscreen;
 }
 
 test('the browser\'s own keys stay the browser\'s; every other key is the PC\'s', async (t) => {
   for (const [platform, presses] of Object.entries(BrowserKeys)) {
     await t.test(`on ${platform}`, async () => {
-      const page = await openPage('?adapter=vga&seed=6', desktop, platform === 'a Mac' ? pretendMac : null);
+      const iphone = platform === 'an iPhone';
+      const page = await openPage('?adapter=vga&seed=6', desktop, iphone ? pretendIphone : null);
       await waitForFrames(page, 0, 1, 'the help screen');
+      assert.equal(await page.isVisible('#fullscreen'), !iphone, 'the full screen button is there where the API is');
       // A listener of the page's own, registered after the page's: what it sees of each press.
       await page.evaluate(() => {
         window.seen = [];
@@ -746,9 +758,19 @@ test('full screen holds the picture and its keys, 4:3 and sharp; Esc there is th
   await page.close();
 });
 
-// The page hidden and shown again as the browser does it for a background tab.
+// The page hidden and shown again as the browser does it for a background tab. Chromium's
+// DevTools protocol cannot hide a headless page (neither the lifecycle state "frozen" nor
+// a minimised window changes document.visibilityState there), so the page's view of its
+// visibility is set here, with the event the browser sends. Timers set by the page are
+// counted, to see that nothing runs while it is hidden.
 function hideable() {
   let hidden = false;
+  window.kaleidromeTimers = 0;
+  const setTimer = window.setTimeout;
+  window.setTimeout = (...args) => {
+    ++window.kaleidromeTimers;
+    return setTimer(...args);
+  };
   Object.defineProperty(Document.prototype, 'hidden', { get: () => hidden });
   Object.defineProperty(Document.prototype, 'visibilityState', { get: () => (hidden ? 'hidden' : 'visible') });
   window.kaleidromeSetHidden = (value) => {
@@ -760,15 +782,24 @@ function hideable() {
 test('a hidden page stops the PC; the polygon display leaves the core idle', async (t) => {
   const page = await openPage('?adapter=vga&seed=8', desktop, hideable);
   await waitForFrames(page, 0, 1, 'the help screen');
+  // Hidden while the help screen waits for a key: the wait does not count the hidden time.
+  await page.evaluate(() => window.kaleidromeSetHidden(true));
+  await page.waitForTimeout(2000);
+  await page.evaluate(() => window.kaleidromeSetHidden(false));
   await page.keyboard.press('Enter');
   const [first] = await waitForFrames(page, 1, 4, 'figures');
+  assert.ok(first.clockMs < 1000, `the key was read at ${first.clockMs} PC-ms, after 2 s hidden and less shown`);
 
   await t.test('hidden for 5 s, the PC\'s clock stands still and the figures go on from there', async () => {
     const before = (await framesFrom(page, 0)).at(-1);
-    await page.evaluate(() => window.kaleidromeSetHidden(true));
+    const timers = await page.evaluate(() => {
+      window.kaleidromeSetHidden(true);
+      return window.kaleidromeTimers;
+    });
     const hiddenFrom = await frameCount(page);
     await page.waitForTimeout(5000);
     const whileHidden = await frameCount(page) - hiddenFrom;
+    assert.equal(await page.evaluate(() => window.kaleidromeTimers), timers, 'timers set while hidden');
     await keep(page, true);
     await page.evaluate(() => window.kaleidromeSetHidden(false));
     const from = await frameCount(page);
@@ -806,7 +837,7 @@ test('a hidden page stops the PC; the polygon display leaves the core idle', asy
     assert.ok(polygons.length >= 4, `${polygons.length} polygons in 10 s`);
     for (const gap of intervals(polygons)) assert.ok(Math.abs(gap - PolygonMs) <= 150, `${gap} ms between polygons`);
     for (const gap of intervals(polygons.map((frame) => ({ time: frame.clockMs })))) {
-      assert.ok(Math.abs(gap - PolygonMs) <= 15, `${gap} PC-ms between polygons`);
+      assert.equal(gap, PolygonMs, 'PC-ms between polygons');
     }
     await session.detach();
   });
