@@ -4,8 +4,8 @@
 # The page lands in BUILD_DIR/site: index.html, page.css, monitor.js, input.js, page.js,
 # kaleidrome.js and kaleidrome.wasm. The build-time data (fonts, driver images,
 # BGI256.BGI) comes from a native build in BUILD_DIR/native, made here, or from
-# KALEIDROME_NATIVE_BUILD when that
-# names an existing native build that has built kfr_fonts and kfr_bgi.
+# KALEIDROME_NATIVE_BUILD when that names an existing native build that has built
+# kfr_fonts and kfr_bgi.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
