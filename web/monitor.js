@@ -62,10 +62,9 @@ window.KaleidromeMonitor = (function () {
   return {
     // The picture's size changed, or it became (or stopped being) the text screen.
     setPicture(width, height, isText) {
-      if (canvas.width !== width || canvas.height !== height) {
-        canvas.width = width;
-        canvas.height = height;
-      }
+      if (canvas.width === width && canvas.height === height && text === isText) return;
+      canvas.width = width;
+      canvas.height = height;
       text = isText;
       fit();
     },

@@ -854,6 +854,8 @@ test('opened from disk, the page says it needs a web server and asks for nothing
   assert.match(await statusText(page), /needs a web server.*\(file:\/\/\).*kaleidrome\.wasm.*Run web\/serve\.sh/);
   const names = asked.map((address) => basename(new URL(address).pathname)).sort();
   assert.deepEqual(names, [...PageFiles].sort());
+  assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('button')].filter((b) => b.offsetParent).length), 0,
+    'no keys or buttons for a PC that is not there');
   await page.close();
 });
 
