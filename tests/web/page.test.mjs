@@ -814,7 +814,11 @@ test('a hidden page stops the PC; the polygon display leaves the core idle', asy
     assertSame(await framePicture(page, from), expected, `figure ${figure}, the one after the page was shown`);
   });
 
-  await t.test('10 s of the polygon display: at most 5% of a core, a polygon every 2 s', async () => {
+  // Not a speed target (those are measured, not tested): a page that wakes every
+  // millisecond keeps a whole core busy, so a quarter of one is far from both the page as
+  // it is (about 3% here) and from that fault, on a loaded machine too. The PC's own
+  // times are exact; the wall clock only has to keep up.
+  await t.test('10 s of the polygon display: no busy core, a polygon every 2 s', async () => {
     await page.keyboard.press('p');
     const pressed = await lastKeyTime(page);
     // From the second polygon on: the browser compiles the hot code of a display anew in
@@ -832,10 +836,10 @@ test('a hidden page stops the PC; the polygon display leaves the core idle', asy
     const wall = (Date.now() - startWall) / 1000;
     const share = used / wall;
     console.log(`renderer CPU over ${wall.toFixed(1)} s of the polygon display: ${(share * 100).toFixed(2)}% of a core`);
-    assert.ok(share <= 0.05, `the renderer used ${(share * 100).toFixed(1)}% of a core`);
+    assert.ok(share <= 0.25, `the renderer used ${(share * 100).toFixed(1)}% of a core`);
     const polygons = await framesFrom(page, from);
     assert.ok(polygons.length >= 4, `${polygons.length} polygons in 10 s`);
-    for (const gap of intervals(polygons)) assert.ok(Math.abs(gap - PolygonMs) <= 150, `${gap} ms between polygons`);
+    for (const gap of intervals(polygons)) assert.ok(Math.abs(gap - PolygonMs) <= 500, `${gap} ms between polygons`);
     for (const gap of intervals(polygons.map((frame) => ({ time: frame.clockMs })))) {
       assert.equal(gap, PolygonMs, 'PC-ms between polygons');
     }
