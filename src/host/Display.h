@@ -19,6 +19,9 @@ struct RunOutcome {
 struct DisplayOptions {
   int scale = 0;           // window: whole-number scale, 0 to fit the desktop
   bool fullscreen = false;  // window: the whole screen
+  unsigned long windowId = 0;  // window: draw into this X window (a screensaver's), no keys
+  bool root = false;           // window: the same in XSCREENSAVER_WINDOW or the root window
+  std::string record;          // window: --record's name, which key recordings are numbered after
 };
 
 class Display : public dos::Host, public dos::ScreenSink {

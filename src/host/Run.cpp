@@ -84,7 +84,8 @@ struct DisplayPick {
 
 DisplayPick PickDisplay(const Options& options) {
   DisplayPick pick;
-  [[maybe_unused]] DisplayOptions displayOptions{options.scale, options.fullscreen};
+  [[maybe_unused]] DisplayOptions displayOptions{options.scale, options.fullscreen, options.windowId, options.root,
+                                                 options.record};
   switch (options.display) {
     case DisplayChoice::Headless:
       pick.display = MakeHeadlessDisplay();

@@ -45,45 +45,45 @@ class StretchedFrameTest : public ::testing::Test {
 };
 
 TEST_F(StretchedFrameTest, RowsAreStretchedToTheHeightOnScreen) {
-  EXPECT_EQ(frame.Update(View(), 5), (RowSpan{0, 5}));
+  EXPECT_EQ(frame.Update(View(), 3, 5), (RowSpan{0, 5}));
   EXPECT_EQ(Differs(frame, 5, {R, K, G,
                                R, K, G,
                                G, G, K,
                                G, G, K,
                                G, G, K}), "");
-  EXPECT_EQ(frame.Restretch(3), (RowSpan{0, 3}));
+  EXPECT_EQ(frame.Restretch(3, 3), (RowSpan{0, 3}));
   EXPECT_EQ(Differs(frame, 3, {R, K, G,
                                G, G, K,
                                G, G, K}), "");
   // Fewer rows than the source (a window smaller than the picture): rows are dropped.
   std::vector<uint8_t> tall = {0, 0, 0,  1, 1, 1,  0, 0, 0,  2, 2, 2,  0, 0, 0};
-  frame.Update({3, 5, tall.data(), &Palette}, 2);
+  frame.Update({3, 5, tall.data(), &Palette}, 3, 2);
   EXPECT_EQ(Differs(frame, 2, {R, R, R,
                                G, G, G}), "");
 }
 
 TEST_F(StretchedFrameTest, OnlyTheRowsOfChangedSourceRowsAreReported) {
-  frame.Update(View(), 5);
-  EXPECT_TRUE(frame.Update(View(), 5).Empty());
+  frame.Update(View(), 3, 5);
+  EXPECT_TRUE(frame.Update(View(), 3, 5).Empty());
   pixels[5] = 1;  // source row 1 -> frame rows 2-4
-  EXPECT_EQ(frame.Update(View(), 5), (RowSpan{2, 3}));
+  EXPECT_EQ(frame.Update(View(), 3, 5), (RowSpan{2, 3}));
   EXPECT_EQ(Differs(frame, 5, {R, K, G,  R, K, G,  G, G, R,  G, G, R,  G, G, R}), "");
   pixels[0] = 2;
-  EXPECT_EQ(frame.Update(View(), 5), (RowSpan{0, 2}));
+  EXPECT_EQ(frame.Update(View(), 3, 5), (RowSpan{0, 2}));
 
   // A new palette, a new height and a lost texture each repaint everything.
   const std::vector<dos::Rgb> brighter = {{0, 0, 0}, {0xFF, 0xFF, 0xFF}, {0, 0xAA, 0}};
-  EXPECT_EQ(frame.Update({3, 2, pixels.data(), &brighter}, 5), (RowSpan{0, 5}));
+  EXPECT_EQ(frame.Update({3, 2, pixels.data(), &brighter}, 3, 5), (RowSpan{0, 5}));
   EXPECT_EQ(Differs(frame, 5, {G, K, G,  G, K, G,  G, G, W,  G, G, W,  G, G, W}), "");
-  EXPECT_EQ(frame.Update({3, 2, pixels.data(), &brighter}, 4), (RowSpan{0, 4}));
+  EXPECT_EQ(frame.Update({3, 2, pixels.data(), &brighter}, 3, 4), (RowSpan{0, 4}));
   frame.Invalidate();
-  EXPECT_EQ(frame.Update({3, 2, pixels.data(), &brighter}, 4), (RowSpan{0, 4}));
+  EXPECT_EQ(frame.Update({3, 2, pixels.data(), &brighter}, 3, 4), (RowSpan{0, 4}));
 }
 
 TEST_F(StretchedFrameTest, ANewPictureSizeRepaintsEverything) {
-  frame.Update(View(), 5);
+  frame.Update(View(), 3, 5);
   std::vector<uint8_t> wide = {1, 1, 1, 1, 0, 0, 0, 0};
-  EXPECT_EQ(frame.Update({4, 2, wide.data(), &Palette}, 3), (RowSpan{0, 3}));
+  EXPECT_EQ(frame.Update({4, 2, wide.data(), &Palette}, 4, 3), (RowSpan{0, 3}));
   EXPECT_EQ(frame.Width(), 4);
   EXPECT_EQ(Differs(frame, 3, {R, R, R, R,  K, K, K, K,  K, K, K, K}), "");
 }

@@ -28,6 +28,13 @@ using windowtest::FirstDifference;
 using windowtest::RgbImage;
 
 constexpr const char* Title = "Kaleidrome Figures Revue";
+
+host::DisplayOptions Scaled(int scale, bool fullscreen = false) {
+  host::DisplayOptions options;
+  options.scale = scale;
+  options.fullscreen = fullscreen;
+  return options;
+}
 constexpr int ScreenWidth = 1600;
 constexpr int ScreenHeight = 1200;
 
@@ -162,21 +169,21 @@ INSTANTIATE_TEST_SUITE_P(Outputs, WindowOutputTest,
                          [](const ::testing::TestParamInfo<Output>& info) { return std::string(info.param.name); });
 
 TEST_P(WindowOutputTest, GraphicsModesAreStretchedTo4By3AtTheChosenScale) {
-  OpenWindow({2, false});
+  OpenWindow(Scaled(2));
   WaitForWindowSize(1280, 960);
   struct Mode {
     int width, height, colors;
   } modes[] = {{640, 350, 16}, {640, 200, 2}, {720, 348, 2}, {320, 200, 256}, {640, 480, 16}};
   for (const Mode& m : modes) {
     ShowGraphics(m.width, m.height, m.colors);
-    const window::Size size = window::ScaledSize(m.width, 2);
-    WaitForWindowSize(size.width, size.height);
+    // The window keeps its size; 720x540 does not fit twice in it and is shown once.
+    WaitForWindowSize(1280, 960);
     EXPECT_EQ(WaitForPicture(record::RenderScreen(machine->GetVideo())), "") << m.width << "x" << m.height;
   }
 }
 
 TEST_P(WindowOutputTest, TextScreenIsDrawnWithThePcFontAndTheCursorBlinks) {
-  OpenWindow({1, false});
+  OpenWindow(Scaled(1));
   WriteText();
   const record::IndexedImage on = record::RenderScreen(machine->GetVideo(), true);
   const record::IndexedImage off = record::RenderScreen(machine->GetVideo(), false);
@@ -228,7 +235,7 @@ TEST_P(WindowOutputTest, TextScreenIsDrawnWithThePcFontAndTheCursorBlinks) {
 }
 
 TEST_P(WindowOutputTest, AResizedWindowLetterboxesThePicture) {
-  OpenWindow({1, false});
+  OpenWindow(Scaled(1));
   ShowGraphics(640, 480, 16);
   const record::IndexedImage picture = record::RenderScreen(machine->GetVideo());
   for (const window::Size size : {window::Size{1000, 700}, window::Size{1300, 1000}, window::Size{700, 1100}}) {
@@ -258,7 +265,7 @@ TEST_P(WindowOutputTest, AResizedWindowLetterboxesThePicture) {
 }
 
 TEST_P(WindowOutputTest, AnUncoveredWindowIsRepainted) {
-  OpenWindow({1, false});
+  OpenWindow(Scaled(1));
   ShowGraphics(640, 350, 16);
   const record::IndexedImage picture = record::RenderScreen(machine->GetVideo());
   ASSERT_EQ(WaitForPicture(picture), "");
@@ -268,7 +275,7 @@ TEST_P(WindowOutputTest, AnUncoveredWindowIsRepainted) {
 
 TEST_P(WindowOutputTest, AChangeToPartOfTheScreenIsShownInItsPlace) {
   // An odd window size by hand: the picture sits off the corner, at scale 1.
-  OpenWindow({1, false});
+  OpenWindow(Scaled(1));
   screen.Resize(window, 1001, 703);
   WaitForWindowSize(1001, 703);
   ShowGraphics(640, 350, 16);
@@ -286,7 +293,7 @@ TEST_P(WindowOutputTest, AChangeToPartOfTheScreenIsShownInItsPlace) {
 }
 
 TEST_P(WindowOutputTest, ANarrowerModeInAWindowSizedByHandLeavesNothingOfTheWiderOne) {
-  OpenWindow({1, false});
+  OpenWindow(Scaled(1));
   screen.Resize(window, 900, 700);
   WaitForWindowSize(900, 700);
   ShowGraphics(720, 348, 2);  // 720x540 on screen
@@ -300,7 +307,7 @@ TEST_P(WindowOutputTest, ANarrowerModeInAWindowSizedByHandLeavesNothingOfTheWide
 }
 
 TEST_F(WindowDisplayTest, KeysTypedIntoTheWindowReachTheKeyboardAsPcCodes) {
-  OpenWindow({1, false});
+  OpenWindow(Scaled(1));
   ASSERT_TRUE(screen.AddKeysym("eacute"));  // a key of the layout that types é
   Pump(100ms);
   screen.Focus(window);
@@ -322,7 +329,7 @@ TEST_F(WindowDisplayTest, KeysTypedIntoTheWindowReachTheKeyboardAsPcCodes) {
 
 TEST_P(WindowOutputTest, AltEnterTogglesFullScreenAndIsNotTyped) {
   screen.ManageFullscreen();
-  OpenWindow({1, false});
+  OpenWindow(Scaled(1));
   screen.Focus(window);
   ASSERT_EQ(windowtest::RunTool(server.Name(), {"xdotool", "key", "alt+Return"}), 0);
   WaitForWindowSize(ScreenWidth, ScreenHeight);
@@ -339,18 +346,18 @@ TEST_P(WindowOutputTest, AltEnterTogglesFullScreenAndIsNotTyped) {
 
 TEST_P(WindowOutputTest, WithoutAScaleTheWindowFitsTheDesktopAndFullscreenFillsIt) {
   // 1600x1200, less room for a frame: 2 x 640x480 fits, 3 x does not.
-  OpenWindow({0, false});
+  OpenWindow(Scaled(0));
   WaitForWindowSize(1280, 960);
   CloseWindow();
   screen.ManageFullscreen();
-  OpenWindow({0, true});
+  OpenWindow(Scaled(0, true));
   WaitForWindowSize(ScreenWidth, ScreenHeight);
   ShowGraphics(640, 200, 2);
   EXPECT_EQ(WaitForPicture(record::RenderScreen(machine->GetVideo())), "");
 }
 
 TEST_F(WindowDisplayTest, ClosingTypesEscAndASecondCloseEndsTheRunWithZero) {
-  OpenWindow({1, false});
+  OpenWindow(Scaled(1));
   screen.Close(window);
   EXPECT_EQ(machine->ReadKeyChar(), 27);
   screen.Close(window);
