@@ -42,7 +42,7 @@ class WindowDisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(server.Start(ScreenWidth, ScreenHeight, error)) << error;
+    ASSERT_TRUE(server.Start(desktop.width, desktop.height, error)) << error;
     setenv("DISPLAY", server.Name().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     setenv("LANG", "C.UTF-8", 1);  // as a desktop session sets it: the input method types é
@@ -137,6 +137,19 @@ class WindowDisplayTest : public ::testing::Test {
     machine->Sync();
   }
 
+  // Enters a graphics mode as ShowGraphics does, its outermost pixels white, so that the
+  // picture's place shows in the window.
+  void ShowFramedGraphics(int width, int height, int colors) {
+    ShowGraphics(width, height, colors);
+    dos::Video& video = machine->GetVideo();
+    const uint8_t white = colors == 2 ? 1 : 15;
+    for (int x = 0; x < width; ++x) video.Pixels()[x] = video.Pixels()[(height - 1) * width + x] = white;
+    for (int y = 0; y < height; ++y) video.Pixels()[y * width] = video.Pixels()[y * width + width - 1] = white;
+    video.Changed();
+    machine->Sync();
+  }
+
+  window::Size desktop{ScreenWidth, ScreenHeight};
   windowtest::XvfbServer server;
   windowtest::XScreen screen;
   std::unique_ptr<host::Display> display;
@@ -381,6 +394,89 @@ TEST_F(WindowDisplayTest, WithoutADesktopNoWindowOpens) {
   EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   unsetenv("DISPLAY");
   EXPECT_FALSE(host::DesktopAvailable());
+}
+
+}  // namespace
+
+namespace window {
+void PrintTo(const Size& size, std::ostream* out) { *out << size.width << "x" << size.height; }
+}  // namespace window
+
+namespace {
+
+// The window on desktops of common sizes, bare and with a window manager and a panel:
+// it opens wholly inside the area for windows, keeps its size through the help screen
+// and every mode, and shows each mode 4:3, at a whole scale where one fits and averaged
+// down where none does, pixel for pixel by the rule.
+class WindowFitTest : public WindowDisplayTest, public ::testing::WithParamInterface<window::Size> {
+ protected:
+  WindowFitTest() { desktop = GetParam(); }
+
+  void CheckEveryMode(const std::string& desktopKind) {
+    SCOPED_TRACE(desktopKind);
+    OpenWindow({});
+    Pump(50ms);
+    const windowtest::ScreenRect work = screen.WorkArea();
+    const windowtest::ScreenRect outer = screen.OuterRect(window);
+    EXPECT_TRUE(work.Contains(outer)) << "window with frame at " << outer.x << "," << outer.y << " " << outer.width
+                                      << "x" << outer.height << "; area for windows " << work.x << "," << work.y
+                                      << " " << work.width << "x" << work.height;
+    int width = 0, height = 0;
+    screen.WindowSize(window, width, height);
+    // The window takes most of the desktop where the largest mode needs it.
+    EXPECT_TRUE(width >= 1024 || outer.width >= work.width * 9 / 10 || outer.height >= work.height * 9 / 10)
+        << "a window of " << width << "x" << height << " leaves the desktop unused";
+
+    struct Mode {
+      int width, height, colors;  // 0 x 0: the text screen (the help screen's mode)
+    } modes[] = {{0, 0, 0}, {640, 480, 16}, {640, 350, 16}, {0, 0, 0}, {720, 348, 2}, {1024, 768, 256}, {0, 0, 0}};
+    for (const Mode& m : modes) {
+      const std::string name = m.width ? std::to_string(m.width) + "x" + std::to_string(m.height) : "text";
+      if (m.width == 0) {
+        dos::Registers textMode;
+        textMode.ax = 0x0003;
+        machine->CallVideoBios(textMode);
+        WriteText();
+      } else {
+        ShowFramedGraphics(m.width, m.height, m.colors);
+      }
+      EXPECT_EQ(WaitForPicture(record::RenderScreen(machine->GetVideo())), "") << name;
+      int w = 0, h = 0;
+      screen.WindowSize(window, w, h);
+      EXPECT_EQ(w, width) << name << ": the window changed its size";
+      EXPECT_EQ(h, height) << name << ": the window changed its size";
+      if (m.width == 0) continue;
+      // The picture's white edge: 4:3 within 1%.
+      const RgbImage shown = screen.Capture(window);
+      int left = shown.width, right = -1, top = shown.height, bottom = -1;
+      for (int y = 0; y < shown.height; ++y) {
+        for (int x = 0; x < shown.width; ++x) {
+          if (shown.At(x, y) == 0) continue;
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+      }
+      const double aspect = static_cast<double>(right - left + 1) / (bottom - top + 1);
+      EXPECT_NEAR(aspect, 4.0 / 3.0, 4.0 / 300.0) << name << " shown " << right - left + 1 << "x" << bottom - top + 1;
+    }
+    CloseWindow();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowFitTest,
+                         ::testing::Values(window::Size{1366, 768}, window::Size{1280, 720}, window::Size{1920, 1080},
+                                           window::Size{800, 600}),
+                         [](const ::testing::TestParamInfo<window::Size>& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+TEST_P(WindowFitTest, TheWindowOpensInsideTheDesktopKeepsItsSizeAndFitsEveryMode) {
+  CheckEveryMode("no window manager");
+  windowtest::WindowManager manager;
+  std::string error;
+  ASSERT_TRUE(manager.Start(server.Name(), error)) << error;
+  ASSERT_TRUE(screen.WaitForWindowManager(10s)) << "openbox did not start (is Debian's openbox installed?)";
+  ASSERT_TRUE(screen.AddPanel(30)) << "openbox did not keep the panel's strut";
+  CheckEveryMode("openbox and a 30-pixel panel");
 }
 
 }  // namespace

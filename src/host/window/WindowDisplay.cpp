@@ -59,6 +59,8 @@ constexpr int FirstPictureWidth = dos::TextColumns * 8;
 static_assert(FirstPictureWidth == window::FirstPictureWidth);
 // How long an X server may take to answer a new connection.
 constexpr auto ConnectTimeout = std::chrono::milliseconds(2000);
+// How long a new window waits for the window manager to tell the size of its frame.
+constexpr auto FrameWait = std::chrono::milliseconds(500);
 // How long a note (a screenshot taken, a recording saved) stays in the title bar.
 constexpr auto TitleNoteTime = std::chrono::milliseconds(2500);
 // A wait returns at least this often, so that the PC sees a signal soon after it came:
@@ -296,10 +298,10 @@ class WindowDisplay final : public Display {
       reason = std::string("cannot open a window: ") + SDL_GetError();
       return false;
     }
-    // The window manager has framed the window now (SDL waits for it to be mapped): with
-    // the frame's true size the window is sized and placed again.
+    // Once the window manager has framed the window, the window is sized and placed
+    // again for the frame's true size.
     Frame frame;
-    if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) == 0) {
+    if (FrameOf(frame)) {
       const Size exact = RunSize(area, frame);
       const SDL_Point exactPlace = Place(area, frame, exact);
       if (!options_.fullscreen && exact != size) SDL_SetWindowSize(window_, exact.width, exact.height);
@@ -312,6 +314,24 @@ class WindowDisplay final : public Display {
     SDL_SetWindowMinimumSize(window_, 160, 120);
     SDL_StartTextInput();
     return true;
+  }
+
+  // The frame around the window: none without a window manager; with one, what it tells
+  // (SDL reads _NET_FRAME_EXTENTS as its events come), waited for a moment. False when
+  // it did not tell.
+  bool FrameOf(Frame& frame) {
+    if (!window::WindowManagerRuns(window_)) return true;
+    const TimePoint until = Clock::now() + FrameWait;
+    do {
+      SDL_PumpEvents();
+      if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) == 0 &&
+          frame.top + frame.left + frame.bottom + frame.right > 0) {
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (Clock::now() < until);
+    frame = {};
+    return false;
   }
 
   // The window's inside for the run: --scale, else what fits the usable area less the frame.
@@ -505,6 +525,14 @@ class WindowDisplay final : public Display {
   }
 
   void Shutdown() {
+    if (lost_) {
+      // SDL's teardown waits for the server's replies (the window's unmapping), which a
+      // lost server never sends: everything is left to the process's end.
+      (void)output_.release();
+      window_ = nullptr;
+      videoStarted_ = false;
+      return;
+    }
     output_.reset();
     if (window_) {
       if (!Screensaver()) SDL_StopTextInput();

@@ -66,6 +66,22 @@ bool XServerAnswers(const std::string& displayName, std::chrono::milliseconds ti
   return false;
 }
 
+bool WindowManagerRuns(SDL_Window* window) {
+  Display* display = XDisplayOf(window);
+  if (!display) return false;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool present = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType,
+                                          &type, &format, &count, &after, &data) == Success &&
+                       data && count == 1;
+  if (data) XFree(data);
+  return present;
+}
+
 void WatchConnection(SDL_Window* window) {
   Display* display = XDisplayOf(window);
   if (!display) return;

@@ -17,6 +17,10 @@ namespace window {
 // False, with the reason, when there is no answer.
 bool XServerAnswers(const std::string& displayName, std::chrono::milliseconds timeout, std::string& reason);
 
+// A window manager runs on `window`'s screen (it frames windows, and tells the frame's
+// size in _NET_FRAME_EXTENTS once it has framed one).
+bool WindowManagerRuns(SDL_Window* window);
+
 // From now on a broken connection to the X server of `window` (the server ended, the
 // network dropped) is noted for ConnectionLost() instead of ending the process, as
 // Xlib's own handler does; every later Xlib call on it returns at once.
