@@ -121,6 +121,8 @@ std::vector<long> CardinalProperty(Display* display, Window window, const char* 
 
 }  // namespace
 
+unsigned long XScreen::Root() { return DefaultRootWindow(display_); }
+
 ScreenRect XScreen::OuterRect(unsigned long window) {
   ScreenRect rect;
   WindowSize(window, rect.width, rect.height);

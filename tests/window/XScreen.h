@@ -37,6 +37,10 @@ class XScreen {
   XScreen& operator=(const XScreen&) = delete;
 
   bool Connect(const std::string& display, std::string& error);
+  // Lets go of the connection without a word to the server (which is about to go: Xlib
+  // would end the process on finding it gone).
+  void Forget() { display_ = nullptr; }
+  unsigned long Root();
 
   // The mapped top-level window with this title (inside its frame, under a window
   // manager), waited for up to `timeout`; 0 if none.

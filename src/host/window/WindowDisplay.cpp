@@ -63,9 +63,10 @@ constexpr auto ConnectTimeout = std::chrono::milliseconds(2000);
 constexpr auto FrameWait = std::chrono::milliseconds(500);
 // How long a note (a screenshot taken, a recording saved) stays in the title bar.
 constexpr auto TitleNoteTime = std::chrono::milliseconds(2500);
-// A wait returns at least this often, so that the PC sees a signal soon after it came:
-// SDL's event wait does not return early for one.
-constexpr auto LongestWait = std::chrono::milliseconds(50);
+// A wait returns at least this often, so that the PC sees a signal soon after it came
+// (SIGTERM ends a screensaver within a tenth of a second): SDL's event wait does not
+// return early for one.
+constexpr auto LongestWait = std::chrono::milliseconds(20);
 // The window's events are looked at no more often than this: the PC polls its keyboard
 // and waits 1 ms at a time in places, and asking the desktop each time would cost more
 // than the demo itself. A key waits at most this long.
