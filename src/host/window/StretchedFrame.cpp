@@ -34,6 +34,7 @@ void StretchedFrame::Shape(int width, int height) {
   if (averaged_) {
     if (columnTaps_.SourceCount() != sourceWidth_ || columnTaps_.DestCount() != width_) {
       columnTaps_ = AreaTaps(sourceWidth_, width_);
+      threeTaps_.clear();
     }
     if (rowTaps_.SourceCount() != sourceHeight_ || rowTaps_.DestCount() != height_) {
       rowTaps_ = AreaTaps(sourceHeight_, height_);
@@ -105,12 +106,75 @@ RowSpan StretchedFrame::Stretch(const std::vector<bool>& sourceRowChanged) {
   return {first, last - first + 1};
 }
 
+namespace {
+
+// A colour's channels spread into three 21-bit lanes of one word, so that one multiply
+// weighs all three: a row's weights add up to at most 1024, and 1024 x 255 fits a lane.
+constexpr int LaneBits = 21;
+constexpr uint64_t LaneMask = (uint64_t{1} << LaneBits) - 1;
+
+uint64_t Spread(uint32_t argb) {
+  return (uint64_t{(argb >> 16) & 0xFF} << (2 * LaneBits)) | (uint64_t{(argb >> 8) & 0xFF} << LaneBits) |
+         (argb & 0xFF);
+}
+
+}  // namespace
+
 RowSpan StretchedFrame::Average(const std::vector<bool>& sourceRowChanged, const uint32_t* colours) {
-  // Every weight of a pixel adds up to sourceWidth x sourceHeight; at most 1024 x 768 x
-  // 255 per channel, which a 32-bit sum holds.
-  const uint32_t total = static_cast<uint32_t>(sourceWidth_) * static_cast<uint32_t>(sourceHeight_);
   const size_t width = static_cast<size_t>(width_);
-  sums_.resize(width * 3);
+  const size_t sourceWidth = static_cast<size_t>(sourceWidth_);
+  std::array<uint64_t, 256> spread{};
+  for (size_t i = 0; i < spread.size(); ++i) spread[i] = Spread(colours[i]);
+
+  // Each changed source row averaged along its length once, kept for the rows below it.
+  // Above half size a window pixel lies over at most three source pixels: a fixed
+  // three-tap form (missing taps weigh nothing), which the compiler keeps branch-free.
+  rowSums_.resize(static_cast<size_t>(sourceHeight_) * width * 3);
+  if (threeTaps_.size() != width) {
+    threeTaps_.clear();
+    for (size_t x = 0; x < width; ++x) {
+      const Tap* begin = columnTaps_.Begin(static_cast<int>(x));
+      const Tap* end = columnTaps_.End(static_cast<int>(x));
+      if (end - begin > 3) {
+        threeTaps_.clear();
+        break;
+      }
+      ThreeTaps taps{std::min(begin->source, sourceWidth_ - 3 < 0 ? 0 : sourceWidth_ - 3), {0, 0, 0}};
+      for (const Tap* tap = begin; tap != end; ++tap) taps.weight[tap->source - taps.first] = tap->weight;
+      threeTaps_.push_back(taps);
+    }
+  }
+  const bool three = threeTaps_.size() == width && sourceWidth_ >= 3;
+  for (int source = 0; source < sourceHeight_; ++source) {
+    if (!sourceRowChanged[static_cast<size_t>(source)]) continue;
+    const uint8_t* in = &source_[static_cast<size_t>(source) * sourceWidth];
+    // Kept as three planes of 32-bit sums, red, green, blue, for the rows' pass.
+    uint32_t* red = &rowSums_[static_cast<size_t>(source) * width * 3];
+    uint32_t* green = red + width;
+    uint32_t* blue = green + width;
+    for (size_t x = 0; x < width; ++x) {
+      uint64_t sum = 0;
+      if (three) {
+        const ThreeTaps& t = threeTaps_[x];
+        const uint8_t* at = in + t.first;
+        sum = t.weight[0] * spread[at[0]] + t.weight[1] * spread[at[1]] + t.weight[2] * spread[at[2]];
+      } else {
+        for (const Tap* tap = columnTaps_.Begin(static_cast<int>(x)); tap != columnTaps_.End(static_cast<int>(x)); ++tap) {
+          sum += tap->weight * spread[in[tap->source]];
+        }
+      }
+      red[x] = static_cast<uint32_t>(sum >> (2 * LaneBits));
+      green[x] = static_cast<uint32_t>((sum >> LaneBits) & LaneMask);
+      blue[x] = static_cast<uint32_t>(sum & LaneMask);
+    }
+  }
+
+  // Then the rows: every weight of a pixel adds up to total = sourceWidth x sourceHeight
+  // (at most 1024 x 768 x 255 per channel, which 32 bits hold), divided by multiplying
+  // with a reciprocal that is exact for sums below 255 x total.
+  const uint64_t total = static_cast<uint64_t>(sourceWidth_) * static_cast<uint64_t>(sourceHeight_);
+  const uint64_t reciprocal = ((uint64_t{1} << 52) + total - 1) / total;
+  auto divide = [&](uint64_t sum) { return static_cast<uint32_t>(((sum + total / 2) * reciprocal) >> 52); };
   int first = -1;
   int last = -1;
   for (int row = 0; row < height_; ++row) {
@@ -119,28 +183,20 @@ RowSpan StretchedFrame::Average(const std::vector<bool>& sourceRowChanged, const
     if (std::none_of(rowBegin, rowEnd, [&](const Tap& tap) { return sourceRowChanged[static_cast<size_t>(tap.source)]; })) {
       continue;
     }
-    std::fill(sums_.begin(), sums_.end(), 0u);
-    for (const Tap* rowTap = rowBegin; rowTap != rowEnd; ++rowTap) {
-      const uint8_t* in = &source_[static_cast<size_t>(rowTap->source) * static_cast<size_t>(sourceWidth_)];
-      for (size_t x = 0; x < width; ++x) {
-        uint32_t r = 0, g = 0, b = 0;
-        for (const Tap* tap = columnTaps_.Begin(static_cast<int>(x)); tap != columnTaps_.End(static_cast<int>(x)); ++tap) {
-          const uint32_t c = colours[in[tap->source]];
-          r += tap->weight * ((c >> 16) & 0xFF);
-          g += tap->weight * ((c >> 8) & 0xFF);
-          b += tap->weight * (c & 0xFF);
-        }
-        sums_[3 * x] += rowTap->weight * r;
-        sums_[3 * x + 1] += rowTap->weight * g;
-        sums_[3 * x + 2] += rowTap->weight * b;
-      }
+    // Row by row of the source, the three lanes apart.
+    red_.assign(width, 0);
+    green_.assign(width, 0);
+    blue_.assign(width, 0);
+    for (const Tap* tap = rowBegin; tap != rowEnd; ++tap) {
+      const uint32_t* sums = &rowSums_[static_cast<size_t>(tap->source) * width * 3];
+      const uint32_t weight = tap->weight;
+      for (size_t x = 0; x < width; ++x) red_[x] += weight * sums[x];
+      for (size_t x = 0; x < width; ++x) green_[x] += weight * sums[width + x];
+      for (size_t x = 0; x < width; ++x) blue_[x] += weight * sums[2 * width + x];
     }
     uint32_t* out = &pixels_[static_cast<size_t>(row) * width];
     for (size_t x = 0; x < width; ++x) {
-      const uint32_t r = (sums_[3 * x] + total / 2) / total;
-      const uint32_t g = (sums_[3 * x + 1] + total / 2) / total;
-      const uint32_t b = (sums_[3 * x + 2] + total / 2) / total;
-      out[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+      out[x] = 0xFF000000u | (divide(red_[x]) << 16) | (divide(green_[x]) << 8) | divide(blue_[x]);
     }
     if (first < 0) first = row;
     last = row;

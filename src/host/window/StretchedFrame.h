@@ -91,7 +91,15 @@ class StretchedFrame {
   bool averaged_ = false;
   AreaTaps columnTaps_;
   AreaTaps rowTaps_;
-  std::vector<uint32_t> sums_;
+  // Averaged: each source row averaged along (red, green and blue planes), the taps of each
+  // window column when there are at most three, and one window row's sums.
+  struct ThreeTaps {
+    int first;
+    uint64_t weight[3];
+  };
+  std::vector<uint32_t> rowSums_;
+  std::vector<ThreeTaps> threeTaps_;
+  std::vector<uint32_t> red_, green_, blue_;
   bool valid_ = false;
   std::vector<uint8_t> source_;
   std::vector<dos::Rgb> palette_;

@@ -83,6 +83,7 @@ bool WindowManagerRuns(SDL_Window* window) {
 }
 
 void WatchConnection(SDL_Window* window) {
+  connectionLost = 0;
   Display* display = XDisplayOf(window);
   if (!display) return;
   XSetIOErrorHandler(OnIOError);
