@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
 
 #include "host/KeyScript.h"
 
@@ -37,8 +38,13 @@ constexpr OptionSpec Specs[] = {
     {"clock", Kind::Value},   {"stop-after", Kind::Value},  {"dump-screen", Kind::Value},
     {"screenshot", Kind::Value}, {"record", Kind::Value},   {"trace", Kind::Value},
     {"scale", Kind::Value},   {"fullscreen", Kind::Flag},   {"help", Kind::Flag},
-    {"version", Kind::Flag},  {"window-id", Kind::Value},  {"root", Kind::Flag},
+    {"version", Kind::Flag},  {"save-run", Kind::Value},    {"replay", Kind::Value},
+    {"capture-aspect", Kind::Flag}, {"monitor", Kind::Value}, {"window-id", Kind::Value},
+    {"root", Kind::Flag},
 };
+
+// What a run file sets, so that these cannot be given beside --replay.
+constexpr const char* ReplaySets[] = {"adapter", "video-memory", "mono", "seed", "keys"};
 
 // An X window id as xwininfo and xscreensaver write it: decimal or 0x hexadecimal.
 bool ParseWindowId(const std::string& text, unsigned long& out) {
@@ -69,7 +75,7 @@ const std::vector<std::string>& AdapterNames() {
   return names;
 }
 
-ParsedOptions ParseOptions(const std::vector<std::string>& args) {
+ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::vector<std::string>& displayNames) {
   ParsedOptions parsed;
   Options& o = parsed.options;
   auto fail = [&](std::string message) {
@@ -78,7 +84,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     return parsed;
   };
 
-  bool keysGiven = false;
+  std::set<std::string> given;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (!arg.starts_with("--") || arg.size() == 2) {
@@ -90,6 +96,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
                                    [&](const OptionSpec& s) { return name == s.name; });
     if (spec == std::end(Specs)) return fail("unknown option '--" + name + "' (see --help)");
     const std::string option = "--" + name;
+    given.insert(name);
     std::string value;
     if (spec->kind == Kind::Flag) {
       if (equals != std::string::npos) return fail(option + " takes no value");
@@ -102,11 +109,14 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
 
     uint64_t number = 0;
     if (name == "display") {
-      if (value == "auto") o.display = DisplayChoice::Auto;
-      else if (value == "window") o.display = DisplayChoice::Window;
-      else if (value == "terminal") o.display = DisplayChoice::Terminal;
-      else if (value == "headless") o.display = DisplayChoice::Headless;
-      else return fail(option + ": '" + value + "' is not auto, window, terminal or headless");
+      if (value != "auto" && std::find(displayNames.begin(), displayNames.end(), value) == displayNames.end()) {
+        std::string names = "auto";
+        for (size_t n = 0; n < displayNames.size(); ++n) {
+          names += (n + 1 == displayNames.size() ? " or " : ", ") + displayNames[n];
+        }
+        return fail(option + ": '" + value + "' is not " + names);
+      }
+      o.display = value;
     } else if (name == "adapter") {
       const auto& names = AdapterNames();
       if (std::find(names.begin(), names.end(), value) == names.end()) {
@@ -132,7 +142,6 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     } else if (name == "root") {
       o.root = true;
     } else if (name == "keys") {
-      keysGiven = true;
       KeyScriptResult script = ParseKeyScript(value);
       if (!script.ok) return fail(option + ": unknown key or token '" + script.badToken + "'");
       o.keys = std::move(script.keys);
@@ -145,12 +154,23 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         return fail(option + ": '" + value + "' is not a whole number of milliseconds");
       }
       o.stopAfterMs = number;
-    } else if (name == "dump-screen" || name == "screenshot" || name == "record" || name == "trace") {
+    } else if (name == "dump-screen" || name == "screenshot" || name == "record" || name == "trace" ||
+               name == "save-run" || name == "replay") {
       if (value.empty()) return fail(option + " needs a file name");
       (name == "dump-screen" ? o.dumpScreen
        : name == "screenshot" ? o.screenshot
        : name == "record"     ? o.record
+       : name == "save-run"   ? o.saveRun
+       : name == "replay"     ? o.replay
                               : o.trace) = value;
+    } else if (name == "capture-aspect") {
+      o.captureAspect = true;
+    } else if (name == "monitor") {
+      if (value == "color") o.monitor = MonitorChoice::Color;
+      else if (value == "white") o.monitor = MonitorChoice::White;
+      else if (value == "green") o.monitor = MonitorChoice::Green;
+      else if (value == "amber") o.monitor = MonitorChoice::Amber;
+      else return fail(option + ": '" + value + "' is not color, white, green or amber");
     } else if (name == "scale") {
       if (!ParseUnsigned(value, 64, number) || number < 1) {
         return fail(option + ": '" + value + "' is not a whole number from 1 to 64");
@@ -164,14 +184,23 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       o.version = true;
     }
   }
+  if (!o.replay.empty()) {
+    for (const char* set : ReplaySets) {
+      if (given.contains(set)) return fail(std::string("--") + set + " cannot be given with --replay: the run file sets it");
+    }
+    // A replay is watched only when a display is named.
+    if (!given.contains("display")) o.display = "headless";
+  }
   if (o.windowId != 0 || o.root) {
     // A screensaver: the window display in a window that another program gives.
     if (o.windowId != 0 && o.root) return fail("--window-id and --root: give one of them");
     const char* option = o.root ? "--root" : "--window-id";
-    if (o.display == DisplayChoice::Auto) o.display = DisplayChoice::Window;
-    if (o.display != DisplayChoice::Window) return fail(std::string(option) + " needs --display=window (or auto)");
-    if (o.fullscreen || o.scale != 0) return fail(std::string(option) + ": the window's size is its owner's; no --scale or --fullscreen");
-    if (!keysGiven) o.keys = ParseKeyScript(ScreensaverKeys).keys;
+    if (o.display == "auto") o.display = "window";
+    if (o.display != "window") return fail(std::string(option) + " needs --display=window (or auto)");
+    if (o.fullscreen || o.scale != 0) {
+      return fail(std::string(option) + ": the window's size is its owner's; no --scale or --fullscreen");
+    }
+    if (!given.contains("keys")) o.keys = ParseKeyScript(ScreensaverKeys).keys;
   }
   return parsed;
 }
@@ -199,7 +228,9 @@ Options (--name=value or --name value):
                         +N waits N ms; a printable character types itself; named keys:
                         Esc Enter Backspace Tab Space Comma Plus Ctrl+A..Ctrl+Z
                         Ctrl+Break Up Down Left Right Home End PgUp PgDn Ins Del
-                        F1..F12 Alt+F1..Alt+F10 Alt+A..Alt+Z
+                        F1..F12 Alt+F1..Alt+F10 Alt+A..Alt+Z; Code+N types
+                        character code N (0-255), Scan+N the extended key with
+                        scan code N (1-255)
   --clock=real|virtual  real time, or a simulated clock that a delay moves on at once
                         (default: virtual with --display=headless, else real)
   --stop-after=MS       end the run when the PC's clock reaches MS milliseconds
@@ -209,6 +240,17 @@ Options (--name=value or --name value):
                         --screenshot, kaleidrome-screenshot-N.png)
   --record=FILE         record the whole run as an animated GIF
   --trace=FILE          write every graphics library call as a line of text
+  --save-run=FILE       when the run ends, write a file that replays it exactly: the
+                        seeds, the adapter, every key with the PC's clock when it
+                        reached the keyboard, and how the run ended
+  --replay=FILE         run a saved run again, headless on the virtual clock unless a
+                        display is named; --adapter, --video-memory, --mono, --seed
+                        and --keys come from the file
+  --capture-aspect      screenshots and recordings 4:3 as the window shows them
+                        (rows repeated or columns widened), not the stored pixels
+  --monitor=color|white|green|amber
+                        the phosphor that two-colour graphics and monochrome text
+                        are shown in, in every display and capture (default color)
   --scale=N             window size: N times the 640x480 of the text screen; every
                         mode is fitted into it (default: the largest that fits the
                         desktop, which the window keeps for the whole run)

@@ -1,7 +1,7 @@
 // The window display: the PC's screen in a desktop window through SDL2, the person's keys
 // into the PC's keyboard.
 //
-//   ShowScreen --> ScreenPicture --> StretchedFrame (changed rows) --> FrameOutput
+//   Present --> ScreenPicture --> StretchedFrame (changed rows) --> FrameOutput
 //   WaitInput/PollInput --> SDL events --> keys (SdlKeys) | resize, expose | close | blink
 //
 // Everything runs on the PC's one thread, at its synchronisation points: the window
@@ -10,8 +10,9 @@
 // was resized or uncovered, and when the text cursor blinks.
 //
 // Closing the window types Esc, so the demo ends its own way (summary, pause, exit 0);
-// a second close while it ends ends the run at once, with status 0. A lost connection to
-// the desktop ends the run with status 3 and one line, the outputs written as ever.
+// a second close while it ends asks the machine to stop the run at once, with status 0.
+// A lost connection to the desktop asks it to stop with status 3 (one line on standard
+// error), the outputs written as ever.
 //
 // The window keeps one size for the whole run, chosen when it opens (ViewGeometry.h's
 // WindowSizeFor on the desktop's usable area less the window manager's frame, or
@@ -22,7 +23,7 @@
 //
 // Host keys (SdlKeys.h): Ctrl+Alt+S asks for a screenshot as SIGUSR1 does, through the
 // same handler, so the file is named and numbered as SIGUSR1's are; Ctrl+Alt+R starts and
-// stops a GIF recording of the window's own (a record::GifRecorder fed from ShowScreen).
+// stops a GIF recording of the window's own (a record::GifRecorder fed from Present).
 #include <SDL.h>
 #include <sys/stat.h>
 
@@ -36,7 +37,7 @@
 #include <string>
 #include <thread>
 
-#include "host/Display.h"
+#include "host/Displays.h"
 #include "host/record/GifRecorder.h"
 #include "host/window/FrameOutput.h"
 #include "host/window/ScreenPicture.h"
@@ -222,7 +223,7 @@ class WindowDisplay final : public Display {
     Shutdown();
   }
 
-  void ShowScreen(const dos::Video& video, uint64_t clockMs) override {
+  void Present(const dos::Video& video, uint64_t clockMs) override {
     if (!output_ || lost_) return;
     shownVideo_ = &video;
     shownClockMs_ = clockMs;
@@ -256,7 +257,7 @@ class WindowDisplay final : public Display {
     const TimePoint until = deadline ? std::min(*deadline, sliceEnd) : sliceEnd;
     while (true) {
       PollInput(keyboard);
-      if (keysTyped_ != typedBefore) return;
+      if (keysTyped_ != typedBefore || stop_) return;
       const TimePoint now = Clock::now();
       if (now >= until) return;
       TimePoint wake = until;
@@ -278,7 +279,14 @@ class WindowDisplay final : public Display {
     }
   }
 
-  bool HasKeyboard() const override { return !Screensaver(); }
+  // A screensaver reads no keys either, but it runs until it is ended from outside: as a
+  // display with a keyboard, the PC waits for keys without end instead of ending the run
+  // an hour after the last scripted one.
+  bool HasKeyboard() const override { return true; }
+
+  std::optional<dos::StopRequest> TakeStopRequest() override {
+    return stop_;
+  }
 
  private:
   bool Screensaver() const { return options_.windowId != 0 || options_.root; }
@@ -423,18 +431,21 @@ class WindowDisplay final : public Display {
   }
 
   void Type(dos::Keyboard& keyboard, PcKey key) {
-    TypeKey(keyboard, key);
+    keyboard.Type(key);
     ++keysTyped_;
   }
 
   void RequestClose(dos::Keyboard& keyboard) {
-    if (closeRequested_) throw dos::RunEnded{dos::EndReason::Exit, 0};
+    if (closeRequested_) {
+      if (!stop_) stop_ = dos::StopRequest{dos::EndReason::Exit, 0};
+      return;
+    }
     closeRequested_ = true;
     Type(keyboard, KeyForSpecial(SpecialKey::Escape));
   }
 
-  // The desktop went away: the run ends with status 3 and the outputs are written; no
-  // more is asked of the dead connection.
+  // The desktop went away: the machine is asked to end the run with status 3, and the
+  // outputs are written; no more is asked of the dead connection.
   void CheckConnection() {
     if (lost_ || !window::ConnectionLost()) return;
     lost_ = true;
@@ -442,7 +453,7 @@ class WindowDisplay final : public Display {
     std::fprintf(stderr, "kaleidrome: --display=window: the connection to the X display \"%s\" was lost\n",
                  name ? name : "");
     std::fflush(stderr);
-    throw dos::RunEnded{dos::EndReason::Exit, 3};
+    stop_ = dos::StopRequest{dos::EndReason::Exit, 3};
   }
 
   // ---- host keys ----
@@ -559,6 +570,7 @@ class WindowDisplay final : public Display {
   bool shownCursorOn_ = true;
   bool swallowText_ = false;
   bool closeRequested_ = false;
+  std::optional<dos::StopRequest> stop_;  // asked of the machine at its next look
   uint64_t keysTyped_ = 0;
   // The last screen shown, for a recording started between pictures.
   const dos::Video* shownVideo_ = nullptr;
@@ -569,18 +581,27 @@ class WindowDisplay final : public Display {
   std::optional<TimePoint> noteUntil_;
 };
 
-}  // namespace
-
 std::unique_ptr<Display> MakeWindowDisplay(const DisplayOptions& options) {
   return std::make_unique<WindowDisplay>(options);
 }
 
-bool DesktopAvailable() {
+bool DesktopAvailable(std::string& reason) {
   // A desktop named in the environment may be gone (a stale DISPLAY): connect to see.
-  std::string reason;
   if (!StartVideo(reason)) return false;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return true;
+}
+
+}  // namespace
+
+// Named, the window is opened without asking first: Open says why it cannot be.
+DisplayEntry WindowDisplayEntry() {
+  DisplayEntry entry;
+  entry.name = "window";
+  entry.available = DesktopAvailable;
+  entry.make = MakeWindowDisplay;
+  entry.automatic = true;
+  return entry;
 }
 
 }  // namespace host
