@@ -1,5 +1,7 @@
-// The keyboard buffer and key reads, the virtual and real clocks with their limits, and
-// the random generator.
+// The keyboard buffer (the BIOS's 15 keys, the script's large buffer) and key reads, the
+// counted clock on the virtual clock and on a fake wall clock (coalesced short waits,
+// stalls, stops inside a delay) with its limits, each key's PC time, and the random
+// generator.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -10,7 +12,7 @@
 
 #include "platform/dos/Dos.h"
 #include "platform/dos/Machine.h"
-#include "host/PcRun.h"
+#include "host/headless/HeadlessPc.h"
 
 namespace {
 

@@ -77,7 +77,6 @@ class Machine {
   const Video& GetVideo() const { return video_; }
   Keyboard& GetKeyboard() { return keyboard_; }
   const MachineConfig& Config() const { return config_; }
-  Host& GetHost() { return host_; }
 
   // The PC's clock in milliseconds since the demo started.
   uint64_t ClockMs() const { return clock_.Ms(); }
