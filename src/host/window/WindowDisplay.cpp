@@ -38,6 +38,7 @@
 #include <thread>
 
 #include "host/Displays.h"
+#include "host/record/CaptureLook.h"
 #include "host/record/GifRecorder.h"
 #include "host/window/FrameOutput.h"
 #include "host/window/ScreenPicture.h"
@@ -460,7 +461,7 @@ class WindowDisplay final : public Display {
 
   void StartRecording() {
     const std::string path = FreeNumberedPath(options_.record.empty() ? "kaleidrome-recording.gif" : options_.record);
-    auto recorder = std::make_unique<record::GifRecorder>();
+    auto recorder = std::make_unique<record::GifRecorder>(record::CaptureLook{options_.captureAspect, options_.monitor});
     std::string error;
     if (!recorder->Open(path, error)) {
       std::fprintf(stderr, "kaleidrome: recording: %s\n", OneLine(error).c_str());
