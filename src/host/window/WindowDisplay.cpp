@@ -299,8 +299,8 @@ class WindowDisplay final : public Display {
     const SDL_Rect area = UsableArea();
     const Frame guess{FrameAllowanceY - FrameAllowanceX / 2, FrameAllowanceX / 2, FrameAllowanceX / 2,
                       FrameAllowanceX / 2};
-    Size size = RunSize(area, guess);
-    SDL_Point place = Place(area, guess, size);
+    const Size size = RunSize(area, guess);
+    const SDL_Point place = Place(area, guess, size);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(WindowTitle, place.x, place.y, size.width, size.height, flags);
@@ -310,15 +310,13 @@ class WindowDisplay final : public Display {
     }
     // Once the window manager has framed the window, the window is sized and placed
     // again for the frame's true size.
+    // (In full screen there is no frame; the window's own size is for leaving it.)
     Frame frame;
-    if (FrameOf(frame)) {
+    if (!options_.fullscreen && FrameOf(frame)) {
       const Size exact = RunSize(area, frame);
       const SDL_Point exactPlace = Place(area, frame, exact);
-      if (!options_.fullscreen && exact != size) SDL_SetWindowSize(window_, exact.width, exact.height);
-      if (!options_.fullscreen && (exactPlace.x != place.x || exactPlace.y != place.y)) {
-        SDL_SetWindowPosition(window_, exactPlace.x, exactPlace.y);
-      }
-      size = exact;
+      if (exact != size) SDL_SetWindowSize(window_, exact.width, exact.height);
+      if (exactPlace.x != place.x || exactPlace.y != place.y) SDL_SetWindowPosition(window_, exactPlace.x, exactPlace.y);
     }
     fullscreen_ = options_.fullscreen;
     SDL_SetWindowMinimumSize(window_, 160, 120);
