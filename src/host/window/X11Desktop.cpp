@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -43,6 +44,9 @@ bool XServerAnswers(const std::string& displayName, std::chrono::milliseconds ti
   if (child == 0) {
     // Never outlive the trial's caller, even while Xlib waits for ever.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // What Xlib says of a refused connection is said again by the real one.
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 2);
     Display* display = XOpenDisplay(displayName.c_str());
     _exit(display ? 0 : 1);  // the server closes the connection with the process
   }
