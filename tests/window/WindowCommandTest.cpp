@@ -158,7 +158,7 @@ class WindowCommandTest : public ::testing::Test {
   std::string WindowShowsThePcScreen(int width, int height, int tries) {
     std::string difference = "no screenshot of " + std::to_string(width) + "x" + std::to_string(height);
     for (int attempt = 0; attempt < tries; ++attempt) {
-      const std::string path = dir + "/shot-" + std::to_string(++shots) + ".png";
+      const std::string path = dir + "/" + shotStem + "-" + std::to_string(++shots) + ".png";
       kill(pid, SIGUSR1);
       const auto until = Clock::now() + 3s;
       while (!Exists(path) && Clock::now() < until) std::this_thread::sleep_for(2ms);
@@ -199,6 +199,7 @@ class WindowCommandTest : public ::testing::Test {
   pid_t pid = -1;
   unsigned long window = 0;
   int shots = 0;
+  std::string shotStem = "shot";  // SIGUSR1's screenshots are shotStem-N.png
 };
 
 TEST_F(WindowCommandTest, TheWindowShowsTheHelpScreenAndTheRandomDisplayAndEscEndsWith0) {
@@ -370,7 +371,10 @@ TEST_P(WindowScreensaverTest, ShowsThePcInTheGivenWindowReadsNoKeysAndEndsAtOnce
   window = c.ownersWindow ? screen.MakeWindow(800, 600) : screen.Root();
   char id[32];
   std::snprintf(id, sizeof id, "0x%lx", window);
-  std::vector<std::string> args = {c.option, "--screenshot=shot.png", "--seed=3"};
+  // No --screenshot: SIGUSR1's shots are kaleidrome-screenshot-N.png, and the end of the
+  // run writes nothing, so that its time is the signal's alone.
+  shotStem = "kaleidrome-screenshot";
+  std::vector<std::string> args = {c.option, "--seed=3"};
   if (!c.windowInEnvironment && c.ownersWindow) args[0] += std::string("=") + id;
   Start(args, server.Name(), c.windowInEnvironment ? std::vector<std::string>{std::string("XSCREENSAVER_WINDOW=") + id}
                                                    : std::vector<std::string>{});
