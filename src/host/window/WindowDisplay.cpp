@@ -23,9 +23,8 @@
 //
 // Host keys (SdlKeys.h): Ctrl+Alt+S asks for a screenshot as SIGUSR1 does, through the
 // same handler, so the file is named and numbered as SIGUSR1's are; Ctrl+Alt+R starts and
-// stops a GIF recording of the window's own (a record::GifRecorder fed from Present).
+// stops a GIF recording of the window's own (KeyRecording.h).
 #include <SDL.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -38,9 +37,8 @@
 #include <thread>
 
 #include "host/Displays.h"
-#include "host/record/CaptureLook.h"
-#include "host/record/GifRecorder.h"
 #include "host/window/FrameOutput.h"
+#include "host/window/KeyRecording.h"
 #include "host/window/ScreenPicture.h"
 #include "host/window/SdlKeys.h"
 #include "host/window/StretchedFrame.h"
@@ -139,20 +137,6 @@ struct Frame {
   int top = 0, left = 0, bottom = 0, right = 0;
 };
 
-// The N-th free name after `base` ("run.gif" -> "run-1.gif", "run-2.gif", ...).
-std::string FreeNumberedPath(const std::string& base) {
-  const size_t slash = base.rfind('/');
-  const size_t dot = base.rfind('.');
-  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  const std::string stem = hasExtension ? base.substr(0, dot) : base;
-  const std::string extension = hasExtension ? base.substr(dot) : ".gif";
-  for (int n = 1;; ++n) {
-    const std::string path = stem + "-" + std::to_string(n) + extension;
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0) return path;
-  }
-}
-
 enum class OutputChoice { Renderer, Surface, Either };
 
 // SDL's setting for how a window's surface is accelerated, taken as the person's choice
@@ -193,7 +177,9 @@ std::unique_ptr<window::FrameOutput> OpenOutput(SDL_Window* window) {
 
 class WindowDisplay final : public Display {
  public:
-  explicit WindowDisplay(DisplayOptions options) : options_(std::move(options)) {}
+  explicit WindowDisplay(DisplayOptions options)
+      : options_(std::move(options)),
+        recording_(options_.record, record::CaptureLook{options_.captureAspect, options_.monitor}) {}
   ~WindowDisplay() override { Shutdown(); }
 
   bool Open(std::string& error) override {
@@ -220,16 +206,13 @@ class WindowDisplay final : public Display {
   }
 
   void Close(const dos::Video&, const RunOutcome&) override {
-    if (recorder_) StopRecording();
+    if (recording_.Active()) StopRecording();
     Shutdown();
   }
 
   void Present(const dos::Video& video, uint64_t clockMs) override {
     if (!output_ || lost_) return;
-    shownVideo_ = &video;
-    shownClockMs_ = clockMs;
-    shownAt_ = Clock::now();
-    if (recorder_) recorder_->ShowScreen(video, clockMs);
+    recording_.Show(video, clockMs);
     picture_.Capture(video);
     modeWidth_ = picture_.Width();
     rect_ = window::PictureRect(modeWidth_, output_->PixelSize());
@@ -423,7 +406,7 @@ class WindowDisplay final : public Display {
         break;
       case window::KeyPress::Action::ToggleRecording:
         if (key.repeat) break;
-        recorder_ ? StopRecording() : StartRecording();
+        recording_.Active() ? StopRecording() : StartRecording();
         break;
       case window::KeyPress::Action::None: break;
     }
@@ -458,33 +441,20 @@ class WindowDisplay final : public Display {
   // ---- host keys ----
 
   void StartRecording() {
-    const std::string path = FreeNumberedPath(options_.record.empty() ? "kaleidrome-recording.gif" : options_.record);
-    auto recorder = std::make_unique<record::GifRecorder>(record::CaptureLook{options_.captureAspect, options_.monitor});
     std::string error;
-    if (!recorder->Open(path, error)) {
+    if (!recording_.Start(error)) {
       std::fprintf(stderr, "kaleidrome: recording: %s\n", OneLine(error).c_str());
       ShowTitle("cannot record", TitleNoteTime);
       return;
     }
-    recorder_ = std::move(recorder);
-    recordingPath_ = path;
-    if (shownVideo_) recorder_->ShowScreen(*shownVideo_, PcClockNow());
-    ShowTitle("recording " + path + " (Ctrl+Alt+R stops)", std::nullopt);
+    ShowTitle("recording " + recording_.Path() + " (Ctrl+Alt+R stops)");
   }
 
   void StopRecording() {
     std::string error;
-    const bool saved = recorder_->Finish(PcClockNow(), error);
-    recorder_.reset();
+    const bool saved = recording_.Stop(error);
     if (!saved) std::fprintf(stderr, "kaleidrome: recording: %s\n", OneLine(error).c_str());
-    if (window_ && !lost_) ShowTitle(saved ? "saved " + recordingPath_ : "recording failed", TitleNoteTime);
-  }
-
-  // The PC's clock now, from its time at the last picture: the run's clock is real.
-  uint64_t PcClockNow() const {
-    if (!shownVideo_) return shownClockMs_;
-    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - shownAt_).count();
-    return shownClockMs_ + static_cast<uint64_t>(std::max<int64_t>(0, since));
+    if (window_ && !lost_) ShowTitle(saved ? "saved " + recording_.Path() : "recording failed", TitleNoteTime);
   }
 
   // The title with a note after it, for `time` or until the next note; none: the title.
@@ -494,7 +464,7 @@ class WindowDisplay final : public Display {
     SDL_SetWindowTitle(window_, title.c_str());
     noteUntil_.reset();
     if (!note.empty() && time) noteUntil_ = Clock::now() + *time;
-    if (note.empty() && recorder_) ShowTitle("recording " + recordingPath_ + " (Ctrl+Alt+R stops)");
+    if (note.empty() && recording_.Active()) ShowTitle("recording " + recording_.Path() + " (Ctrl+Alt+R stops)");
   }
 
   void ToggleFullscreen() {
@@ -571,12 +541,7 @@ class WindowDisplay final : public Display {
   bool closeRequested_ = false;
   std::optional<dos::StopRequest> stop_;  // asked of the machine at its next look
   uint64_t keysTyped_ = 0;
-  // The last screen shown, for a recording started between pictures.
-  const dos::Video* shownVideo_ = nullptr;
-  uint64_t shownClockMs_ = 0;
-  TimePoint shownAt_;
-  std::unique_ptr<record::GifRecorder> recorder_;
-  std::string recordingPath_;
+  window::KeyRecording recording_;
   std::optional<TimePoint> noteUntil_;
 };
 
