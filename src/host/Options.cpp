@@ -271,8 +271,9 @@ number not in use).
 
 Exit status: 0 or 1 as the demo ends (1: graphics could not start); 2 a wrong command
 line or no display; 3 the machine failed (a display could not be opened or was
-lost, an output file could not be written); 124 the run was ended from outside (--stop-after, or the
-headless display ran out of scripted keys); 128+N ended by signal N.
+lost, an output file could not be written); 124 the run was ended from outside
+(--stop-after, or the headless display ran out of scripted keys); 128+N ended by
+signal N.
 
 The external 256-colour driver BGI256.BGI is looked for in the current directory and
 along PATH; the build puts one in build/drivers/.
