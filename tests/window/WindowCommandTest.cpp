@@ -412,6 +412,26 @@ TEST_P(WindowScreensaverTest, ShowsThePcInTheGivenWindowReadsNoKeysAndEndsAtOnce
   EXPECT_EQ(Err(), "");
 }
 
+TEST_F(WindowCommandTest, AScreensaverWindowThatIsNotThereIsExit3WithOneLine) {
+  struct Case {
+    const char* option;
+    const char* environment;
+    const char* says;
+  } cases[] = {
+      {"--window-id=0x1ffffe", "", "no X window 0x1ffffe"},
+      {"--root", "XSCREENSAVER_WINDOW=0x1ffffe", "no X window 0x1ffffe"},
+      {"--root", "XSCREENSAVER_WINDOW=window", "XSCREENSAVER_WINDOW"},
+  };
+  for (const Case& c : cases) {
+    Start({c.option, "--dump-screen=dump.json"}, server.Name(),
+          *c.environment ? std::vector<std::string>{c.environment} : std::vector<std::string>{});
+    EXPECT_EQ(Wait(10s), 3) << c.option << " " << c.environment << ": " << Err();
+    EXPECT_TRUE(OneLine(Err())) << Err();
+    EXPECT_NE(Err().find(c.says), std::string::npos) << Err();
+    EXPECT_FALSE(Exists(dir + "/dump.json")) << "the demo ran";
+  }
+}
+
 // ---- the desktop goes away or never answers ----
 
 TEST_F(WindowCommandTest, LosingTheXServerEndsWith3OneLineAndEveryOutputComplete) {

@@ -345,7 +345,7 @@ class WindowDisplay final : public Display {
   bool OpenForeign(std::string& reason) {
     unsigned long id = options_.windowId;
     if (id == 0) id = window::ScreensaverWindow(reason);
-    if (id == 0) return false;
+    if (id == 0 || !window::WindowExists(id, reason)) return false;
     window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(id)));
     if (!window_) {
       char hex[32];

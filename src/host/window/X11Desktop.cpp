@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <thread>
@@ -34,6 +35,12 @@ Display* XDisplayOf(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
   return info.info.x11.display;
+}
+
+volatile std::sig_atomic_t requestFailed = 0;
+int NoteError(Display*, XErrorEvent*) {
+  requestFailed = 1;
+  return 0;
 }
 
 }  // namespace
@@ -123,6 +130,26 @@ unsigned long ScreensaverWindow(std::string& reason) {
   const unsigned long root = DefaultRootWindow(display);
   XCloseDisplay(display);
   return root;
+}
+
+bool WindowExists(unsigned long id, std::string& reason) {
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "0x%lx", id);
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    reason = "cannot connect to the X display";
+    return false;
+  }
+  requestFailed = 0;
+  XErrorHandler previous = XSetErrorHandler(NoteError);
+  XWindowAttributes attributes;
+  const bool answered = XGetWindowAttributes(display, id, &attributes) != 0;
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+  if (answered && !requestFailed) return true;
+  reason = std::string("there is no X window ") + hex;
+  return false;
 }
 
 }  // namespace window

@@ -36,4 +36,8 @@ bool WatchForeignWindow(SDL_Window* window);
 // the reason when neither is there.
 unsigned long ScreensaverWindow(std::string& reason);
 
+// The X window `id` exists on the display (Xlib ends the process on a request for one
+// that does not, so it is asked on a connection of its own first). False with the reason.
+bool WindowExists(unsigned long id, std::string& reason);
+
 }  // namespace window
