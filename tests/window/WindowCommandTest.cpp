@@ -14,26 +14,24 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
-#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pty.h>
-#include <sys/socket.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <poll.h>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <optional>
 #include <thread>
 
 #include "../record/RecordTestSupport.h"
 #include "PngFile.h"
+#include "Spawn.h"
 #include "WindowPicture.h"
 #include "XScreen.h"
 #include "XvfbServer.h"
@@ -46,25 +44,20 @@ using windowtest::RgbImage;
 
 constexpr const char* Title = "Kaleidrome Figures Revue";
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
+using testsupport::ReadWholeFile;
 
 bool Exists(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0;
 }
 
-// The names in `dir` but the test's own .out and .err.
+// The names in `dir`.
 std::vector<std::string> Entries(const std::string& dir) {
   std::vector<std::string> names;
   if (DIR* d = opendir(dir.c_str())) {
     while (const dirent* entry = readdir(d)) {
       const std::string name = entry->d_name;
-      if (name != "." && name != ".." && name != ".out" && name != ".err") names.push_back(name);
+      if (name != "." && name != "..") names.push_back(name);
     }
     closedir(d);
   }
@@ -85,61 +78,33 @@ class WindowCommandTest : public ::testing::Test {
     ASSERT_TRUE(screen.Connect(server.Name(), error)) << error;
   }
   void TearDown() override {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
+    child.reset();  // a command still running is killed
     if (!::testing::Test::HasFailure()) std::system(("rm -rf " + dir).c_str());
   }
 
   // Starts kaleidrome in `dir`, standard input from /dev/null, on `display`, with
   // `environment` ("NAME=value") added.
   void Start(std::vector<std::string> args, const std::string& display, std::vector<std::string> environment = {}) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (dir + "/.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, (dir + "/.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    std::vector<std::string> envStrings = {"PATH=/usr/bin:/bin", "HOME=" + dir, "TERM=dumb"};
-    if (!display.empty()) envStrings.push_back("DISPLAY=" + display);
-    envStrings.insert(envStrings.end(), environment.begin(), environment.end());
+    testsupport::ChildOptions options;
+    options.directory = dir;
+    options.environment = {"PATH=/usr/bin:/bin", "HOME=" + dir, "TERM=dumb"};
+    if (!display.empty()) options.environment.push_back("DISPLAY=" + display);
+    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
     // The sanitizer build's settings reach the command too.
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-      if (const char* value = std::getenv(name)) envStrings.push_back(std::string(name) + "=" + value);
-    }
-    std::vector<char*> env;
-    for (std::string& e : envStrings) env.push_back(e.data());
-    env.push_back(nullptr);
+    options.sanitizerOptions = true;
     args.insert(args.begin(), KALEIDROME_EXE);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ASSERT_EQ(posix_spawn(&pid, KALEIDROME_EXE, &actions, nullptr, argv.data(), env.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    child.reset();
+    child.emplace(args, options);
   }
 
   // The exit status, or -1 when the command is still running after `timeout`; it is then
   // ended with SIGTERM, so that its screen dump shows where it stood.
-  int Wait(std::chrono::milliseconds timeout) {
-    const auto until = Clock::now() + timeout;
-    int raw = 0;
-    while (waitpid(pid, &raw, WNOHANG) == 0) {
-      if (Clock::now() > until) {
-        kill(pid, SIGTERM);
-        for (int i = 0; i < 500 && waitpid(pid, &raw, WNOHANG) == 0; ++i) std::this_thread::sleep_for(10ms);
-        kill(pid, SIGKILL);
-        waitpid(pid, &raw, 0);
-        pid = -1;
-        return -1;
-      }
-      std::this_thread::sleep_for(10ms);
-    }
-    pid = -1;
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw);
-  }
+  int Wait(std::chrono::milliseconds timeout) { return child->Wait(timeout).status; }
 
-  std::string Err() { return ReadFile(dir + "/.err"); }
+  // The command's standard error, so far while it runs.
+  std::string Err() { return child ? child->ErrSoFar() : ""; }
+
+  void Signal(int signal) { child->Signal(signal); }
 
   void FindTheWindow() {
     window = screen.FindWindow(Title, 10s);
@@ -159,7 +124,7 @@ class WindowCommandTest : public ::testing::Test {
     std::string difference = "no screenshot of " + std::to_string(width) + "x" + std::to_string(height);
     for (int attempt = 0; attempt < tries; ++attempt) {
       const std::string path = dir + "/" + shotStem + "-" + std::to_string(++shots) + ".png";
-      kill(pid, SIGUSR1);
+      Signal(SIGUSR1);
       const auto until = Clock::now() + 3s;
       while (!Exists(path) && Clock::now() < until) std::this_thread::sleep_for(2ms);
       record::IndexedImage picture;
@@ -191,12 +156,17 @@ class WindowCommandTest : public ::testing::Test {
     return Exists(path);
   }
 
-  bool Running() { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+  // The command has not ended (it is not reaped here).
+  bool Running() {
+    if (!child) return false;
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(child->Pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+  }
 
   windowtest::XvfbServer server;
   windowtest::XScreen screen;
   std::string dir;
-  pid_t pid = -1;
+  std::optional<testsupport::Child> child;
   unsigned long window = 0;
   int shots = 0;
   std::string shotStem = "shot";  // SIGUSR1's screenshots are shotStem-N.png
@@ -216,7 +186,7 @@ TEST_F(WindowCommandTest, TheWindowShowsTheHelpScreenAndTheRandomDisplayAndEscEn
   EXPECT_EQ(WindowShowsThePcScreen(640, 480, 20), "");  // the random display, VGA 640x480
   Keys({"Escape"});
   EXPECT_EQ(Wait(10s), 0) << Err();
-  const nlohmann::json dump = nlohmann::json::parse(ReadFile(dir + "/dump.json"));
+  const nlohmann::json dump = nlohmann::json::parse(ReadWholeFile(dir + "/dump.json"));
   EXPECT_EQ(dump["ended_by"], "exit");
   EXPECT_EQ(dump["screen"], "text");
 }
@@ -242,7 +212,7 @@ TEST_F(WindowCommandTest, ClosingTheWindowEndsTheDemoItsOwnWayWith0) {
   // The closing screen (from the help screen: the banner alone) and its one-second
   // pause came first.
   EXPECT_GE(Clock::now() - closed, 1s);
-  const nlohmann::json dump = nlohmann::json::parse(ReadFile(dir + "/dump.json"));
+  const nlohmann::json dump = nlohmann::json::parse(ReadWholeFile(dir + "/dump.json"));
   EXPECT_EQ(dump["ended_by"], "exit");
   EXPECT_EQ(dump["screen"], "text");
   const std::string rows = dump["text"]["rows"].dump();
@@ -269,10 +239,10 @@ TEST_F(WindowCommandTest, ASignalEndsTheRunPromptlyWithItsStatus) {
   FindTheWindow();
   std::this_thread::sleep_for(300ms);
   const auto sent = Clock::now();
-  kill(pid, SIGTERM);
+  Signal(SIGTERM);
   EXPECT_EQ(Wait(10s), 128 + SIGTERM) << Err();
   EXPECT_LT(Clock::now() - sent, 1s);
-  const nlohmann::json dump = nlohmann::json::parse(ReadFile(dir + "/dump.json"));
+  const nlohmann::json dump = nlohmann::json::parse(ReadWholeFile(dir + "/dump.json"));
   EXPECT_EQ(dump["ended_by"], "signal");
 }
 
@@ -301,7 +271,7 @@ TEST_F(WindowCommandTest, CtrlAltSWritesTheScreenshotThatSigusr1WritesAndIsNotTy
   EXPECT_NE(screen.Title(window).find("screenshot"), std::string::npos) << screen.Title(window);
   std::this_thread::sleep_for(300ms);  // time enough for the demo to leave the help screen, had it seen a key
   const std::string bySignal = dir + "/shot-" + std::to_string(++shots) + ".png";
-  kill(pid, SIGUSR1);
+  Signal(SIGUSR1);
   ASSERT_TRUE(WaitForFile(bySignal, 3s)) << Err();
   record::IndexedImage keyShot, signalShot;
   std::string error;
@@ -405,7 +375,7 @@ TEST_P(WindowScreensaverTest, ShowsThePcInTheGivenWindowReadsNoKeysAndEndsAtOnce
   }
   ASSERT_TRUE(Running()) << Err();
   const auto sent = Clock::now();
-  kill(pid, SIGTERM);
+  Signal(SIGTERM);
   EXPECT_EQ(Wait(5s), 128 + SIGTERM) << Err();
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
   EXPECT_LE(took.count(), 100) << "SIGTERM took " << took.count() << " ms";
@@ -445,7 +415,7 @@ TEST_F(WindowCommandTest, LosingTheXServerEndsWith3OneLineAndEveryOutputComplete
   EXPECT_EQ(Wait(10s), 3) << Err();
   EXPECT_TRUE(OneLine(Err())) << Err();
   EXPECT_NE(Err().find("lost"), std::string::npos) << Err();
-  const nlohmann::json dump = nlohmann::json::parse(ReadFile(dir + "/dump.json"));
+  const nlohmann::json dump = nlohmann::json::parse(testsupport::ReadWholeFile(dir + "/dump.json"));
   EXPECT_EQ(dump["exit"], 3);
   EXPECT_EQ(dump["screen"], "graphics");
   recordtest::PlayedGif gif;
@@ -454,7 +424,7 @@ TEST_F(WindowCommandTest, LosingTheXServerEndsWith3OneLineAndEveryOutputComplete
   EXPECT_GE(gif.frames.size(), 2u);
   record::IndexedImage shot;
   EXPECT_TRUE(windowtest::ReadIndexedPng(dir + "/shot.png", shot, why)) << why;
-  EXPECT_NE(ReadFile(dir + "/trace.txt").find("InitGraph"), std::string::npos);
+  EXPECT_NE(testsupport::ReadWholeFile(dir + "/trace.txt").find("InitGraph"), std::string::npos);
   EXPECT_EQ(Entries(dir), (std::vector<std::string>{"dump.json", "run.gif", "shot.png", "trace.txt"}))
       << "temporary files left";
 }
@@ -513,9 +483,9 @@ TEST_F(WindowCommandTest, AnXServerThatNeverAnswersIsGivenUpAfterTwoSeconds) {
 
   // In a terminal, auto shows the PC there: the terminal display's alternate screen.
   int master = -1;
-  const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const pid_t terminal = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(terminal, 0);
+  if (terminal == 0) {
     chdir(dir.c_str());
     setenv("DISPLAY", silent.Display().c_str(), 1);
     setenv("TERM", "xterm-256color", 1);
@@ -526,7 +496,7 @@ TEST_F(WindowCommandTest, AnXServerThatNeverAnswersIsGivenUpAfterTwoSeconds) {
   std::string output;
   int raw = 0;
   const auto until = Clock::now() + 10s;
-  while (waitpid(child, &raw, WNOHANG) == 0 && Clock::now() < until) {
+  while (waitpid(terminal, &raw, WNOHANG) == 0 && Clock::now() < until) {
     pollfd p{master, POLLIN, 0};
     if (poll(&p, 1, 20) > 0) {
       char buffer[4096];
@@ -534,9 +504,9 @@ TEST_F(WindowCommandTest, AnXServerThatNeverAnswersIsGivenUpAfterTwoSeconds) {
       if (n > 0) output.append(buffer, static_cast<size_t>(n));
     }
   }
-  if (waitpid(child, &raw, WNOHANG) == 0) {
-    kill(child, SIGKILL);
-    waitpid(child, &raw, 0);
+  if (waitpid(terminal, &raw, WNOHANG) == 0) {
+    kill(terminal, SIGKILL);
+    waitpid(terminal, &raw, 0);
   }
   close(master);
   EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 124) << "status " << raw;
