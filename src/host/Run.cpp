@@ -10,7 +10,8 @@
 
 #include <unistd.h>
 
-#include <csignal>
+#include <cerrno>
+
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -20,9 +21,11 @@
 #include "platform/dos/Machine.h"
 #include "host/DemoRun.h"
 #include "host/Display.h"
+#include "host/ErrorLine.h"
 #include "host/Options.h"
 #include "host/OutputFile.h"
 #include "host/ScreenDump.h"
+#include "host/Signals.h"
 #include "host/record/GifRecorder.h"
 #include "host/record/Picture.h"
 
@@ -33,29 +36,6 @@
 namespace host {
 
 namespace {
-
-volatile std::sig_atomic_t endSignal = 0;
-volatile std::sig_atomic_t screenshotRequests = 0;
-
-void OnEndSignal(int signal) { endSignal = signal; }
-void OnScreenshotSignal(int) { screenshotRequests = screenshotRequests + 1; }
-
-void InstallSignalHandlers() {
-  struct sigaction action{};
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a signal cuts waits short
-  action.sa_handler = OnEndSignal;
-  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
-    // A signal ignored when the process started (nohup, a background job's SIGINT)
-    // stays ignored, as the shell asked.
-    struct sigaction previous{};
-    if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-    sigaction(signal, &action, nullptr);
-  }
-  action.sa_handler = OnScreenshotSignal;
-  sigaction(SIGUSR1, &action, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a write error, reported as such
-}
 
 // An ostream over an OutputFile's stdio stream, for the graphics library's trace.
 class OutputStreamBuf final : public std::streambuf {
@@ -142,11 +122,45 @@ std::string NumberedScreenshotPath(const std::string& path, int n) {
 
 // Fails early, before the demo starts, when an output could not be written at the end.
 bool CheckWritable(const std::string& path, std::string_view what, std::string& error) {
-  if (path.empty()) return true;
-  OutputFile probe;
-  if (!probe.Open(path, what, error)) return false;
-  probe.Abandon();
-  return true;
+  return path.empty() || OutputFile::Check(path, what, error);
+}
+
+// Two outputs that would replace the same file: only the last written would survive.
+bool SameFileTwice(const Options& options, std::string& error) {
+  const std::pair<const std::string*, const char*> outputs[] = {
+      {&options.trace, "--trace"}, {&options.record, "--record"},
+      {&options.screenshot, "--screenshot"}, {&options.dumpScreen, "--dump-screen"}};
+  struct Seen {
+    std::string identity;
+    const std::string* path;
+    const char* what;
+  };
+  std::vector<Seen> seen;
+  for (const auto& [path, what] : outputs) {
+    if (path->empty()) continue;
+    const std::optional<std::string> identity = OutputFile::Identity(*path);
+    if (!identity) continue;
+    for (const Seen& other : seen) {
+      if (other.identity != *identity) continue;
+      error = std::string(other.what) + " and " + what + " name the same file ('" + *other.path + "' and '" +
+              *path + "')";
+      return true;
+    }
+    seen.push_back({*identity, path, what});
+  }
+  return false;
+}
+
+// Writes the help or the version, which fails like any output: a full disk, a closed
+// standard output.
+int WriteToStandardOutput(std::ostream& out, std::ostream& err, std::string_view what, const std::string& text) {
+  errno = 0;
+  out << text;
+  out.flush();
+  if (out) return 0;
+  const int error = errno != 0 ? errno : EIO;
+  WriteErrorLine(err, std::string(what) + ": cannot write to standard output: " + std::strerror(error));
+  return 3;
 }
 
 }  // namespace
@@ -154,28 +168,32 @@ bool CheckWritable(const std::string& path, std::string_view what, std::string& 
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const ParsedOptions parsed = ParseOptions(args);
   if (!parsed.ok) {
-    err << "kaleidrome: " << parsed.error << "\n";
+    WriteErrorLine(err, parsed.error);
     return 2;
   }
   const Options& options = parsed.options;
-  if (options.help) {
-    out << UsageText();
-    return 0;
-  }
+  if (options.help) return WriteToStandardOutput(out, err, "--help", UsageText());
   if (options.version) {
-    out << "kaleidrome " KALEIDROME_VERSION " (Kaleidrome Figures Revue, Version 2.0)\n";
-    return 0;
+    return WriteToStandardOutput(out, err, "--version",
+                                 "kaleidrome " KALEIDROME_VERSION " (Kaleidrome Figures Revue, Version 2.0)\n");
+  }
+  {
+    std::string sameFile;
+    if (SameFileTwice(options, sameFile)) {
+      WriteErrorLine(err, sameFile);
+      return 2;
+    }
   }
 
   DisplayPick pick = PickDisplay(options);
   if (!pick.display) {
-    err << "kaleidrome: " << pick.error << "\n";
+    WriteErrorLine(err, pick.error);
     return 2;
   }
 
   const std::optional<bgi::AdapterKind> adapter = bgi::ParseAdapterName(options.adapter);
   if (!adapter) {
-    err << "kaleidrome: --adapter: unknown adapter '" << options.adapter << "'\n";
+    WriteErrorLine(err, "--adapter: unknown adapter '" + options.adapter + "'");
     return 2;
   }
 
@@ -192,18 +210,18 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
 
   // Before any output file is opened, so that a signal from here on ends the run through
   // the normal path and leaves no temporary file behind.
-  InstallSignalHandlers();
+  signals::Install();
   std::string error;
   for (const auto& [path, what] : {std::pair{options.dumpScreen, "--dump-screen"},
                                    std::pair{options.screenshot, "--screenshot"}}) {
     if (!CheckWritable(path, what, error)) {
-      err << "kaleidrome: " << error << "\n";
+      WriteErrorLine(err, error);
       return 3;
     }
   }
   OutputFile traceFile;
   if (!options.trace.empty() && !traceFile.Open(options.trace, "--trace", error)) {
-    err << "kaleidrome: " << error << "\n";
+    WriteErrorLine(err, error);
     return 3;
   }
   OutputStreamBuf traceBuffer(traceFile);
@@ -212,13 +230,13 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (!options.record.empty()) {
     recorder = std::make_unique<record::GifRecorder>();
     if (!recorder->Open(options.record, error)) {
-      err << "kaleidrome: --record: " << error << "\n";
+      WriteErrorLine(err, "--record: " + error);
       return 3;
     }
   }
 
   if (!pick.display->Open(error)) {
-    err << "kaleidrome: " << error << "\n";
+    WriteErrorLine(err, error);
     return 3;
   }
 
@@ -227,14 +245,14 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   bgi::Library graphics(machine, bgi::AdapterConfig{*adapter, options.videoMemoryKb});
   bgi::LibraryScope graphicsScope(graphics);
   if (!options.trace.empty()) graphics.SetTrace(&traceStream);
-  machine.SetSignalFlag(&endSignal);
+  machine.SetSignalFlag(signals::EndFlag());
   machine.AddScreenSink(pick.display.get());
   if (recorder) machine.AddScreenSink(recorder.get());
 
   std::vector<std::string> lateErrors;
   int screenshotsTaken = 0;
   machine.SetSyncHook([&] {
-    while (screenshotsTaken < screenshotRequests) {
+    if (signals::TakeScreenshotRequest()) {
       ++screenshotsTaken;
       std::string shotError;
       const std::string path = NumberedScreenshotPath(options.screenshot, screenshotsTaken);
@@ -269,7 +287,10 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
       status = 3;
     }
   }
-  for (const std::string& line : lateErrors) err << "kaleidrome: " << line << "\n";
+  // A signal that came once the demo had ended (while an output waited for a FIFO's
+  // reader, say) still ends the process as that signal.
+  if (signals::EndSignal() != 0 && outcome.reason != dos::EndReason::Signal) status = 128 + signals::EndSignal();
+  for (const std::string& line : lateErrors) WriteErrorLine(err, line);
   return status;
 }
 
