@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -91,7 +93,9 @@ Child::Child(const std::vector<std::string>& args, const SpawnOptions& options) 
   env.push_back(nullptr);
 
   const int in = ::open(options.stdinPath.c_str(), O_RDONLY | O_CLOEXEC);
-  const int out = ::open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const std::string outTarget = options.stdoutPath ? *options.stdoutPath : outPath_;
+  const bool closeOut = outTarget.empty();
+  const int out = ::open(closeOut ? "/dev/null" : outTarget.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   const int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (in < 0 || out < 0 || err < 0) throw std::runtime_error("cannot open the child's standard files");
   ::fchmod(out, 0666);
@@ -104,11 +108,14 @@ Child::Child(const std::vector<std::string>& args, const SpawnOptions& options) 
   if (pid_ == 0) {
     ::dup2(in, 0);
     ::dup2(out, 1);
+    if (closeOut) ::close(1);
     ::dup2(err, 2);
     if (::chdir(options.directory.c_str()) != 0) ::_exit(120);
-    if (options.fileSizeLimit) {
-      ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
-      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(121);
+    if (options.fileSizeLimit && ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(121);
+    if (options.bindMount &&
+        (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+         ::mount(options.bindMount->first.c_str(), options.bindMount->second.c_str(), nullptr, MS_BIND, nullptr) != 0)) {
+      ::_exit(124);
     }
     if (options.asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
       ::_exit(122);
@@ -161,6 +168,30 @@ bool Child::WaitUntilCatching(int signal, std::chrono::milliseconds timeout) {
 }
 
 void Child::Signal(int signal) { ::kill(pid_, signal); }
+
+unsigned long long Child::SignalMask(const char* field) const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  std::string line;
+  const std::string prefix = std::string(field) + ":";
+  while (std::getline(status, line)) {
+    if (line.rfind(prefix, 0) == 0) return std::strtoull(line.c_str() + prefix.size(), nullptr, 16);
+  }
+  return 0;
+}
+
+Outcome Child::WaitAtMost(std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    siginfo_t info{};
+    // WNOWAIT: only a look; Wait() collects the status and the usage.
+    if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_) {
+      return Wait();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ::kill(pid_, SIGKILL);
+  return Wait();
+}
 
 Outcome Child::Wait() {
   Outcome outcome;

@@ -1,13 +1,15 @@
 // The kaleidrome command run as a child process for the robustness tests: in a
 // directory of its own, with a PATH of the test's choosing, optionally as the user
-// "nobody" or with a limit on the size of the files it writes, optionally sent a signal
-// at a moment of the test's choosing once it can act on one.
+// "nobody" or with a limit on the size of the files it writes, or with a file bound over
+// another in a mount namespace of its own, optionally sent a signal at a moment of the
+// test's choosing once it can act on one.
 #pragma once
 
 #include <sys/types.h>
 
 #include <chrono>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -17,8 +19,13 @@ struct SpawnOptions {
   std::string directory;                 // the child's current directory
   std::optional<std::string> path;       // PATH; unset when empty optional
   bool asNobody = false;                 // drop to uid/gid 65534 (the tests run as root)
-  std::optional<long> fileSizeLimit;     // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
+  std::optional<long> fileSizeLimit;     // RLIMIT_FSIZE in bytes (SIGXFSZ left as it is)
   std::string stdinPath = "/dev/null";
+  // Standard output: a file of the test's (Outcome::out), or this path ("" closes it).
+  std::optional<std::string> stdoutPath;
+  // {source, target}: source bound over target (as containers mount single files), in
+  // a mount namespace of the child's own, so that nothing outside sees it.
+  std::optional<std::pair<std::string, std::string>> bindMount;
   // Added to ASAN_OPTIONS in the sanitizer build ("quarantine_size_mb=0", say).
   std::string asanOptions;
 };
@@ -46,6 +53,10 @@ class Child {
   long StatusKb(const char* field) const;
   void Signal(int signal);
   Outcome Wait();
+  // Waits at most `timeout`, then kills the child (status 1000 + SIGKILL).
+  Outcome WaitAtMost(std::chrono::milliseconds timeout);
+  // The child's /proc status line "SigBlk", "SigCgt"... as a mask; 0 once it is gone.
+  unsigned long long SignalMask(const char* field) const;
 
  private:
   pid_t pid_ = -1;
