@@ -104,9 +104,11 @@ TEST_P(OutputFailureTest, Exit3WithOneLineAndNoHalfFile) {
   std::vector<std::string> earlier;
   for (const std::string& name : before) earlier.push_back(contents(name));
   // Ten minutes of the random display: enough trace and recording to pass the limit.
-  const Outcome outcome = RunKaleidrome({"--display=headless", "--seed=5", "--keys=+100 Enter", "--stop-after=600000",
-                               std::string(c.option) + "=" + c.target},
-                              {.directory = dir.Path(), .asNobody = c.asNobody, .fileSizeLimit = c.fileSizeLimit});
+  // A write that blocks for ever (a FIFO opened with no reader) is a failure, not a hang.
+  Child child({"--display=headless", "--seed=5", "--keys=+100 Enter", "--stop-after=600000",
+               std::string(c.option) + "=" + c.target},
+              {.directory = dir.Path(), .asNobody = c.asNobody, .fileSizeLimit = c.fileSizeLimit});
+  const Outcome outcome = child.WaitAtMost(std::chrono::seconds(60));
   EXPECT_EQ(outcome.status, 3);
   EXPECT_TRUE(OneLine(outcome.err)) << outcome.err;
   EXPECT_NE(outcome.err.find(c.option), std::string::npos) << outcome.err;
