@@ -151,6 +151,10 @@ bool SameFileTwice(const Options& options, std::string& error) {
   return false;
 }
 
+// The status of a failure of the machine before the demo starts: 3, or 128 + N when
+// signal N came meanwhile (while an output waited for a FIFO's reader, say).
+int MachineFailure() { return signals::EndSignal() != 0 ? 128 + signals::EndSignal() : 3; }
+
 // Writes the help or the version, which fails like any output: a full disk, a closed
 // standard output.
 int WriteToStandardOutput(std::ostream& out, std::ostream& err, std::string_view what, const std::string& text) {
@@ -216,13 +220,13 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
                                    std::pair{options.screenshot, "--screenshot"}}) {
     if (!CheckWritable(path, what, error)) {
       WriteErrorLine(err, error);
-      return 3;
+      return MachineFailure();
     }
   }
   OutputFile traceFile;
   if (!options.trace.empty() && !traceFile.Open(options.trace, "--trace", error)) {
     WriteErrorLine(err, error);
-    return 3;
+    return MachineFailure();
   }
   OutputStreamBuf traceBuffer(traceFile);
   std::ostream traceStream(&traceBuffer);
@@ -231,7 +235,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     recorder = std::make_unique<record::GifRecorder>();
     if (!recorder->Open(options.record, error)) {
       WriteErrorLine(err, "--record: " + error);
-      return 3;
+      return MachineFailure();
     }
   }
 

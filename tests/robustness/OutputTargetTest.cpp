@@ -89,13 +89,37 @@ const auto Names = [](std::vector<std::string> names) {
 const std::string LongName(size_t length) { return std::string(length - 4, 'n') + ".txt"; }
 
 const TargetCase Cases[] = {
-    {"DumpToDevStdoutGoesWhereStandardOutputGoes", Nothing, Outputs({"--dump-screen=/dev/stdout"}), StdoutTo("out.json"),
+    // In a /dev of its own: the fault this shows replaces /dev/stdout itself as root.
+    {"DumpToDevStdoutGoesWhereStandardOutputGoes", Nothing, Outputs({"--dump-screen=/dev/stdout"}),
+     [](const ScratchDirectory& d, SpawnOptions& s) {
+       s.stdoutPath = d / "out.json";
+       s.privateDev = true;
+     },
      0, "",
      [](const ScratchDirectory& d, const Outcome&) {
        EXPECT_TRUE(IsDump(ReadFile(d / "out.json"), 0)) << ReadFile(d / "out.json");
-       EXPECT_TRUE(IsSymlink("/dev/stdout")) << "/dev/stdout itself was replaced";
        EXPECT_EQ(d.Names(), std::vector<std::string>{"out.json"});
      }},
+    {"DumpToDevStdoutAsAnotherUser", Nothing, Outputs({"--dump-screen=/dev/stdout"}),
+     [](const ScratchDirectory& d, SpawnOptions& s) {
+       s.stdoutPath = d / "out.json";
+       s.asNobody = true;
+       s.privateDev = true;
+     },
+     0, "",
+     [](const ScratchDirectory& d, const Outcome&) {
+       EXPECT_TRUE(IsDump(ReadFile(d / "out.json"), 0)) << ReadFile(d / "out.json");
+       EXPECT_EQ(d.Names(), std::vector<std::string>{"out.json"});
+     }},
+    {"TraceIntoAFifoNobodyReadsSigtermIs143", [](const ScratchDirectory& d) { ::mkfifo((d / "fifo").c_str(), 0666); },
+     Outputs({"--trace=fifo"}), Plain, 143,
+     "kaleidrome: --trace: cannot write 'fifo': a signal came while waiting for a process to read the FIFO\n",
+     Names({"fifo"}),
+     [](Child& child, const ScratchDirectory&) {
+       std::this_thread::sleep_for(700ms);  // the trace is opened before the demo starts
+       child.Signal(SIGTERM);
+     },
+     1500ms},
     {"DumpThroughASymlinkToProcSelfFd1", [](const ScratchDirectory& d) { ::symlink("/proc/self/fd/1", (d / "link").c_str()); },
      Outputs({"--dump-screen=link"}), StdoutTo("out.json"), 0, "",
      [](const ScratchDirectory& d, const Outcome&) {

@@ -8,6 +8,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,10 +113,27 @@ Child::Child(const std::vector<std::string>& args, const SpawnOptions& options) 
     ::dup2(err, 2);
     if (::chdir(options.directory.c_str()) != 0) ::_exit(120);
     if (options.fileSizeLimit && ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(121);
-    if (options.bindMount &&
-        (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-         ::mount(options.bindMount->first.c_str(), options.bindMount->second.c_str(), nullptr, MS_BIND, nullptr) != 0)) {
+    if ((options.bindMount || options.privateDev) &&
+        (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)) {
       ::_exit(124);
+    }
+    if (options.bindMount &&
+        ::mount(options.bindMount->first.c_str(), options.bindMount->second.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      ::_exit(124);
+    }
+    if (options.privateDev) {
+      if (::mount("tmpfs", "/dev", "tmpfs", MS_NOSUID, "mode=0755") != 0) ::_exit(125);
+      const char* const links[][2] = {{"/proc/self/fd", "/dev/fd"}, {"/proc/self/fd/0", "/dev/stdin"},
+                                      {"/proc/self/fd/1", "/dev/stdout"}, {"/proc/self/fd/2", "/dev/stderr"}};
+      for (const auto& link : links) {
+        if (::symlink(link[0], link[1]) != 0) ::_exit(125);
+      }
+      const std::pair<const char*, dev_t> devices[] = {
+          {"/dev/null", makedev(1, 3)}, {"/dev/zero", makedev(1, 5)}, {"/dev/full", makedev(1, 7)},
+          {"/dev/random", makedev(1, 8)}, {"/dev/urandom", makedev(1, 9)}};
+      for (const auto& [name, device] : devices) {
+        if (::mknod(name, S_IFCHR | 0666, device) != 0 || ::chmod(name, 0666) != 0) ::_exit(125);
+      }
     }
     if (options.asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
       ::_exit(122);

@@ -26,6 +26,9 @@ struct SpawnOptions {
   // {source, target}: source bound over target (as containers mount single files), in
   // a mount namespace of the child's own, so that nothing outside sees it.
   std::optional<std::pair<std::string, std::string>> bindMount;
+  // A /dev of the child's own (a tmpfs with the std* and fd links and the null, full,
+  // zero and random devices), for a case whose failure would replace /dev/stdout.
+  bool privateDev = false;
   // Added to ASAN_OPTIONS in the sanitizer build ("quarantine_size_mb=0", say).
   std::string asanOptions;
 };
