@@ -40,10 +40,10 @@ std::optional<dos::ScriptedKey> NumberedKey(std::string_view token) {
   dos::ScriptedKey key;
   std::string_view digits;
   if (startsWith("code+")) {
-    key.kind = dos::ScriptedKey::Kind::Char;
+    key.key.kind = dos::PcKey::Kind::Char;
     digits = token.substr(5);
   } else if (startsWith("scan+")) {
-    key.kind = dos::ScriptedKey::Kind::Extended;
+    key.key.kind = dos::PcKey::Kind::Extended;
     digits = token.substr(5);
   } else {
     return std::nullopt;
@@ -54,14 +54,14 @@ std::optional<dos::ScriptedKey> NumberedKey(std::string_view token) {
     if (ch < '0' || ch > '9') return std::nullopt;
     value = value * 10 + (ch - '0');
   }
-  if (value > 255 || (key.kind == dos::ScriptedKey::Kind::Extended && value == 0)) return std::nullopt;
-  key.code = static_cast<uint8_t>(value);
+  if (value > 255 || (key.key.kind == dos::PcKey::Kind::Extended && value == 0)) return std::nullopt;
+  key.key.code = static_cast<uint8_t>(value);
   return key;
 }
 
 // The token FormatKeyScript writes for a key.
-std::string KeyToken(const dos::ScriptedKey& key) {
-  using Kind = dos::ScriptedKey::Kind;
+std::string KeyToken(const dos::PcKey& key) {
+  using Kind = dos::PcKey::Kind;
   if (key.kind == Kind::Break) return "Ctrl+Break";
   if (key.kind == Kind::Extended) {
     static const struct {
@@ -141,7 +141,7 @@ KeyScriptResult ParseKeyScript(std::string_view script) {
     }
     const int printable = PrintableCode(token);
     if (printable >= 0) {
-      result.keys.push_back({clock, dos::ScriptedKey::Kind::Char, static_cast<uint8_t>(printable)});
+      result.keys.push_back({clock, {PcKey::Kind::Char, static_cast<uint8_t>(printable)}});
       continue;
     }
     if (std::optional<dos::ScriptedKey> numbered = NumberedKey(token)) {
@@ -150,10 +150,7 @@ KeyScriptResult ParseKeyScript(std::string_view script) {
       continue;
     }
     if (const std::optional<PcKey> key = KeyByName(token)) {
-      dos::ScriptedKey scripted{clock, dos::ScriptedKey::Kind::Char, key->code};
-      if (key->kind == PcKey::Kind::Extended) scripted.kind = dos::ScriptedKey::Kind::Extended;
-      if (key->kind == PcKey::Kind::Break) scripted.kind = dos::ScriptedKey::Kind::Break;
-      result.keys.push_back(scripted);
+      result.keys.push_back({clock, *key});
       continue;
     }
     result.ok = false;
@@ -185,7 +182,7 @@ std::string FormatKeyScript(const std::vector<dos::ScriptedKey>& keys, size_t li
       append("+" + std::to_string(wait));
       clock += wait;
     }
-    append(KeyToken(key));
+    append(KeyToken(key.key));
   }
   return out;
 }

@@ -48,7 +48,7 @@ const std::vector<std::string>& AdapterNames() {
   return names;
 }
 
-ParsedOptions ParseOptions(const std::vector<std::string>& args) {
+ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::vector<std::string>& displayNames) {
   ParsedOptions parsed;
   Options& o = parsed.options;
   auto fail = [&](std::string message) {
@@ -80,11 +80,14 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
 
     uint64_t number = 0;
     if (name == "display") {
-      if (value == "auto") o.display = DisplayChoice::Auto;
-      else if (value == "window") o.display = DisplayChoice::Window;
-      else if (value == "terminal") o.display = DisplayChoice::Terminal;
-      else if (value == "headless") o.display = DisplayChoice::Headless;
-      else return fail(option + ": '" + value + "' is not auto, window, terminal or headless");
+      if (value != "auto" && std::find(displayNames.begin(), displayNames.end(), value) == displayNames.end()) {
+        std::string names = "auto";
+        for (size_t n = 0; n < displayNames.size(); ++n) {
+          names += (n + 1 == displayNames.size() ? " or " : ", ") + displayNames[n];
+        }
+        return fail(option + ": '" + value + "' is not " + names);
+      }
+      o.display = value;
     } else if (name == "adapter") {
       const auto& names = AdapterNames();
       if (std::find(names.begin(), names.end(), value) == names.end()) {

@@ -11,11 +11,10 @@
 
 namespace host {
 
-enum class DisplayChoice { Auto, Window, Terminal, Headless };
 enum class ClockChoice { Real, Virtual };
 
 struct Options {
-  DisplayChoice display = DisplayChoice::Auto;
+  std::string display = "auto";  // "auto" or a display's name (Displays.h)
   std::string adapter = "svga";
   int videoMemoryKb = 1024;
   bool mono = false;
@@ -39,7 +38,9 @@ struct ParsedOptions {
   std::string error;  // one line naming the offending option or token
 };
 
-ParsedOptions ParseOptions(const std::vector<std::string>& args);
+// `displayNames` are the names that --display takes besides "auto", in the order the
+// error line lists them (the command passes its display table's).
+ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::vector<std::string>& displayNames);
 
 // The adapter names that --adapter takes, in the order --help lists them.
 const std::vector<std::string>& AdapterNames();

@@ -1,28 +1,29 @@
-// Putting the PC together for one run of the demo.
+// The kaleidrome command: the options, the display from the table, the outputs opened,
+// the run built (PcRun), and the outputs written however it ended.
 //
-//   options -> display (headless | terminal | window)
-//           -> Machine(config, display) + graphics Library(adapter) + recorder
-//           -> Main() until RunEnded -> Close(display) -> trace, GIF, PNG, dump
+//   options -> display (Displays.h) -> PcSetup -> PcRun(setup, display) + recorder
+//           -> Run(Main) until RunEnded -> Close(display) -> trace, GIF, PNG, dump
 //
 // Every way out of the demo (its own exit, --stop-after, the script running out, a
-// signal) arrives here as dos::RunEnded, so the outputs are always written.
+// signal, the window closed) ends the run through the machine, so the outputs are
+// always written.
 #include "host/Run.h"
 
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <cstring>
 #include <memory>
 #include <ostream>
 #include <streambuf>
 
+#include "app/Main.h"
 #include "platform/bgi/Library.h"
 #include "platform/dos/Machine.h"
-#include "host/DemoRun.h"
-#include "host/Display.h"
+#include "host/Displays.h"
 #include "host/ErrorLine.h"
 #include "host/Options.h"
+#include "host/PcRun.h"
 #include "host/OutputFile.h"
 #include "host/ScreenDump.h"
 #include "host/Signals.h"
@@ -58,53 +59,37 @@ class OutputStreamBuf final : public std::streambuf {
 
 struct DisplayPick {
   std::unique_ptr<Display> display;
-  bool headless = false;
+  bool virtualClock = false;
   std::string error;
 };
 
 DisplayPick PickDisplay(const Options& options) {
   DisplayPick pick;
-  [[maybe_unused]] DisplayOptions displayOptions{options.scale, options.fullscreen};
-  switch (options.display) {
-    case DisplayChoice::Headless:
-      pick.display = MakeHeadlessDisplay();
-      pick.headless = true;
+  const DisplayOptions displayOptions{options.scale, options.fullscreen};
+  std::string reason;
+  if (options.display == "auto") {
+    for (const DisplayEntry& entry : DisplayTable()) {
+      if (!entry.automatic || entry.missing || !entry.available(reason)) continue;
+      pick.display = entry.make(displayOptions);
+      pick.virtualClock = entry.virtualClock;
       return pick;
-    case DisplayChoice::Terminal:
-#ifdef KALEIDROME_HAVE_TERMINAL
-      if (!TerminalAvailable()) {
-        pick.error = "--display=terminal: standard input and output must both be a terminal";
-      } else {
-        pick.display = MakeTerminalDisplay(displayOptions);
-      }
-#else
-      pick.error = "--display=terminal: this build has no terminal display";
-#endif
-      return pick;
-    case DisplayChoice::Window:
-#ifdef KALEIDROME_HAVE_WINDOW
-      pick.display = MakeWindowDisplay(displayOptions);
-#else
-      pick.error = "--display=window: this build has no window display (SDL2 was not found)";
-#endif
-      return pick;
-    case DisplayChoice::Auto:
-#ifdef KALEIDROME_HAVE_WINDOW
-      if (DesktopAvailable()) {
-        pick.display = MakeWindowDisplay(displayOptions);
-        return pick;
-      }
-#endif
-#ifdef KALEIDROME_HAVE_TERMINAL
-      if (TerminalAvailable()) {
-        pick.display = MakeTerminalDisplay(displayOptions);
-        return pick;
-      }
-#endif
-      pick.error =
-          "--display=auto: no graphical desktop and no terminal on standard input and output; "
-          "use --display=headless";
-      return pick;
+    }
+    pick.error =
+        "--display=auto: no graphical desktop and no terminal on standard input and output; "
+        "use --display=headless";
+    return pick;
+  }
+  const DisplayEntry* entry = FindDisplay(options.display);
+  const std::string option = "--display=" + options.display + ": ";
+  if (!entry) {
+    pick.error = option + "no such display";  // ParseOptions took only the table's names
+  } else if (entry->missing) {
+    pick.error = option + entry->missing;
+  } else if (entry->checkWhenNamed && !entry->available(reason)) {
+    pick.error = option + reason;
+  } else {
+    pick.display = entry->make(displayOptions);
+    pick.virtualClock = entry->virtualClock;
   }
   return pick;
 }
@@ -170,7 +155,9 @@ int WriteToStandardOutput(std::ostream& out, std::ostream& err, std::string_view
 }  // namespace
 
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const ParsedOptions parsed = ParseOptions(args);
+  std::vector<std::string> displayNames;
+  for (const DisplayEntry& entry : DisplayTable()) displayNames.push_back(entry.name);
+  const ParsedOptions parsed = ParseOptions(args, displayNames);
   if (!parsed.ok) {
     WriteErrorLine(err, parsed.error);
     return 2;
@@ -195,27 +182,16 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     return 2;
   }
 
-  const std::optional<bgi::AdapterKind> adapter = bgi::ParseAdapterName(options.adapter);
-  if (!adapter) {
-    WriteErrorLine(err, "--adapter: unknown adapter '" + options.adapter + "'");
+  PcSetup setup;
+  std::string error;
+  if (!SetupFor(options, pick.virtualClock, setup, error)) {
+    WriteErrorLine(err, error);
     return 2;
-  }
-
-  dos::MachineConfig config;
-  config.monoText = options.mono || bgi::AdapterHasMonoText(*adapter);
-  config.virtualClock = options.clock ? *options.clock == ClockChoice::Virtual : pick.headless;
-  config.seed = options.seed;
-  config.stopAfterMs = options.stopAfterMs;
-  config.keys = options.keys;
-  if (pick.headless && !options.stopAfterMs) {
-    const uint64_t lastKey = config.keys.empty() ? 0 : config.keys.back().timeMs;
-    config.keysEndedAfterMs = lastKey + 3'600'000;
   }
 
   // Before any output file is opened, so that a signal from here on ends the run through
   // the normal path and leaves no temporary file behind.
   signals::Install();
-  std::string error;
   for (const auto& [path, what] : {std::pair{options.dumpScreen, "--dump-screen"},
                                    std::pair{options.screenshot, "--screenshot"}}) {
     if (!CheckWritable(path, what, error)) {
@@ -244,18 +220,16 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     return 3;
   }
 
-  dos::Machine machine(config, pick.display.get());
-  dos::MachineScope machineScope(machine);
-  bgi::Library graphics(machine, bgi::AdapterConfig{*adapter, options.videoMemoryKb});
-  bgi::LibraryScope graphicsScope(graphics);
+  PcRun run(setup, *pick.display);
+  dos::Machine& machine = run.Machine();
+  bgi::Library& graphics = run.Library();
   if (!options.trace.empty()) graphics.SetTrace(&traceStream);
-  machine.SetSignalFlag(signals::EndFlag());
-  machine.AddScreenSink(pick.display.get());
-  if (recorder) machine.AddScreenSink(recorder.get());
+  run.Host().SetEndSignal(signals::EndFlag());
+  if (recorder) run.Host().AddWatcher(recorder.get());
 
   std::vector<std::string> lateErrors;
   int screenshotsTaken = 0;
-  machine.SetSyncHook([&] {
+  run.Host().SetPendingWork([&] {
     if (signals::TakeScreenshotRequest()) {
       ++screenshotsTaken;
       std::string shotError;
@@ -267,10 +241,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   });
 
   std::string internalError;
-  const RunOutcome outcome = RunDemo(internalError);
-  machine.SetSyncHook(nullptr);
-  machine.FinalSync();
-  pick.display->Close(machine.GetVideo(), outcome);
+  const RunOutcome outcome = run.Run(Main, internalError);
 
   int status = outcome.status;
   if (!internalError.empty()) lateErrors.push_back("internal error: " + internalError);

@@ -5,12 +5,14 @@
 
 namespace {
 
-host::ParsedOptions Parse(std::vector<std::string> args) { return host::ParseOptions(args); }
+host::ParsedOptions Parse(std::vector<std::string> args) {
+  return host::ParseOptions(args, {"window", "terminal", "headless"});
+}
 
 TEST(OptionsTest, DefaultsAndBothValueForms) {
   const auto none = Parse({});
   ASSERT_TRUE(none.ok);
-  EXPECT_EQ(none.options.display, host::DisplayChoice::Auto);
+  EXPECT_EQ(none.options.display, "auto");
   EXPECT_EQ(none.options.adapter, "svga");
   EXPECT_EQ(none.options.videoMemoryKb, 1024);
   EXPECT_FALSE(none.options.clock.has_value());
@@ -22,7 +24,7 @@ TEST(OptionsTest, DefaultsAndBothValueForms) {
                           "--record=r.gif", "--trace", "t.txt", "--scale=3", "--fullscreen"});
   ASSERT_TRUE(all.ok) << all.error;
   const host::Options& o = all.options;
-  EXPECT_EQ(o.display, host::DisplayChoice::Headless);
+  EXPECT_EQ(o.display, "headless");
   EXPECT_EQ(o.adapter, "herc");
   EXPECT_EQ(o.videoMemoryKb, 512);
   EXPECT_TRUE(o.mono);

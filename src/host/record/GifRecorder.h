@@ -1,4 +1,4 @@
-// --record: the whole run as an animated GIF, fed as a screen sink.
+// --record: the whole run as an animated GIF, fed as a watcher of the screen.
 //
 // Frames and time. Every picture that differs from the one before is a frame; its
 // delay is the PC clock's time (real or virtual) until the next picture. A picture that
@@ -24,13 +24,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/Machine.h"
+#include "platform/dos/Video.h"
 #include "host/OutputFile.h"
+#include "host/ScreenWatcher.h"
 #include "host/record/GifStream.h"
 
 namespace record {
 
-class GifRecorder : public dos::ScreenSink {
+class GifRecorder : public host::ScreenWatcher {
  public:
   // Frames closer together than this are merged.
   static constexpr uint64_t MergeMs = 20;
