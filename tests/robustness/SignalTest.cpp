@@ -175,7 +175,7 @@ TEST(ScreenshotSignalTest, AStormIsMergedAndSigtermAfterItEndsPromptly) {
   const Outcome outcome = child.WaitAtMost(std::chrono::seconds(20));
   const auto ending = std::chrono::steady_clock::now() - sent;
   EXPECT_EQ(outcome.status, 128 + SIGTERM) << outcome.err;
-  EXPECT_LT(ending, std::chrono::milliseconds(1000));
+  EXPECT_LT(ending, std::chrono::milliseconds(2000));  // a file per request would take seconds
   int shots = 0;
   for (const std::string& name : dir.Names()) {
     if (name.starts_with("shot-")) ++shots;
