@@ -24,7 +24,7 @@
 #include "platform/bgi/Graph.h"
 #include "platform/bgi/Library.h"
 #include "platform/dos/Machine.h"
-#include "host/PcRun.h"
+#include "host/headless/HeadlessPc.h"
 
 namespace {
 

@@ -29,7 +29,7 @@ int PrintableCode(std::string_view token) {
 }
 
 // "Code+N" (0-255) or "Scan+N" (1-255), case-insensitive: the keys without a name.
-std::optional<dos::ScriptedKey> NumberedKey(std::string_view token) {
+std::optional<PcKey> NumberedKey(std::string_view token) {
   auto startsWith = [&](std::string_view prefix) {
     if (token.size() <= prefix.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i) {
@@ -37,13 +37,13 @@ std::optional<dos::ScriptedKey> NumberedKey(std::string_view token) {
     }
     return true;
   };
-  dos::ScriptedKey key;
+  PcKey key;
   std::string_view digits;
   if (startsWith("code+")) {
-    key.key.kind = dos::PcKey::Kind::Char;
+    key.kind = PcKey::Kind::Char;
     digits = token.substr(5);
   } else if (startsWith("scan+")) {
-    key.key.kind = dos::PcKey::Kind::Extended;
+    key.kind = PcKey::Kind::Extended;
     digits = token.substr(5);
   } else {
     return std::nullopt;
@@ -54,14 +54,14 @@ std::optional<dos::ScriptedKey> NumberedKey(std::string_view token) {
     if (ch < '0' || ch > '9') return std::nullopt;
     value = value * 10 + (ch - '0');
   }
-  if (value > 255 || (key.key.kind == dos::PcKey::Kind::Extended && value == 0)) return std::nullopt;
-  key.key.code = static_cast<uint8_t>(value);
+  if (value > 255 || (key.kind == PcKey::Kind::Extended && value == 0)) return std::nullopt;
+  key.code = static_cast<uint8_t>(value);
   return key;
 }
 
 // The token FormatKeyScript writes for a key.
-std::string KeyToken(const dos::PcKey& key) {
-  using Kind = dos::PcKey::Kind;
+std::string KeyToken(const PcKey& key) {
+  using Kind = PcKey::Kind;
   if (key.kind == Kind::Break) return "Ctrl+Break";
   if (key.kind == Kind::Extended) {
     static const struct {
@@ -144,9 +144,8 @@ KeyScriptResult ParseKeyScript(std::string_view script) {
       result.keys.push_back({clock, {PcKey::Kind::Char, static_cast<uint8_t>(printable)}});
       continue;
     }
-    if (std::optional<dos::ScriptedKey> numbered = NumberedKey(token)) {
-      numbered->timeMs = clock;
-      result.keys.push_back(*numbered);
+    if (const std::optional<PcKey> numbered = NumberedKey(token)) {
+      result.keys.push_back({clock, *numbered});
       continue;
     }
     if (const std::optional<PcKey> key = KeyByName(token)) {

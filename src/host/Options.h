@@ -12,6 +12,9 @@
 namespace host {
 
 enum class ClockChoice { Real, Virtual };
+// The phosphor of a monochrome monitor: the colour that two-colour graphics and
+// monochrome text are shown in (color: as the PC's palette says).
+enum class MonitorChoice { Color, White, Green, Amber };
 
 struct Options {
   std::string display = "auto";  // "auto" or a display's name (Displays.h)
@@ -26,6 +29,10 @@ struct Options {
   std::string screenshot;
   std::string record;
   std::string trace;
+  std::string saveRun;
+  std::string replay;  // the run file; its settings are applied when the run is built
+  bool captureAspect = false;
+  MonitorChoice monitor = MonitorChoice::Color;
   int scale = 0;
   bool fullscreen = false;
   bool help = false;

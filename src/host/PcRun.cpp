@@ -3,8 +3,6 @@
 
 #include <exception>
 
-#include "host/Displays.h"
-
 namespace host {
 
 bool SetupFor(const Options& options, bool virtualByDefault, PcSetup& setup, std::string& error) {
@@ -57,15 +55,5 @@ RunOutcome PcRun::Run(const std::function<void()>& program, std::string& interna
   host_.GetDisplay().Close(machine_.GetVideo(), outcome);
   return outcome;
 }
-
-HeadlessHost::HeadlessHost()
-    : display_(HeadlessDisplayEntry().make({})), host_(std::make_unique<RunHost>(*display_, true)) {}
-
-HeadlessHost::~HeadlessHost() = default;
-
-HeadlessPc::HeadlessPc(const PcSetup& setup)
-    : display_(HeadlessDisplayEntry().make({})), run_(std::make_unique<PcRun>(setup, *display_)) {}
-
-HeadlessPc::~HeadlessPc() = default;
 
 }  // namespace host

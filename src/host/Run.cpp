@@ -25,9 +25,11 @@
 #include "host/Options.h"
 #include "host/PcRun.h"
 #include "host/OutputFile.h"
+#include "host/SavedRuns.h"
 #include "host/ScreenDump.h"
 #include "host/Signals.h"
 #include "host/record/GifRecorder.h"
+#include "host/record/CaptureLook.h"
 #include "host/record/Picture.h"
 
 #ifndef KALEIDROME_VERSION
@@ -114,7 +116,8 @@ bool CheckWritable(const std::string& path, std::string_view what, std::string& 
 bool SameFileTwice(const Options& options, std::string& error) {
   const std::pair<const std::string*, const char*> outputs[] = {
       {&options.trace, "--trace"}, {&options.record, "--record"},
-      {&options.screenshot, "--screenshot"}, {&options.dumpScreen, "--dump-screen"}};
+      {&options.screenshot, "--screenshot"}, {&options.dumpScreen, "--dump-screen"},
+      {&options.saveRun, "--save-run"}};
   struct Seen {
     std::string identity;
     const std::string* path;
@@ -162,11 +165,19 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     WriteErrorLine(err, parsed.error);
     return 2;
   }
-  const Options& options = parsed.options;
+  Options options = parsed.options;
   if (options.help) return WriteToStandardOutput(out, err, "--help", UsageText());
   if (options.version) {
     return WriteToStandardOutput(out, err, "--version",
                                  "kaleidrome " KALEIDROME_VERSION " (Kaleidrome Figures Revue, Version 2.0)\n");
+  }
+  SavedRun replay;
+  if (!options.replay.empty()) {
+    std::string replayError;
+    if (!LoadReplay(options, replay, replayError)) {
+      WriteErrorLine(err, replayError);
+      return 2;
+    }
   }
   {
     std::string sameFile;
@@ -188,12 +199,14 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     WriteErrorLine(err, error);
     return 2;
   }
+  if (!options.replay.empty()) ConfigureReplay(replay, setup.machine);
 
   // Before any output file is opened, so that a signal from here on ends the run through
   // the normal path and leaves no temporary file behind.
   signals::Install();
   for (const auto& [path, what] : {std::pair{options.dumpScreen, "--dump-screen"},
-                                   std::pair{options.screenshot, "--screenshot"}}) {
+                                   std::pair{options.screenshot, "--screenshot"},
+                                   std::pair{options.saveRun, "--save-run"}}) {
     if (!CheckWritable(path, what, error)) {
       WriteErrorLine(err, error);
       return MachineFailure();
@@ -206,9 +219,10 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   OutputStreamBuf traceBuffer(traceFile);
   std::ostream traceStream(&traceBuffer);
+  const record::CaptureLook look{options.captureAspect, options.monitor};
   std::unique_ptr<record::GifRecorder> recorder;
   if (!options.record.empty()) {
-    recorder = std::make_unique<record::GifRecorder>();
+    recorder = std::make_unique<record::GifRecorder>(look);
     if (!recorder->Open(options.record, error)) {
       WriteErrorLine(err, "--record: " + error);
       return MachineFailure();
@@ -227,6 +241,10 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   run.Host().SetEndSignal(signals::EndFlag());
   if (recorder) run.Host().AddWatcher(recorder.get());
 
+  KeyLog keyLog;
+  if (!options.saveRun.empty()) {
+    machine.SetKeyObserver([&](dos::PcKey key, uint64_t clockMs) { keyLog.Typed(clockMs, key); });
+  }
   std::vector<std::string> lateErrors;
   int screenshotsTaken = 0;
   run.Host().SetPendingWork([&] {
@@ -234,7 +252,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
       ++screenshotsTaken;
       std::string shotError;
       const std::string path = NumberedScreenshotPath(options.screenshot, screenshotsTaken);
-      if (!record::WritePng(record::RenderScreen(machine.GetVideo()), path, shotError)) {
+      if (!record::WritePng(record::RenderCapture(machine.GetVideo(), look), path, shotError)) {
         lateErrors.push_back("SIGUSR1 screenshot: " + shotError);
       }
     }
@@ -250,8 +268,13 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (!options.trace.empty() && !traceFile.Commit(error)) lateErrors.push_back(error);
   if (recorder && !recorder->Finish(machine.ClockMs(), error)) lateErrors.push_back("--record: " + error);
   if (!options.screenshot.empty() &&
-      !record::WritePng(record::RenderScreen(machine.GetVideo()), options.screenshot, error)) {
+      !record::WritePng(record::RenderCapture(machine.GetVideo(), look), options.screenshot, error)) {
     lateErrors.push_back("--screenshot: " + error);
+  }
+  if (!options.saveRun.empty()) {
+    const SavedRun saved = RunToSave(options, machine.SeedsUsed(), keyLog,
+                                     RunEnd{machine.ClockMs(), outcome.reason, outcome.status});
+    if (!WriteOutputFile(options.saveRun, "--save-run", FormatRunFile(saved), error)) lateErrors.push_back(error);
   }
   if (!lateErrors.empty()) status = 3;
   if (!options.dumpScreen.empty()) {

@@ -24,7 +24,6 @@ class RunHost final : public dos::Host {
   RunHost(Display& display, bool virtualClock) : display_(display), virtual_(virtualClock) {}
 
   Display& GetDisplay() { return display_; }
-  bool Virtual() const { return virtual_; }
   void AddWatcher(ScreenWatcher* watcher) { watchers_.push_back(watcher); }
   // A flag that a signal handler sets to the signal's number: from then on the run is
   // asked to stop with 128 + N.

@@ -13,7 +13,7 @@
 
 #include "platform/bgi/Library.h"
 #include "platform/dos/Machine.h"
-#include "host/PcRun.h"
+#include "host/headless/HeadlessPc.h"
 
 namespace demotest {
 

@@ -6,7 +6,7 @@
 
 #include "platform/dos/Dos.h"
 #include "platform/dos/Machine.h"
-#include "host/PcRun.h"
+#include "host/headless/HeadlessPc.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
-// The keyboard buffer and key reads, the virtual and real clocks with their limits, and
-// the random generator.
+// The keyboard buffer (the BIOS's 15 keys, the script's large buffer) and key reads, the
+// counted clock on the virtual clock and on a fake wall clock (coalesced short waits,
+// stalls, stops inside a delay) with its limits, each key's PC time, and the random
+// generator.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -10,7 +12,7 @@
 
 #include "platform/dos/Dos.h"
 #include "platform/dos/Machine.h"
-#include "host/PcRun.h"
+#include "host/headless/HeadlessPc.h"
 
 namespace {
 
@@ -486,6 +488,25 @@ TEST(RandomTest, SeedsFromTheTimeOfDayWithoutASeed) {
   dos::MachineScope scope(machine);
   SeedRandom();
   EXPECT_EQ(machine.RandomState(), 4953025u);  // 13:45:30.25
+  time.now += 1h;
+  SeedRandom();
+  EXPECT_EQ(machine.SeedsUsed(), (std::vector<uint32_t>{4953025u, 4953025u}));
+}
+
+// A replayed run seeds as the saved one did: each seeding its own value, the last one
+// for any seeding beyond them, whatever the time of day or --seed says.
+TEST(RandomTest, ASeedSequenceGivesEachSeedingItsValue) {
+  FakeHost time;
+  dos::MachineConfig config;
+  config.seed = 1;
+  config.seedSequence = {77, 4294967295u};
+  dos::Machine machine(config, time);
+  dos::MachineScope scope(machine);
+  for (uint32_t expected : {77u, 4294967295u, 4294967295u}) {
+    SeedRandom();
+    EXPECT_EQ(machine.RandomState(), expected);
+  }
+  EXPECT_EQ(machine.SeedsUsed(), (std::vector<uint32_t>{77, 4294967295u, 4294967295u}));
 }
 
 }  // namespace

@@ -41,6 +41,20 @@ TEST(OptionsTest, DefaultsAndBothValueForms) {
   EXPECT_TRUE(o.fullscreen);
 }
 
+TEST(OptionsTest, RunsAndCaptures) {
+  const auto replay = Parse({"--replay=r.run", "--save-run", "again.run", "--capture-aspect", "--monitor=amber",
+                             "--trace=t.txt", "--stop-after=100"});
+  ASSERT_TRUE(replay.ok) << replay.error;
+  EXPECT_EQ(replay.options.replay, "r.run");
+  EXPECT_EQ(replay.options.saveRun, "again.run");
+  EXPECT_TRUE(replay.options.captureAspect);
+  EXPECT_EQ(replay.options.monitor, host::MonitorChoice::Amber);
+  // A replay is headless unless a display is named.
+  EXPECT_EQ(replay.options.display, "headless");
+  EXPECT_EQ(Parse({"--replay=r.run", "--display=auto"}).options.display, "auto");
+  EXPECT_EQ(Parse({}).options.monitor, host::MonitorChoice::Color);
+}
+
 TEST(OptionsTest, EveryAdapterNameIsTaken) {
   for (const std::string& name : host::AdapterNames()) {
     EXPECT_TRUE(Parse({"--adapter=" + name}).ok) << name;
@@ -70,6 +84,15 @@ TEST(OptionsTest, ErrorsNameTheOffendingOptionOrToken) {
       {{"--scale=0"}, "--scale"},
       {{"--trace="}, "--trace"},
       {{"--dump-screen"}, "--dump-screen"},
+      {{"--save-run="}, "--save-run"},
+      {{"--replay"}, "--replay"},
+      {{"--monitor=blue"}, "--monitor"},
+      {{"--capture-aspect=1"}, "--capture-aspect"},
+      {{"--replay=r.run", "--seed=5"}, "--seed cannot be given with --replay"},
+      {{"--keys=x", "--replay=r.run"}, "--keys cannot be given with --replay"},
+      {{"--replay=r.run", "--adapter=herc"}, "--adapter"},
+      {{"--replay=r.run", "--mono"}, "--mono"},
+      {{"--replay=r.run", "--video-memory=512"}, "--video-memory"},
   };
   for (const Case& c : cases) {
     const auto parsed = Parse(c.args);

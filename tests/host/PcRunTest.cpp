@@ -6,6 +6,7 @@
 #include "platform/dos/Keyboard.h"
 #include "host/KeyScript.h"
 #include "host/PcRun.h"
+#include "host/headless/HeadlessPc.h"
 
 namespace {
 

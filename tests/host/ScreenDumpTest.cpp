@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/dos/Machine.h"
-#include "host/PcRun.h"
+#include "host/headless/HeadlessPc.h"
 #include "host/ScreenDump.h"
 
 namespace {

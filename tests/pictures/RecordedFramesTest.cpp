@@ -1,5 +1,5 @@
 // A recording decoded again, frame by frame, against the PC's own frames. The demo runs
-// in-process on a headless PC (virtual clock, seed, key script) with two screen sinks:
+// in-process on a headless PC (virtual clock, seed, key script) with two watchers of the screen:
 // the GifRecorder and a FrameKeeper that keeps every picture the PC showed and its
 // time. The keeper's pictures, put through the recording rules (unchanged pictures add
 // nothing, a picture less than 20 ms after its frame's start replaces it, each frame's
@@ -24,6 +24,7 @@
 #include "platform/dos/Machine.h"
 #include "host/KeyScript.h"
 #include "host/PcRun.h"
+#include "host/headless/HeadlessPc.h"
 #include "host/record/GifRecorder.h"
 #include "host/record/Picture.h"
 

@@ -58,8 +58,8 @@ class Host {
   // loops. It must not return at once again and again before the deadline when nothing
   // happened: that would spin. Keys are typed only through Keyboard::Type.
   //
-  // The machine waits once per delay at most and coalesces short delays (it asks for a
-  // wait about every 10 ms of a run of 1 ms delays), so a host may do real work here:
+  // The machine calls it only when it has to wait, and coalesces short delays (a run of
+  // 1 ms delays asks for a wait about every 10 ms), so a host may do real work here:
   // this is where a display draws a screen that Present only marked, handles its
   // window's events and reads its input.
   virtual void WaitInput(std::optional<TimePoint> deadline, Keyboard& keyboard) = 0;

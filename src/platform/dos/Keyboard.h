@@ -39,7 +39,6 @@ class Keyboard {
 
   // Keys the buffer holds at most.
   size_t Capacity() const { return capacity_; }
-  void SetCapacity(size_t keys) { capacity_ = keys; }
 
   bool Waiting() const { return !bytes_.empty(); }
   // Codes waiting (an extended key counts two until its first code is read).

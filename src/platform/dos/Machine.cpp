@@ -199,13 +199,13 @@ void Machine::WaitForKey() {
     if (config_.stopAfterMs) {
       const uint64_t end = std::max(from, *config_.stopAfterMs);
       WaitDelay(from, end, false);
-      EndAt(end, EndReason::StopAfter);
+      EndAt(end, config_.stopReason, config_.stopStatus);
     }
     EndAt(from, EndReason::KeysEnded);
   }
   std::optional<uint64_t> wakeMs = next;
   if (config_.stopAfterMs) {
-    if (from >= *config_.stopAfterMs) EndAt(*config_.stopAfterMs, EndReason::StopAfter);
+    if (from >= *config_.stopAfterMs) EndAt(*config_.stopAfterMs, config_.stopReason, config_.stopStatus);
     wakeMs = std::min(wakeMs.value_or(*config_.stopAfterMs), *config_.stopAfterMs);
   }
   if (wakeMs && *wakeMs <= from) return;  // a scripted key is due: the caller takes it
@@ -224,7 +224,7 @@ void Machine::WaitForKey() {
   waiting_ = Waiting::No;
   clock_.MoveTo(reached);
   ActOnStopRequest(clock_.Ms());
-  if (config_.stopAfterMs && clock_.Ms() >= *config_.stopAfterMs) EndAt(*config_.stopAfterMs, EndReason::StopAfter);
+  if (config_.stopAfterMs && clock_.Ms() >= *config_.stopAfterMs) EndAt(*config_.stopAfterMs, config_.stopReason, config_.stopStatus);
 }
 
 // ---- clock -----------------------------------------------------------------------
@@ -241,10 +241,10 @@ void Machine::ActOnStopRequest(uint64_t atMs) {
 }
 
 std::optional<Machine::Limit> Machine::RunLimit() const {
-  if (config_.stopAfterMs) return Limit{*config_.stopAfterMs, EndReason::StopAfter};
+  if (config_.stopAfterMs) return Limit{*config_.stopAfterMs, config_.stopReason, config_.stopStatus};
   if (host_.HasKeyboard()) return std::nullopt;
   const uint64_t lastKey = config_.keys.empty() ? 0 : config_.keys.back().timeMs;
-  return Limit{lastKey + KeysEndedAfterMs, EndReason::KeysEnded};
+  return Limit{lastKey + KeysEndedAfterMs, EndReason::KeysEnded, 124};
 }
 
 // The one wait of a delay. The host is asked to wait until the delay's end (or, for a
@@ -281,7 +281,7 @@ void Machine::DelayMs(uint32_t ms) {
   if (const std::optional<Limit> limit = RunLimit(); limit && to >= limit->ms) {
     const uint64_t end = std::max(from, limit->ms);
     WaitDelay(from, end, false);
-    EndAt(end, limit->reason);
+    EndAt(end, limit->reason, limit->status);
   }
   WaitDelay(from, to, true);
   DeliverDueKeys();
@@ -305,12 +305,15 @@ void Machine::FinalSync() { Present(); }
 // ---- random generator ------------------------------------------------------------
 
 void Machine::SeedRandom() {
-  if (config_.seed) {
+  if (!config_.seedSequence.empty()) {
+    randomState_ = config_.seedSequence[std::min(seedsUsed_.size(), config_.seedSequence.size() - 1)];
+  } else if (config_.seed) {
     randomState_ = *config_.seed;
-    return;
+  } else {
+    const TimeOfDay t = host_.LocalTime();
+    randomState_ = static_cast<uint32_t>(((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredth);
   }
-  const TimeOfDay t = host_.LocalTime();
-  randomState_ = static_cast<uint32_t>(((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredth);
+  seedsUsed_.push_back(randomState_);
 }
 
 uint16_t Machine::Random(uint16_t n) {

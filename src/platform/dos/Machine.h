@@ -35,7 +35,14 @@ struct RunEnded {
 struct MachineConfig {
   bool monoText = false;
   std::optional<uint32_t> seed;
+  // Replaying a saved run: the i-th seeding takes the i-th value (the last one serves
+  // any later seeding), in place of `seed` and the time of day.
+  std::vector<uint32_t> seedSequence;
   std::optional<uint64_t> stopAfterMs;
+  // How a run that reaches stopAfterMs ends: a replay of a run that was ended from
+  // outside ends as that run did.
+  EndReason stopReason = EndReason::StopAfter;
+  int stopStatus = 124;
   std::vector<ScriptedKey> keys;  // in time order
   // Keys the keyboard buffer holds: the BIOS's 15 for a person's keyboard.
   size_t keyboardCapacity = Keyboard::ScriptCapacity;
@@ -70,7 +77,6 @@ class Machine {
   const Video& GetVideo() const { return video_; }
   Keyboard& GetKeyboard() { return keyboard_; }
   const MachineConfig& Config() const { return config_; }
-  Host& GetHost() { return host_; }
 
   // The PC's clock in milliseconds since the demo started.
   uint64_t ClockMs() const { return clock_.Ms(); }
@@ -109,6 +115,8 @@ class Machine {
   void SeedRandom();
   uint16_t Random(uint16_t n);
   uint32_t RandomState() const { return randomState_; }
+  // The state each seeding set, in order: what a saved run needs to seed the same way.
+  const std::vector<uint32_t>& SeedsUsed() const { return seedsUsed_; }
 
   [[noreturn]] void ExitWithCode(int code);
   // Presents the last state once the run has ended.
@@ -118,6 +126,7 @@ class Machine {
   struct Limit {
     uint64_t ms;
     EndReason reason;
+    int status;
   };
   void PutGlyph(uint8_t ch);
   void NextRow();
@@ -145,6 +154,7 @@ class Machine {
   uint64_t presentedVersion_ = 0;
   size_t nextKey_ = 0;
   uint32_t randomState_ = 0;
+  std::vector<uint32_t> seedsUsed_;
   std::function<void(PcKey, uint64_t)> keyObserver_;
   // While a wait is on: a delay's end, or for a blocking read the latest time it wakes.
   enum class Waiting { No, Delay, Key } waiting_ = Waiting::No;
