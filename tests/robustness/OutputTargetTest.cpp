@@ -165,6 +165,8 @@ const TargetCase Cases[] = {
      }},
     {"TwoOutputsNamingOneFile", Nothing, Outputs({"--trace=o", "--dump-screen=./o"}), Plain, 2,
      "kaleidrome: --trace and --dump-screen name the same file ('o' and './o')\n", Names({})},
+    {"TheSavedRunAndTheTraceNamingOneFile", Nothing, Outputs({"--trace=run.txt", "--save-run=./run.txt"}), Plain, 2,
+     "kaleidrome: --trace and --save-run name the same file ('run.txt' and './run.txt')\n", Names({})},
     {"TwoOutputsNamingOneFileThroughASymlink",
      [](const ScratchDirectory& d) {
        WriteFile(d / "o", "earlier\n");
