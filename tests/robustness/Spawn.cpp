@@ -115,24 +115,24 @@ Child::Child(const std::vector<std::string>& args, const SpawnOptions& options) 
     if (options.fileSizeLimit && ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(121);
     if ((options.bindMount || options.privateDev) &&
         (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)) {
-      ::_exit(124);
+      ::_exit(118);
     }
     if (options.bindMount &&
         ::mount(options.bindMount->first.c_str(), options.bindMount->second.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-      ::_exit(124);
+      ::_exit(118);
     }
     if (options.privateDev) {
-      if (::mount("tmpfs", "/dev", "tmpfs", MS_NOSUID, "mode=0755") != 0) ::_exit(125);
+      if (::mount("tmpfs", "/dev", "tmpfs", MS_NOSUID, "mode=0755") != 0) ::_exit(119);
       const char* const links[][2] = {{"/proc/self/fd", "/dev/fd"}, {"/proc/self/fd/0", "/dev/stdin"},
                                       {"/proc/self/fd/1", "/dev/stdout"}, {"/proc/self/fd/2", "/dev/stderr"}};
       for (const auto& link : links) {
-        if (::symlink(link[0], link[1]) != 0) ::_exit(125);
+        if (::symlink(link[0], link[1]) != 0) ::_exit(119);
       }
       const std::pair<const char*, dev_t> devices[] = {
           {"/dev/null", makedev(1, 3)}, {"/dev/zero", makedev(1, 5)}, {"/dev/full", makedev(1, 7)},
           {"/dev/random", makedev(1, 8)}, {"/dev/urandom", makedev(1, 9)}};
       for (const auto& [name, device] : devices) {
-        if (::mknod(name, S_IFCHR | 0666, device) != 0 || ::chmod(name, 0666) != 0) ::_exit(125);
+        if (::mknod(name, S_IFCHR | 0666, device) != 0 || ::chmod(name, 0666) != 0) ::_exit(119);
       }
     }
     if (options.asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {

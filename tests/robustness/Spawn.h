@@ -33,6 +33,9 @@ struct SpawnOptions {
   std::string asanOptions;
 };
 
+// A child that could not be set up ends before exec with its own status: 118 no mount
+// namespace or bind mount (root with CAP_SYS_ADMIN is needed), 119 no private /dev,
+// 120 no such directory, 121 no file-size limit, 122 no switch to nobody, 123 no exec.
 struct Outcome {
   int status = -1;      // exit status, or 1000 + the signal that killed it
   std::string out;
