@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "Spawn.h"
+#include "Command.h"
 
 namespace robustness {
 namespace {

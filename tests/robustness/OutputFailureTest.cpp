@@ -13,7 +13,7 @@
 #include <chrono>
 #include <functional>
 
-#include "Spawn.h"
+#include "Command.h"
 
 namespace robustness {
 namespace {
@@ -108,7 +108,7 @@ TEST_P(OutputFailureTest, Exit3WithOneLineAndNoHalfFile) {
   Child child({"--display=headless", "--seed=5", "--keys=+100 Enter", "--stop-after=600000",
                std::string(c.option) + "=" + c.target},
               {.directory = dir.Path(), .asNobody = c.asNobody, .fileSizeLimit = c.fileSizeLimit});
-  const Outcome outcome = child.WaitAtMost(std::chrono::seconds(60));
+  const Outcome outcome = child.Wait(std::chrono::seconds(60));
   EXPECT_EQ(outcome.status, 3);
   EXPECT_TRUE(OneLine(outcome.err)) << outcome.err;
   EXPECT_NE(outcome.err.find(c.option), std::string::npos) << outcome.err;

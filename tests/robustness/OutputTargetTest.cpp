@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "Spawn.h"
+#include "Command.h"
 
 namespace robustness {
 namespace {
@@ -196,7 +196,7 @@ TEST_P(OutputTargetTest, ExitLineDiskAndTime) {
   {
     Child child(args, spawn);
     if (c.during) c.during(child, dir);
-    outcome = child.WaitAtMost(c.maxWall + 5s);
+    outcome = child.Wait(c.maxWall + 5s);
   }
   if (reader) {
     const std::string read = reader->Finish();

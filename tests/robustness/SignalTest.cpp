@@ -17,7 +17,7 @@
 #include <sstream>
 #include <thread>
 
-#include "Spawn.h"
+#include "Command.h"
 
 namespace robustness {
 namespace {
@@ -120,7 +120,7 @@ TEST_P(EndingSignalTest, EndsTheRunAsSigtermDoes) {
   ASSERT_TRUE(child.WaitUntilCatching(signal)) << "the command never took signal " << signal << " over";
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   child.Signal(signal);
-  const Outcome outcome = child.WaitAtMost(std::chrono::seconds(10));
+  const Outcome outcome = child.Wait(std::chrono::seconds(10));
   ExpectEndedBy(dir, outcome, signal);
 }
 
@@ -151,7 +151,7 @@ TEST(ScreenshotSignalTest, OneSentAsSoonAsTheProgramRunsIsTakenAndKillsNothing) 
     }
     if (!(child.SignalMask("SigCgt") & Usr1Bit)) ++beforeHandler;
     child.Signal(SIGUSR1);
-    const Outcome outcome = child.WaitAtMost(std::chrono::seconds(10));
+    const Outcome outcome = child.Wait(std::chrono::seconds(10));
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"shot-1.png", "shot.png"}));
     EXPECT_EQ(PngFault(dir / "shot-1.png"), "");
@@ -172,7 +172,7 @@ TEST(ScreenshotSignalTest, AStormIsMergedAndSigtermAfterItEndsPromptly) {
   const auto storm = std::chrono::steady_clock::now() - stormStart;
   const auto sent = std::chrono::steady_clock::now();
   child.Signal(SIGTERM);
-  const Outcome outcome = child.WaitAtMost(std::chrono::seconds(20));
+  const Outcome outcome = child.Wait(std::chrono::seconds(20));
   const auto ending = std::chrono::steady_clock::now() - sent;
   EXPECT_EQ(outcome.status, 128 + SIGTERM) << outcome.err;
   EXPECT_LT(ending, std::chrono::milliseconds(2000));  // a file per request would take seconds

@@ -14,7 +14,7 @@
 #include <random>
 #include <thread>
 
-#include "Spawn.h"
+#include "Command.h"
 #include "Tmux.h"
 
 namespace robustness {

@@ -19,6 +19,7 @@
 
 #include "host/web/DomKeys.h"
 #include "host/web/Frame.h"
+#include "platform/dos/TextScreen.h"
 
 // ---- the page's side (page.js) ------------------------------------------------------
 
@@ -97,7 +98,7 @@ class PageDisplay final : public WebDisplay {
     const TimePoint now = Clock::now();
     Present(now);
     std::optional<TimePoint> wake = deadline;
-    if (video_ && CursorBlinks(*video_)) wake = std::min(wake.value_or(TimePoint::max()), NextBlink(now));
+    if (video_ && dos::CursorBlinks(*video_)) wake = std::min(wake.value_or(TimePoint::max()), NextBlink(now));
     double ms = -1;  // no limit
     if (wake) ms = std::max(0.0, std::chrono::duration<double, std::milli>(*wake - now).count());
     JsWaitInput(ms);
@@ -109,7 +110,7 @@ class PageDisplay final : public WebDisplay {
     while (!JsRestartRequested()) {
       const TimePoint now = Clock::now();
       Present(now);
-      const bool blinks = CursorBlinks(finalScreen);
+      const bool blinks = dos::CursorBlinks(finalScreen);
       const double ms =
           blinks ? std::chrono::duration<double, std::milli>(NextBlink(now) - now).count() : -1;
       JsWaitInput(ms);
@@ -139,20 +140,19 @@ class PageDisplay final : public WebDisplay {
   }
 
   bool CursorPhase(TimePoint now) const {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - blinkEpoch_).count();
-    return (elapsed / CursorBlinkHalfPeriodMs) % 2 == 0;
+    return dos::CursorBlinkOn(std::chrono::duration_cast<std::chrono::milliseconds>(now - blinkEpoch_).count());
   }
 
   TimePoint NextBlink(TimePoint now) const {
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - blinkEpoch_).count();
-    return blinkEpoch_ + std::chrono::milliseconds((elapsed / CursorBlinkHalfPeriodMs + 1) * CursorBlinkHalfPeriodMs);
+    return blinkEpoch_ + std::chrono::milliseconds(dos::NextCursorBlinkMs(elapsed));
   }
 
   // Draws and shows the screen if it changed or its cursor blinked since it was shown.
   void Present(TimePoint now) {
     if (!video_) return;
     const bool phase = CursorPhase(now);
-    const bool blinked = CursorBlinks(*video_) && phase != shownPhase_;
+    const bool blinked = dos::CursorBlinks(*video_) && phase != shownPhase_;
     if (!changed_ && !blinked) return;
     DrawScreen(*video_, phase, frame_);
     shownPhase_ = phase;
