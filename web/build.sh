@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the web page with Debian's emscripten:
 #   web/build.sh [BUILD_DIR]        (default: build-web)
-# The page lands in BUILD_DIR/site: index.html, page.js, page.css, kaleidrome.js and
-# kaleidrome.wasm: the project's one CMake build configured by emcmake, in BUILD_DIR/wasm.
+# The page lands in BUILD_DIR/site: index.html, page.css, monitor.js, input.js,
+# page.js, kaleidrome.js and kaleidrome.wasm: the project's one CMake build configured
+# by emcmake, in BUILD_DIR/wasm.
 # The build-time tools that make its data (fonts, driver images, BGI256.BGI) run on this
 # machine, so they come from a native build in BUILD_DIR/native, made here, or from
 # KALEIDROME_NATIVE_BUILD when that names an existing native build that has built
