@@ -27,13 +27,13 @@ build="$root/build"
 run_packages=(
   build-essential cmake pkg-config
   zlib1g-dev libpng-dev libgif-dev nlohmann-json3-dev
-  libchafa-dev libtermkey-dev libsdl2-dev
+  libchafa-dev libtermkey-dev libsdl2-dev libx11-dev
   console-data console-setup-linux
 )
 test_packages=(
   git ccache
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
-  tmux xvfb xauth xdotool
+  tmux xvfb xauth xdotool openbox
   clang libclang-rt-14-dev
   emscripten chromium time
   file lintian man-db zsh bash-completion desktop-file-utils appstream

@@ -23,13 +23,14 @@ _kaleidrome() {
     --dump-screen | --screenshot | --record | --trace | --save-run | --replay)
       COMPREPLY=($(compgen -f -- "$cur")); return ;;
     --driver-dir) COMPREPLY=($(compgen -d -- "$cur")); return ;;
-    --seed | --keys | --stop-after | --scale) return ;;
+    --seed | --keys | --stop-after | --scale | --window-id) return ;;
   esac
   $split && return
 
   local options='--display= --adapter= --video-memory= --mono --seed= --keys= --clock=
     --stop-after= --dump-screen= --screenshot= --record= --trace= --save-run= --replay=
-    --capture-aspect --monitor= --scale= --fullscreen --driver-dir= -h --help --version'
+    --capture-aspect --monitor= --scale= --fullscreen --window-id= --root --driver-dir=
+    -h --help --version'
   COMPREPLY=($(compgen -W "$options" -- "$cur"))
   [[ ${COMPREPLY-} == *= ]] && compopt -o nospace 2>/dev/null
 }
