@@ -67,14 +67,15 @@ install_node_modules() {
 }
 
 # Builds the whole project, or only the targets named. A first configuration for `run`
-# leaves out the tests and benchmarks, whose packages only `test` installs; `test`
-# turns them on. A build directory configured before keeps its settings otherwise.
+# leaves out the tests, benchmarks and the web page's tests, whose packages only `test`
+# installs; `test` turns them on. A build directory configured before keeps its
+# settings otherwise.
 build_project() {
   local settings=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
   if [ "$command" = test ]; then
-    settings+=(-DKALEIDROME_TESTS=ON -DKALEIDROME_BENCH=ON)
+    settings+=(-DKALEIDROME_TESTS=ON -DKALEIDROME_BENCH=ON -DKALEIDROME_WEB=ON)
   elif [ ! -f "$build/CMakeCache.txt" ]; then
-    settings+=(-DKALEIDROME_TESTS=OFF -DKALEIDROME_BENCH=OFF)
+    settings+=(-DKALEIDROME_TESTS=OFF -DKALEIDROME_BENCH=OFF -DKALEIDROME_WEB=OFF)
   fi
   cmake -S "$root" -B "$build" "${settings[@]}" >/dev/null
   local targets=()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Every package that `scripts/dev.sh run` installs is needed by building the command or
 # by running it. The run build is configured afresh as `run` configures it (no tests,
-# no benchmarks; nothing is compiled), and a package counts as needed when one of its
-# files is one that build uses, or, for a package with no programs, libraries or
+# no benchmarks, no web page tests; nothing is compiled), and a package counts as
+# needed when one of its files is one that build uses, or, for a package with no programs, libraries or
 # headers of its own (nothing outside /usr/share: build-essential, the transitional
 # pkg-config), when one of the files of a package it depends on directly is:
 #   - a file or tool that its CMake cache names (compilers, libraries, pkg-config), a
@@ -23,7 +23,8 @@ mapfile -t test_packages < <("$source_dir/scripts/dev.sh" packages test)
 both=$(comm -12 <(printf '%s\n' "${run_packages[@]}" | sort) <(printf '%s\n' "${test_packages[@]}" | sort))
 [ -z "$both" ] || fail "in both parts of the list: $both"
 
-cmake -S "$source_dir" -B "$work/run-build" -DKALEIDROME_TESTS=OFF -DKALEIDROME_BENCH=OFF >/dev/null ||
+cmake -S "$source_dir" -B "$work/run-build" -DKALEIDROME_TESTS=OFF -DKALEIDROME_BENCH=OFF \
+  -DKALEIDROME_WEB=OFF >/dev/null ||
   fail "the run build does not configure with the run packages"
 
 # The files the run build uses, resolved.
