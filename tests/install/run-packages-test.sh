@@ -2,9 +2,10 @@
 # Every package that `scripts/dev.sh run` installs is needed by building the command or
 # by running it. The run build is configured afresh as `run` configures it (no tests,
 # no benchmarks, no web page tests; nothing is compiled), and a package counts as
-# needed when one of its files is one that build uses, or, for a package with no programs, libraries or
-# headers of its own (nothing outside /usr/share: build-essential, the transitional
-# pkg-config), when one of the files of a package it depends on directly is:
+# needed when one of its files is one that build uses, or, for a package with no
+# programs, libraries or headers of its own (nothing outside /usr/share:
+# build-essential, the transitional pkg-config), when one of the files of a package it
+# depends on directly is:
 #   - a file or tool that its CMake cache names (compilers, libraries, pkg-config), a
 #     file of a CMake package directory it found, or a file its build rules read (the
 #     console fonts);
