@@ -24,6 +24,25 @@ namespace bgi::raster {
 
 namespace {
 
+// The commonest line, solid and copied: a pointer stepped along the major axis, and
+// along the minor one where the remainder carries, without a branch.
+void SolidLine(Canvas& canvas, const LineSteps& steps, uint8_t color) {
+  if (steps.count == 0) return;
+  const std::ptrdiff_t width = canvas.width;
+  uint8_t* p = canvas.pixels + steps.y * width + steps.x;
+  const std::ptrdiff_t major = steps.xMajor ? 1 : width;
+  const std::ptrdiff_t minor = steps.xMajor ? steps.minorSign * width : steps.minorSign;
+  int64_t rem = steps.rem;
+  const int64_t twoN = steps.twoN, twoD = steps.twoD;
+  for (int64_t i = 0; i < steps.count; ++i) {
+    *p = color;
+    rem += twoD;
+    const bool carry = rem >= twoN;
+    rem -= carry ? twoN : 0;
+    p += major + (carry ? minor : 0);
+  }
+}
+
 bool PatternBit(uint16_t pattern, int64_t step) { return (pattern >> (15 - (step & 15))) & 1; }
 
 void ThinLine(Canvas& canvas, const DrawState& state, const ClipBox& clip, int64_t x1, int64_t y1,
@@ -46,9 +65,9 @@ void ThinLine(Canvas& canvas, const DrawState& state, const ClipBox& clip, int64
   uint8_t* const pixels = canvas.pixels;
   const std::ptrdiff_t width = canvas.width;
   auto at = [&](int x, int y) -> uint8_t& { return pixels[y * width + x]; };
+  if (pattern == 0xFFFF && !xorMode) return SolidLine(canvas, PlanLine(clip, x1, y1, x2, y2), color);
   if (pattern == 0xFFFF) {
-    if (xorMode) WalkLine(clip, x1, y1, x2, y2, [&](int x, int y, int64_t) { at(x, y) ^= color; });
-    else WalkLine(clip, x1, y1, x2, y2, [&](int x, int y, int64_t) { at(x, y) = color; });
+    WalkLine(clip, x1, y1, x2, y2, [&](int x, int y, int64_t) { at(x, y) ^= color; });
   } else {
     if (xorMode) {
       WalkLine(clip, x1, y1, x2, y2, [&](int x, int y, int64_t i) {
