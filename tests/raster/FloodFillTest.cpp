@@ -78,8 +78,10 @@ TEST(FloodFillArea, FillsExactlyTheRegionOfARandomRoom) {
   std::mt19937 random(29);
   for (int n = 0; n < 200; ++n) {
     const Paint& paint = paints[n % paints.size()];
-    // Canvas sizes change from call to call, wider and narrower than 64 pixels.
-    const int width = 20 + static_cast<int>(random() % 130), height = 10 + static_cast<int>(random() % 60);
+    // Canvas sizes change from call to call, wider and narrower than 64 pixels, and now
+    // and then many blocks of 64 wide.
+    const int width = n % 5 == 0 ? 200 + static_cast<int>(random() % 600) : 20 + static_cast<int>(random() % 130);
+    const int height = 10 + static_cast<int>(random() % 60);
     TestCanvas canvas(width, height);
     DrawState walls = canvas.State();
     for (int i = 0; i < 12; ++i) {

@@ -25,6 +25,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 #include "platform/bgi/raster/Canvas.h"
 #include "platform/bgi/raster/Clip.h"
 #include "platform/bgi/raster/Spans.h"
@@ -61,9 +65,10 @@ class DoneMap {
 
   // Row y's bits, cleared if this call has not touched the row yet: only the words that
   // an earlier call marked, so that the cost follows the filled area, not the screen.
-  uint64_t* Row(int y) {
+  uint64_t* Row(int y, bool& fresh) {
     uint64_t* row = bits_.data() + static_cast<size_t>(y) * words_;
-    if (stamps_[y] != call_) {
+    fresh = stamps_[y] != call_;
+    if (fresh) {
       Marked& marked = marked_[y];
       if (marked.first <= marked.last) {
         std::memset(row + marked.first, 0, static_cast<size_t>(marked.last - marked.first + 1) * sizeof(uint64_t));
@@ -110,6 +115,62 @@ thread_local DoneMap doneMap;
 
 bool Done(const uint64_t* row, int x) { return (row[x >> 6] >> (x & 63)) & 1; }
 
+// Paints whole blocks of 64 pixels from x on, the last ending by `end` (excluded), as
+// long as a block holds no border pixel; returns where it stopped. Each block is
+// compared and then stored whole, so a row costs about what memset does, and every block
+// is read before it is written, so the paint may be the border colour.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx2"))) int PaintBlocksAvx2(uint8_t* row, int x, int end, uint8_t border, uint64_t paint) {
+  const __m256i walls = _mm256_set1_epi8(static_cast<char>(border));
+  const __m256i pixels = _mm256_set1_epi64x(static_cast<long long>(paint));
+  for (; x + 64 <= end; x += 64) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x + 32));
+    const __m256i hit = _mm256_or_si256(_mm256_cmpeq_epi8(a, walls), _mm256_cmpeq_epi8(b, walls));
+    if (!_mm256_testz_si256(hit, hit)) break;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), pixels);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x + 32), pixels);
+  }
+  return x;
+}
+
+int PaintBlocksSse2(uint8_t* row, int x, int end, uint8_t border, uint64_t paint) {
+  const __m128i walls = _mm_set1_epi8(static_cast<char>(border));
+  const __m128i pixels = _mm_set1_epi64x(static_cast<long long>(paint));
+  for (; x + 64 <= end; x += 64) {
+    __m128i hit = _mm_setzero_si128();
+    for (int k = 0; k < 64; k += 16) {
+      hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + k)), walls));
+    }
+    if (_mm_movemask_epi8(hit) != 0) break;
+    for (int k = 0; k < 64; k += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x + k), pixels);
+  }
+  return x;
+}
+
+const bool HasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+int PaintBlocks(uint8_t* row, int x, int end, uint8_t border, uint64_t paint) {
+  return HasAvx2 ? PaintBlocksAvx2(row, x, end, border, paint) : PaintBlocksSse2(row, x, end, border, paint);
+}
+#else
+int PaintBlocks(uint8_t*, int x, int, uint8_t, uint64_t) { return x; }  // memchr does it all
+#endif
+
+// Paints pixels at, at + 1, ... up to `limit` in the pattern row `word` until one is the
+// border; returns the last one painted (at - 1 when `at` is the border). The blocks
+// start at `at`, 64 apart, so they all take the pattern at one phase.
+int PaintToBorder(uint8_t* row, int at, int limit, uint8_t border, uint64_t word) {
+  const int x = PaintBlocks(row, at, limit + 1, border, AtPhase(word, at));
+  const void* wall = std::memchr(row + x, border, static_cast<size_t>(limit - x) + 1);
+  const int last = wall ? static_cast<int>(static_cast<const uint8_t*>(wall) - row) - 1 : limit;
+  if (x <= last) WordRun(row, x, last, word);
+  return last;
+}
+
 // The first x in [x, last] whose bit is clear (want == 0) or set (want == 1), or
 // last + 1: a partial first word, then whole words.
 template <int want>
@@ -150,8 +211,15 @@ void FloodFillArea(Canvas& canvas, const DrawState& state, int x, int y, uint8_t
     const Segment segment = work.back();
     work.pop_back();
     const int row = segment.y;
-    uint64_t* done = doneMap.Row(row);
-    const uint8_t* pixels = RowOf(canvas, row);
+    bool fresh = false;  // no pixel of the row is done yet
+    uint64_t* done = doneMap.Row(row, fresh);
+    uint8_t* pixels = RowOf(canvas, row);
+    const uint64_t word = PatternWord(state.fillPattern[row & 7], state.fillColor);
+    // The row onwards comes next; its lines are on their way while this one is painted.
+    if (segment.dir != 0 && row + segment.dir >= area.top && row + segment.dir <= area.bottom) {
+      const uint8_t* ahead = pixels + static_cast<std::ptrdiff_t>(segment.dir) * canvas.width;
+      for (int x = segment.x0 & ~63; x <= segment.x1; x += 64) __builtin_prefetch(ahead + x, 1);
+    }
 
     int at = segment.x0;
     while (at <= segment.x1) {
@@ -163,17 +231,17 @@ void FloodFillArea(Canvas& canvas, const DrawState& state, int x, int y, uint8_t
         }
         continue;
       }
-      // Widen the run both ways.
+      // Widen the run both ways: to the left pixel by pixel (a run found from a row
+      // above or below mostly starts at its wall), to the right up to the first done
+      // pixel and painted on the way, up to the border. In a row not touched yet the
+      // pixels of this segment's earlier runs are all to the left, so none is done.
       int left = at;
       while (left > area.left && !Done(done, left - 1) && pixels[left - 1] != border) --left;
-      // The border first: memchr stops at it at once inside a small shape, and only the
-      // bits up to it are looked at.
-      const void* wall = std::memchr(pixels + at, border, static_cast<size_t>(area.right - at) + 1);
-      const int limit = wall ? static_cast<int>(static_cast<const uint8_t*>(wall) - pixels) - 1 : area.right;
-      const int right = NextSet(done, at, limit) - 1;
+      const int limit = fresh ? area.right : NextSet(done, at, area.right) - 1;
+      const int right = PaintToBorder(pixels, at, limit, border, word);
+      if (left < at) WordRun(pixels, left, at - 1, word);
 
       doneMap.Mark(row, done, left, right);
-      PatternRun(canvas, row, left, right, state.fillPattern, state.fillColor);
       // Onwards, the whole run; back towards the row it came from, only the parts beyond
       // that row's run, which is done already.
       auto push = [&](int y, int x0, int x1, int dir) {
