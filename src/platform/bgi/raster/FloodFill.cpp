@@ -120,16 +120,31 @@ bool Done(const uint64_t* row, int x) { return (row[x >> 6] >> (x & 63)) & 1; }
 // compared and then stored whole, so a row costs about what memset does, and every block
 // is read before it is written, so the paint may be the border colour.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// A block's border pixels, as bytes of all ones.
+__attribute__((target("avx2"))) inline __m256i WallsAvx2(const uint8_t* at, __m256i walls) {
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
+  return _mm256_or_si256(_mm256_cmpeq_epi8(a, walls), _mm256_cmpeq_epi8(b, walls));
+}
+
+__attribute__((target("avx2"))) inline void PaintAvx2(uint8_t* at, __m256i pixels) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), pixels);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + 32), pixels);
+}
+
 __attribute__((target("avx2"))) int PaintBlocksAvx2(uint8_t* row, int x, int end, uint8_t border, uint64_t paint) {
   const __m256i walls = _mm256_set1_epi8(static_cast<char>(border));
   const __m256i pixels = _mm256_set1_epi64x(static_cast<long long>(paint));
-  for (; x + 64 <= end; x += 64) {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x + 32));
-    const __m256i hit = _mm256_or_si256(_mm256_cmpeq_epi8(a, walls), _mm256_cmpeq_epi8(b, walls));
+  for (; x + 128 <= end; x += 128) {  // two blocks a step, one test for both
+    const __m256i hit = _mm256_or_si256(WallsAvx2(row + x, walls), WallsAvx2(row + x + 64, walls));
     if (!_mm256_testz_si256(hit, hit)) break;
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), pixels);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x + 32), pixels);
+    PaintAvx2(row + x, pixels);
+    PaintAvx2(row + x + 64, pixels);
+  }
+  for (; x + 64 <= end; x += 64) {
+    const __m256i hit = WallsAvx2(row + x, walls);
+    if (!_mm256_testz_si256(hit, hit)) break;
+    PaintAvx2(row + x, pixels);
   }
   return x;
 }
@@ -215,10 +230,13 @@ void FloodFillArea(Canvas& canvas, const DrawState& state, int x, int y, uint8_t
     uint64_t* done = doneMap.Row(row, fresh);
     uint8_t* pixels = RowOf(canvas, row);
     const uint64_t word = PatternWord(state.fillPattern[row & 7], state.fillColor);
-    // The row onwards comes next; its lines are on their way while this one is painted.
-    if (segment.dir != 0 && row + segment.dir >= area.top && row + segment.dir <= area.bottom) {
-      const uint8_t* ahead = pixels + static_cast<std::ptrdiff_t>(segment.dir) * canvas.width;
-      for (int x = segment.x0 & ~63; x <= segment.x1; x += 64) __builtin_prefetch(ahead + x, 1);
+    // The row onwards comes next: its first lines are on their way while this one is
+    // painted, and the processor's prefetcher follows on from them.
+    if (segment.dir != 0 && row + 2 * segment.dir >= area.top && row + 2 * segment.dir <= area.bottom) {
+      const uint8_t* ahead = pixels + static_cast<std::ptrdiff_t>(2 * segment.dir) * canvas.width + segment.x0;
+      __builtin_prefetch(ahead, 1);
+      __builtin_prefetch(ahead + 64, 1);
+      __builtin_prefetch(ahead + 128, 1);
     }
 
     int at = segment.x0;
