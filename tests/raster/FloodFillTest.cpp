@@ -76,12 +76,16 @@ TEST(FloodFillArea, FillsExactlyTheRegionOfARandomRoom) {
       {"colour 0", 0, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
   };
   std::mt19937 random(29);
+  int width = 0, height = 0;
   for (int n = 0; n < 200; ++n) {
     const Paint& paint = paints[n % paints.size()];
-    // Canvas sizes change from call to call, wider and narrower than 64 pixels, and now
-    // and then many blocks of 64 wide.
-    const int width = n % 5 == 0 ? 200 + static_cast<int>(random() % 600) : 20 + static_cast<int>(random() % 130);
-    const int height = 10 + static_cast<int>(random() % 60);
+    // Canvas sizes change every few calls, wider and narrower than 64 pixels, and now
+    // and then many blocks of 64 wide; the calls between keep what the fill remembers of
+    // the rows from one call to the next.
+    if (n % 4 == 0) {
+      width = n % 20 == 0 ? 200 + static_cast<int>(random() % 600) : 20 + static_cast<int>(random() % 130);
+      height = 10 + static_cast<int>(random() % 60);
+    }
     TestCanvas canvas(width, height);
     DrawState walls = canvas.State();
     for (int i = 0; i < 12; ++i) {
