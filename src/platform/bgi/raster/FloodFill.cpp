@@ -128,6 +128,14 @@ class DoneRow {
     }
     return NextWith<1>(bits_, x, last);
   }
+  // How far left of x a run may reach at most without meeting a done pixel, when the
+  // row's done pixels are one run; else `left` itself, and every pixel must be asked.
+  int LeftLimit(int x, int left) const {
+    if (state_.bitmap) return left;
+    return state_.lo <= state_.hi && state_.hi < x ? std::max(left, state_.hi + 1) : left;
+  }
+  bool IsBitmap() const { return state_.bitmap; }
+
   // Marks x0..x1 done; none of them is yet.
   void Mark(int x0, int x1) {
     if (!state_.bitmap && state_.lo > state_.hi) {  // the row's first run
@@ -200,6 +208,27 @@ class DoneMap {
 
 thread_local DoneMap doneMap;
 
+// The leftmost pixel of the run through `at`: it reaches left down to `limit` (which
+// DoneRow::LeftLimit gives) unless it meets the border or, in a bitmap row, a done pixel.
+// In a row without a bitmap no pixel down to `limit` is done, and memrchr looks for the
+// border many pixels at a time.
+int WidenLeft(const uint8_t* pixels, int at, int limit, uint8_t border, const DoneRow& done) {
+  if (at <= limit) return at;
+  if (!done.IsBitmap()) {
+#ifdef __GLIBC__
+    const void* wall = memrchr(pixels + limit, border, static_cast<size_t>(at - limit));
+    return wall ? static_cast<int>(static_cast<const uint8_t*>(wall) - pixels) + 1 : limit;
+#else
+    int left = at;
+    while (left > limit && pixels[left - 1] != border) --left;
+    return left;
+#endif
+  }
+  int left = at;
+  while (left > limit && !done.Done(left - 1) && pixels[left - 1] != border) --left;
+  return left;
+}
+
 }  // namespace
 
 void FloodFillArea(Canvas& canvas, const DrawState& state, int x, int y, uint8_t border) {
@@ -246,8 +275,7 @@ void FloodFillArea(Canvas& canvas, const DrawState& state, int x, int y, uint8_t
       // Widen the run both ways: to the left pixel by pixel (a run found from a row
       // above or below mostly starts at its wall), to the right up to the first done
       // pixel and painted on the way, up to the border.
-      int left = at;
-      while (left > area.left && !done.Done(left - 1) && pixels[left - 1] != border) --left;
+      const int left = WidenLeft(pixels, at, done.LeftLimit(at, area.left), border, done);
       const int limit = done.NextSet(at, area.right) - 1;
       const int right = PaintToBorder(pixels, at, limit, border, word);
       if (left < at) WordRun(pixels, left, at - 1, word);
