@@ -7,6 +7,7 @@
 
 #include "ReferencePolygonFill.h"
 #include "TestPicture.h"
+#include "platform/bgi/raster/Cpu.h"
 #include "platform/bgi/raster/PolygonFill.h"
 
 namespace rastertest {
@@ -160,11 +161,16 @@ TEST(ScanFillPolygon, AgreesWithTheReferenceFill) {
         clip.top = static_cast<int>(random() % kind.height);
         clip.bottom = clip.top + static_cast<int>(random() % (kind.height - clip.top));
       }
-      TestCanvas ours(kind.width, kind.height, 9), reference(kind.width, kind.height, 9);
-      ScanFillPolygon(ours.Get(), clip, points, pattern, color);
+      TestCanvas reference(kind.width, kind.height, 9);
       ReferenceScanFillPolygon(reference.Get(), clip, points, pattern, color);
-      ASSERT_TRUE(SameAs(ours, reference)) << kind.name << ", polygon " << n;
-      ASSERT_TRUE(ours.GuardsIntact()) << kind.name << ", polygon " << n;
+      // The rows built for every processor, and for AVX2 where this one has it.
+      for (const bool avx2 : {false, true}) {
+        if (avx2 && !HasAvx2()) continue;
+        TestCanvas ours(kind.width, kind.height, 9);
+        ScanFillPolygonBuiltFor(avx2, ours.Get(), clip, points, pattern, color);
+        ASSERT_TRUE(SameAs(ours, reference)) << kind.name << ", polygon " << n << (avx2 ? ", AVX2" : "");
+        ASSERT_TRUE(ours.GuardsIntact()) << kind.name << ", polygon " << n << (avx2 ? ", AVX2" : "");
+      }
     }
   }
 }

@@ -2,8 +2,9 @@
 // SSE2 on x86-64; elsewhere nothing, and the flood's memchr and runs do the work.
 #include "platform/bgi/raster/Blocks.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define KFR_BLOCKS_X86 1
+#include "platform/bgi/raster/Cpu.h"
+
+#ifdef KFR_RASTER_X86
 #include <immintrin.h>
 #endif
 
@@ -11,7 +12,7 @@ namespace bgi::raster {
 
 namespace {
 
-#ifdef KFR_BLOCKS_X86
+#ifdef KFR_RASTER_X86
 // A block's border pixels, as bytes of all ones.
 __attribute__((target("avx2"))) inline __m256i WallsAvx2(const uint8_t* at, __m256i walls) {
   const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
@@ -55,17 +56,13 @@ int PaintBlocksSse2(uint8_t* row, int x, int end, uint8_t border, uint64_t paint
   return x;
 }
 
-const bool HasAvx2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
 #endif
 
 }  // namespace
 
 int PaintBlocks(uint8_t* row, int x, int end, uint8_t border, uint64_t paint) {
-#ifdef KFR_BLOCKS_X86
-  return HasAvx2 ? PaintBlocksAvx2(row, x, end, border, paint) : PaintBlocksSse2(row, x, end, border, paint);
+#ifdef KFR_RASTER_X86
+  return HasAvx2() ? PaintBlocksAvx2(row, x, end, border, paint) : PaintBlocksSse2(row, x, end, border, paint);
 #else
   (void)row, (void)end, (void)border, (void)paint;
   return x;
@@ -73,15 +70,15 @@ int PaintBlocks(uint8_t* row, int x, int end, uint8_t border, uint64_t paint) {
 }
 
 bool HasBlockPath(BlockPath path) {
-#ifdef KFR_BLOCKS_X86
-  return path != BlockPath::Avx2 || HasAvx2;
+#ifdef KFR_RASTER_X86
+  return path != BlockPath::Avx2 || HasAvx2();
 #else
   return path == BlockPath::None;
 #endif
 }
 
 int PaintBlocksBy(BlockPath path, uint8_t* row, int x, int end, uint8_t border, uint64_t paint) {
-#ifdef KFR_BLOCKS_X86
+#ifdef KFR_RASTER_X86
   if (path == BlockPath::Avx2) return PaintBlocksAvx2(row, x, end, border, paint);
   if (path == BlockPath::Sse2) return PaintBlocksSse2(row, x, end, border, paint);
 #else

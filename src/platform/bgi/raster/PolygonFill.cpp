@@ -26,6 +26,7 @@
 
 #include "platform/bgi/raster/Canvas.h"
 #include "platform/bgi/raster/Clip.h"
+#include "platform/bgi/raster/Cpu.h"
 #include "platform/bgi/raster/PolygonFill.h"
 #include "platform/bgi/raster/Spans.h"
 
@@ -104,7 +105,7 @@ class ActiveEdges {
   }
 
   // Every edge to the next row; says whether the crossings are still in order.
-  bool Step() {
+  [[gnu::always_inline]] bool Step() {
     using Lane = std::make_unsigned_t<Int>;
     typedef Lane Vector __attribute__((vector_size(16)));
     typedef Int Signed __attribute__((vector_size(16)));
@@ -140,13 +141,14 @@ class ActiveEdges {
   }
 
   // Fills the spans between the crossings, pairwise, in row `pixels` of the canvas.
-  void FillSpans(uint8_t* pixels, const ClipBox& clip, uint64_t word) const {
+  template <size_t Bytes>
+  [[gnu::always_inline]] void FillSpans(uint8_t* pixels, const ClipBox& clip, uint64_t word) const {
     const Int* const right = right_.data();
     const Int left = clip.left, last = clip.right;
     for (size_t i = 0; i + 1 < count_; i += 2) {
       const Int lo = std::max<Int>(right[i], left);
       const Int hi = std::min<Int>(right[i + 1] - 1, last);
-      if (lo <= hi) WordRun(pixels, lo, hi, word);
+      if (lo <= hi) WordRun<Bytes>(pixels, lo, hi, word);
     }
   }
 
@@ -184,8 +186,8 @@ struct Scratch {
 };
 thread_local Scratch scratch;
 
-template <class Int>
-void FillRows(Canvas& canvas, const ClipBox& clip, const std::vector<TableEdge>& edges, ActiveEdges<Int>& active,
+template <size_t Bytes, class Int>
+[[gnu::always_inline]] inline void FillRowsWith(Canvas& canvas, const ClipBox& clip, const std::vector<TableEdge>& edges, ActiveEdges<Int>& active,
               int64_t yFrom, int64_t yTo, const FillPattern& pattern, uint8_t color) {
   active.Clear(edges.size());
   size_t next = 0;
@@ -209,9 +211,35 @@ void FillRows(Canvas& canvas, const ClipBox& clip, const std::vector<TableEdge>&
     const int row = static_cast<int>(y);
     uint8_t* const pixels = RowOf(canvas, row);
     const uint64_t word = PatternWord(pattern[row & 7], color);
-    active.FillSpans(pixels, clip, word);
+    active.template FillSpans<Bytes>(pixels, clip, word);
     ordered = active.Step();
   }
+}
+
+// The rows built for every processor, and for those with AVX2, where a span's stores
+// are 32 bytes each.
+template <class Int>
+void FillRows(Canvas& canvas, const ClipBox& clip, const std::vector<TableEdge>& edges, ActiveEdges<Int>& active,
+              int64_t yFrom, int64_t yTo, const FillPattern& pattern, uint8_t color) {
+  FillRowsWith<16>(canvas, clip, edges, active, yFrom, yTo, pattern, color);
+}
+#ifdef KFR_RASTER_X86
+template <class Int>
+__attribute__((target("avx2"))) void FillRowsAvx2(Canvas& canvas, const ClipBox& clip,
+                                                  const std::vector<TableEdge>& edges, ActiveEdges<Int>& active,
+                                                  int64_t yFrom, int64_t yTo, const FillPattern& pattern,
+                                                  uint8_t color) {
+  FillRowsWith<32>(canvas, clip, edges, active, yFrom, yTo, pattern, color);
+}
+#endif
+
+template <class Int>
+void FillRowsHere(bool avx2, Canvas& canvas, const ClipBox& clip, const std::vector<TableEdge>& edges,
+                  ActiveEdges<Int>& active, int64_t yFrom, int64_t yTo, const FillPattern& pattern, uint8_t color) {
+#ifdef KFR_RASTER_X86
+  if (avx2) return FillRowsAvx2(canvas, clip, edges, active, yFrom, yTo, pattern, color);
+#endif
+  FillRows(canvas, clip, edges, active, yFrom, yTo, pattern, color);
 }
 
 // Coordinates within this keep every edge's numbers inside 32 bits.
@@ -219,8 +247,8 @@ constexpr int64_t NarrowLimit = int64_t{1} << 28;
 
 }  // namespace
 
-void ScanFillPolygon(Canvas& canvas, const ClipBox& clip, std::span<const ScreenPoint> points,
-                     const FillPattern& pattern, uint8_t color) {
+void ScanFillPolygonBuiltFor(bool avx2, Canvas& canvas, const ClipBox& clip, std::span<const ScreenPoint> points,
+                             const FillPattern& pattern, uint8_t color) {
   if (clip.Empty() || points.size() < 3) return;
   std::vector<TableEdge>& edges = scratch.edges;
   edges.clear();
@@ -241,8 +269,13 @@ void ScanFillPolygon(Canvas& canvas, const ClipBox& clip, std::span<const Screen
   const int64_t yTo = std::min<int64_t>(yMax - 1, clip.bottom);
   if (edges.empty() || yFrom > yTo) return;
   std::sort(edges.begin(), edges.end(), [](const TableEdge& a, const TableEdge& b) { return a.yTop < b.yTop; });
-  if (narrow) FillRows(canvas, clip, edges, scratch.narrow, yFrom, yTo, pattern, color);
-  else FillRows(canvas, clip, edges, scratch.wide, yFrom, yTo, pattern, color);
+  if (narrow) FillRowsHere(avx2, canvas, clip, edges, scratch.narrow, yFrom, yTo, pattern, color);
+  else FillRowsHere(avx2, canvas, clip, edges, scratch.wide, yFrom, yTo, pattern, color);
+}
+
+void ScanFillPolygon(Canvas& canvas, const ClipBox& clip, std::span<const ScreenPoint> points,
+                     const FillPattern& pattern, uint8_t color) {
+  ScanFillPolygonBuiltFor(HasAvx2(), canvas, clip, points, pattern, color);
 }
 
 }  // namespace bgi::raster

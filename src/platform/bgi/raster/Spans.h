@@ -2,9 +2,9 @@
 // callers must clip: y and x0..x1 (inclusive, x0 <= x1) lie inside the framebuffer.
 //
 // A patterned run repeats every 8 pixels, so it is one 8-byte word of the pattern's row
-// in colours, turned to the phase of where each store goes. A store of 4, 8 or 16 bytes
-// at x is the word at x's phase, so stores may overlap and still agree: a run is written
-// with its first and last stores overlapping the ones inside, aligned to 16 bytes in the
+// in colours, turned to the phase of where each store goes. A store of 4, 8, 16 or 32
+// bytes at x is the word at x's phase, so stores may overlap and still agree: a run is
+// written with its first and last stores overlapping the ones inside, aligned in the
 // middle. A solid run is the same with a word of one colour, whose phases are all alike.
 #pragma once
 
@@ -76,30 +76,56 @@ inline uint64_t AtPhase(uint64_t word, int64_t phase) {
   else return std::rotl(word, shift);
 }
 
+namespace detail {
+template <size_t Bytes>
+struct WideStore;
+template <>
+struct WideStore<16> {
+  typedef uint64_t Type __attribute__((vector_size(16)));
+};
+template <>
+struct WideStore<32> {
+  typedef uint64_t Type __attribute__((vector_size(32)));
+};
+}  // namespace detail
+
 // Pixels x0..x1 of `row` in the pattern row `word` (PatternWord's: the pixel with
-// x & 7 == 0 first). Runs longer than this of one colour go to memset, whose wide
-// stores win there.
-inline constexpr size_t LongSolidRun = 256;
-inline void WordRun(uint8_t* row, int64_t x0, int64_t x1, uint64_t word) {
-  using Pair = uint64_t __attribute__((vector_size(16)));
+// x & 7 == 0 first), in stores of `Bytes` (16, or 32 in code built for AVX2). Stores
+// from the start share one phase, and so do those that end at the run's end, so a run
+// of up to 4 * Bytes pixels is at most four stores from both ends, and a longer one an
+// aligned loop between them.
+template <size_t Bytes = 16>
+[[gnu::always_inline]] inline void WordRun(uint8_t* row, int64_t x0, int64_t x1, uint64_t word) {
+  using Wide = typename detail::WideStore<Bytes>::Type;
+  typedef uint64_t Pair __attribute__((vector_size(16)));
   uint8_t* const p = row + x0;
   const size_t n = static_cast<size_t>(x1 - x0) + 1;
   if (n >= 16) {
-    if (n > LongSolidRun && word == 0x0101010101010101ull * static_cast<uint8_t>(word)) {
-      std::memset(p, static_cast<uint8_t>(word), n);
+    const uint64_t head = AtPhase(word, x0), tail = AtPhase(word, x1 + 1);  // x1 + 1 - 8k alike
+    if (n < Bytes) {
+      const Pair first{head, head}, last{tail, tail};
+      std::memcpy(p, &first, 16);
+      std::memcpy(p + n - 16, &last, 16);
       return;
     }
-    auto pair = [&](size_t at) {
-      const uint64_t w = AtPhase(word, x0 + static_cast<int64_t>(at));
-      return Pair{w, w};
-    };
-    const Pair first = pair(0);
-    std::memcpy(p, &first, 16);
-    size_t i = 16 - (reinterpret_cast<uintptr_t>(p) & 15);
-    const Pair middle = pair(i);
-    for (; i + 16 <= n; i += 16) std::memcpy(p + i, &middle, 16);
-    const Pair last = pair(n - 16);
-    std::memcpy(p + n - 16, &last, 16);
+    Wide first, last;
+    for (size_t k = 0; k < Bytes / 8; ++k) {
+      first[k] = head;
+      last[k] = tail;
+    }
+    std::memcpy(p, &first, Bytes);
+    std::memcpy(p + n - Bytes, &last, Bytes);
+    if (n <= 2 * Bytes) return;
+    std::memcpy(p + Bytes, &first, Bytes);
+    std::memcpy(p + n - 2 * Bytes, &last, Bytes);
+    if (n <= 4 * Bytes) return;
+    // The middle from 2 * Bytes on, aligned, in the phase of where it starts.
+    uint8_t* at = p + 2 * Bytes - (reinterpret_cast<uintptr_t>(p) & (Bytes - 1));
+    uint8_t* const end = p + n - 2 * Bytes;
+    const uint64_t phased = AtPhase(word, x0 + (at - p));
+    Wide middle;
+    for (size_t k = 0; k < Bytes / 8; ++k) middle[k] = phased;
+    for (; at < end; at += Bytes) std::memcpy(at, &middle, Bytes);
   } else if (n >= 8) {
     const uint64_t first = AtPhase(word, x0), last = AtPhase(word, x1 - 7);
     std::memcpy(p, &first, 8);
