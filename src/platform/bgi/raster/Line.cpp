@@ -25,22 +25,39 @@ namespace bgi::raster {
 namespace {
 
 // The commonest line, solid and copied: a pointer stepped along the major axis, and
-// along the minor one where the remainder carries, without a branch.
+// along the minor one where the remainder carries, without a branch. Each step waits for
+// the one before, so the line is walked as two halves at once, the second from its
+// middle step, found by one division.
 void SolidLine(Canvas& canvas, const LineSteps& steps, uint8_t color) {
   if (steps.count == 0) return;
   const std::ptrdiff_t width = canvas.width;
-  uint8_t* p = canvas.pixels + steps.y * width + steps.x;
   const std::ptrdiff_t major = steps.xMajor ? 1 : width;
   const std::ptrdiff_t minor = steps.xMajor ? steps.minorSign * width : steps.minorSign;
-  int64_t rem = steps.rem;
   const int64_t twoN = steps.twoN, twoD = steps.twoD;
-  for (int64_t i = 0; i < steps.count; ++i) {
-    *p = color;
-    rem += twoD;
-    const bool carry = rem >= twoN;
-    rem -= carry ? twoN : 0;
-    p += major + (carry ? minor : 0);
+  const int64_t half = steps.count / 2;
+  uint8_t* p = canvas.pixels + steps.y * width + steps.x;
+  int64_t rem = steps.rem;
+  // The middle step: `half` steps on, with as many carries as the remainder makes.
+  uint8_t* q = p + half * major;
+  int64_t remQ = rem;
+  if (half > 0 && twoN > 0) {
+    const int64_t total = rem + half * twoD;
+    q += (total / twoN) * minor;
+    remQ = total % twoN;
   }
+  auto step = [&](uint8_t*& at, int64_t& r) {
+    r += twoD;
+    const bool carry = r >= twoN;
+    r -= carry ? twoN : 0;
+    at += major + (carry ? minor : 0);
+  };
+  for (int64_t i = 0; i < half; ++i) {
+    *p = color;
+    *q = color;
+    step(p, rem);
+    step(q, remQ);
+  }
+  if (steps.count & 1) *q = color;
 }
 
 bool PatternBit(uint16_t pattern, int64_t step) { return (pattern >> (15 - (step & 15))) & 1; }

@@ -96,12 +96,17 @@ class ActiveEdges {
   void Sort() {
     for (size_t i = 1; i < count_; ++i) {
       if (right_[i - 1] <= right_[i]) continue;
-      Move(count_, i);  // the padding's first lane holds the moving edge meanwhile
+      const Int right = right_[i], below = below_[i], whole = whole_[i], grow = grow_[i], dy = dy_[i];
+      const int64_t bottom = bottom_[i];
       size_t j = i;
-      for (; j > 0 && right_[j - 1] > right_[count_]; --j) Move(j, j - 1);
-      Move(j, count_);
+      for (; j > 0 && right_[j - 1] > right; --j) Move(j, j - 1);
+      right_[j] = right;
+      below_[j] = below;
+      whole_[j] = whole;
+      grow_[j] = grow;
+      dy_[j] = dy;
+      bottom_[j] = bottom;
     }
-    Pad();
   }
 
   // Every edge to the next row; says whether the crossings are still in order.
@@ -130,14 +135,13 @@ class ActiveEdges {
     }
     // The padding's crossings are the largest, so only real neighbours can be out of
     // order.
+    typedef uint64_t Halves __attribute__((vector_size(16)));
     Signed disorder{};
     for (size_t i = 0; i < count; i += Lanes) {
       disorder |= reinterpret_cast<Signed>(load(right + i)) > reinterpret_cast<Signed>(load(right + i + 1));
     }
-    for (size_t k = 0; k < Lanes; ++k) {
-      if (disorder[k]) return false;
-    }
-    return true;
+    const Halves halves = reinterpret_cast<Halves>(disorder);
+    return (halves[0] | halves[1]) == 0;
   }
 
   // Fills the spans between the crossings, pairwise, in row `pixels` of the canvas.
