@@ -1,8 +1,8 @@
 // The terminal display: the PC's screen drawn in the terminal on standard output, the
 // keys typed on standard input given to the PC's keyboard.
 //
-//   Machine --ShowScreen--> pending frame --at most 60 a second--> Renderer --> stdout
-//   stdin --read--> KeyDecoder --PcKey--> Keyboard
+//   Machine --Present--> pending frame --at most 60 a second--> Renderer --> stdout
+//   stdin --read--> KeyDecoder --PcKey--> Keyboard::Type
 //   SIGWINCH/SIGCONT --self-pipe--> redraw at once
 //
 // All of it runs on the machine's thread, inside the machine's calls: frames that come
@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/Display.h"
+#include "host/Displays.h"
 #include "host/KeyTable.h"
 #include "host/terminal/Capabilities.h"
 #include "host/terminal/FinalScreen.h"
@@ -30,6 +30,9 @@ namespace host {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+bool TerminalAvailable() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
+
 constexpr auto FrameInterval = std::chrono::microseconds(1'000'000 / 60);
 
 class TerminalDisplay final : public Display {
@@ -72,7 +75,7 @@ class TerminalDisplay final : public Display {
   // Only marks the frame: it is drawn when the machine next polls or waits. A screen that
   // changes again before then (the blank graphics screen that InitGraph shows for an
   // instant before the help screen) is never converted at all.
-  void ShowScreen(const dos::Video& video, uint64_t) override {
+  void Present(const dos::Video& video, uint64_t) override {
     video_ = &video;
     framePending_ = true;
   }
@@ -169,7 +172,7 @@ class TerminalDisplay final : public Display {
   }
 
   bool Type(dos::Keyboard& keyboard) {
-    for (const PcKey& key : keys_) TypeKey(keyboard, key);
+    for (const PcKey& key : keys_) keyboard.Type(key);
     return !keys_.empty();
   }
 
@@ -185,12 +188,26 @@ class TerminalDisplay final : public Display {
   std::string frame_;
 };
 
-}  // namespace
-
-bool TerminalAvailable() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
-
 std::unique_ptr<Display> MakeTerminalDisplay(const DisplayOptions& options) {
   return std::make_unique<TerminalDisplay>(options);
+}
+
+bool TerminalServes(std::string& reason) {
+  if (TerminalAvailable()) return true;
+  reason = "standard input and output must both be a terminal";
+  return false;
+}
+
+}  // namespace
+
+DisplayEntry TerminalDisplayEntry() {
+  DisplayEntry entry;
+  entry.name = "terminal";
+  entry.available = TerminalServes;
+  entry.make = MakeTerminalDisplay;
+  entry.automatic = true;
+  entry.checkWhenNamed = true;
+  return entry;
 }
 
 }  // namespace host
