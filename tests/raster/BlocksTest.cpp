@@ -1,10 +1,12 @@
-// PaintBlocks, by each way this processor can take, against the rule written plainly:
-// whole blocks of 64 from x, up to the first that holds a border pixel or would pass
-// `end`, are painted, and nothing else is touched.
+// PaintBlocks and PaintBlocksBack, by each way this processor can take, against the rule
+// written plainly: whole blocks of 64 from x on (or back from `end`), up to the first
+// that holds a border pixel or would pass the other end, are painted, and nothing else
+// is touched.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/bgi/raster/Blocks.h"
@@ -40,15 +42,28 @@ TEST(PaintBlocks, EveryPathPaintsTheBlocksBeforeTheFirstWall) {
     std::vector<uint8_t> expected = row;
     for (int at = x; at < stop; at += 8) std::memcpy(expected.data() + at, &paint, 8);
 
+    // Backwards: the first block back from the end holding a wall, or passing x.
+    int from = end;
+    while (from - 64 >= x && std::memchr(row.data() + from - 64, border, 64) == nullptr) from -= 64;
+    std::vector<uint8_t> expectedBack = row;
+    for (int at = from; at < end; at += 8) std::memcpy(expectedBack.data() + at, &paint, 8);
+
     for (BlockPath path : paths) {
-      std::vector<uint8_t> padded(width + 128, 0xEE);  // guards after the row
-      std::memcpy(padded.data(), row.data(), width);
-      const int got = bgi::raster::PaintBlocksBy(path, padded.data(), x, end, border, paint);
-      const int want = path == BlockPath::None ? x : stop;
-      ASSERT_EQ(got, want) << "path " << int(path) << ", case " << n;
-      const std::vector<uint8_t>& image = path == BlockPath::None ? row : expected;
-      ASSERT_TRUE(std::equal(image.begin(), image.end(), padded.begin())) << "path " << int(path) << ", case " << n;
-      for (int i = width; i < width + 128; ++i) ASSERT_EQ(padded[i], 0xEE) << "path " << int(path) << ", case " << n;
+      for (const bool back : {false, true}) {
+        std::vector<uint8_t> padded(width + 256, 0xEE);  // guards before and after the row
+        std::memcpy(padded.data() + 128, row.data(), width);
+        uint8_t* const start = padded.data() + 128;
+        const int got = back ? bgi::raster::PaintBlocksBackBy(path, start, x, end, border, paint)
+                             : bgi::raster::PaintBlocksBy(path, start, x, end, border, paint);
+        const bool none = path == BlockPath::None;
+        const int want = none ? (back ? end : x) : (back ? from : stop);
+        const std::string where = "path " + std::to_string(int(path)) + (back ? " back" : "") + ", case " + std::to_string(n);
+        ASSERT_EQ(got, want) << where;
+        const std::vector<uint8_t>& image = none ? row : back ? expectedBack : expected;
+        ASSERT_TRUE(std::equal(image.begin(), image.end(), start)) << where;
+        for (int i = 0; i < 128; ++i) ASSERT_EQ(padded[i], 0xEE) << where;
+        for (int i = width + 128; i < width + 256; ++i) ASSERT_EQ(padded[i], 0xEE) << where;
+      }
     }
   }
 }

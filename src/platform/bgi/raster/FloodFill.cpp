@@ -196,6 +196,24 @@ class DoneMap {
     return DoneRow(state, bits_.data() + static_cast<size_t>(y) * words_);
   }
 
+  // How many rows from y on (dir 1) or back (dir -1), up to `last`, this call has not
+  // touched: a long run stops before rows already done rather than paint them again.
+  int UntouchedRows(int y, int dir, int last) const {
+    int rows = 0;
+    for (int r = y; (dir > 0 ? r <= last : r >= last) && rows_[r].call != call_; r += dir) ++rows;
+    return rows;
+  }
+  // Rows y, y + dir, ... (`count` of them, untouched) done from 0 to `right`.
+  void MarkWholeRows(int y, int dir, int count, int right) {
+    for (int i = 0; i < count; ++i, y += dir) {
+      RowState& state = rows_[y];
+      state.call = call_;
+      state.bitmap = false;
+      state.lo = 0;
+      state.hi = right;
+    }
+  }
+
   std::vector<Segment>& Work() { return work_; }
 
  private:
@@ -250,11 +268,41 @@ void FloodFillArea(Canvas& canvas, const DrawState& state, int x, int y, uint8_t
     if (y >= area.top && y <= area.bottom && x0 <= x1) work.push_back({y, x0, x1, dir});
   };
 
+  // A fill of one colour over the canvas's whole width: a segment of a whole row, found
+  // from a whole row, goes on over the rows ahead as one long run, for the rows lie one
+  // after another in memory: the blocks painted up to the first border make whole rows
+  // done, and the row it stops in is taken row by row, its painted part read as the
+  // fill colour, which is not the border.
+  const uint64_t paint = PatternWord(state.fillPattern[0], state.fillColor);
+  bool oneColour = paint == 0x0101010101010101ull * static_cast<uint8_t>(paint) && static_cast<uint8_t>(paint) != border;
+  for (int r = 1; r < 8; ++r) oneColour = oneColour && PatternWord(state.fillPattern[r], state.fillColor) == paint;
+  const bool wholeRows = oneColour && area.left == 0 && area.right == canvas.width - 1 &&
+                         static_cast<int64_t>(canvas.width) * canvas.height <= INT_MAX;
+
   // The segment onwards of a segment's last run is taken next, without the work list:
   // the order does not change which pixels are filled, and an open area goes row after
   // row without a push or a pop.
   Segment segment{static_cast<int>(seedY), static_cast<int>(seedX), static_cast<int>(seedX), 0};
   for (;;) {
+    if (wholeRows && segment.dir != 0 && segment.x0 == area.left && segment.x1 == area.right) {
+      const int width = canvas.width;
+      const int rows = doneMap.UntouchedRows(segment.y, segment.dir, segment.dir > 0 ? area.bottom : area.top);
+      int whole = 0;
+      if (segment.dir > 0) {
+        whole = PaintBlocks(RowOf(canvas, segment.y), 0, rows * width, border, paint) / width;
+      } else if (rows > 0) {
+        uint8_t* const first = RowOf(canvas, segment.y - rows + 1);
+        whole = (rows * width - PaintBlocksBack(first, 0, rows * width, border, paint)) / width;
+      }
+      doneMap.MarkWholeRows(segment.y, segment.dir, whole, area.right);
+      segment.y += whole * segment.dir;
+      if (segment.y < area.top || segment.y > area.bottom) {
+        if (work.empty()) break;
+        segment = work.back();
+        work.pop_back();
+        continue;
+      }
+    }
     const int row = segment.y;
     DoneRow done = doneMap.Row(row);
     uint8_t* pixels = RowOf(canvas, row);
