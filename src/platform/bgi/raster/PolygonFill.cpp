@@ -127,18 +127,29 @@ class ActiveEdges {
     const Int* const grow = grow_.data();
     const Int* const dy = dy_.data();
     const size_t count = count_;
+    // Each vector's crossings against their right neighbours: its own lanes moved one
+    // on, the next vector's first lane last. (Loading them unaligned from what was just
+    // stored would wait for the stores.) The padding's crossings are the largest, so
+    // only real neighbours can be out of order.
+    auto neighbours = [](Vector a, Vector b) {
+      if constexpr (Lanes == 4) return __builtin_shufflevector(a, b, 1, 2, 3, 4);
+      else return __builtin_shufflevector(a, b, 1, 2);
+    };
+    typedef uint64_t Halves __attribute__((vector_size(16)));
+    Signed disorder{};
+    Vector before{};
     for (size_t i = 0; i < count; i += Lanes) {
       const Vector nextBelow = load(below + i) + load(grow + i);
       const Vector stillBelow = reinterpret_cast<Vector>(reinterpret_cast<Signed>(nextBelow) >> SignShift);
-      store(right + i, load(right + i) + load(whole + i) - stillBelow);
+      const Vector stepped = load(right + i) + load(whole + i) - stillBelow;
+      store(right + i, stepped);
       store(below + i, nextBelow - (load(dy + i) & ~stillBelow));
+      if (i > 0) disorder |= reinterpret_cast<Signed>(before) > reinterpret_cast<Signed>(neighbours(before, stepped));
+      before = stepped;
     }
-    // The padding's crossings are the largest, so only real neighbours can be out of
-    // order.
-    typedef uint64_t Halves __attribute__((vector_size(16)));
-    Signed disorder{};
-    for (size_t i = 0; i < count; i += Lanes) {
-      disorder |= reinterpret_cast<Signed>(load(right + i)) > reinterpret_cast<Signed>(load(right + i + 1));
+    if (count > 0) {
+      const Vector padding = load(right + count + Lanes);  // lanes past the last vector: all padding
+      disorder |= reinterpret_cast<Signed>(before) > reinterpret_cast<Signed>(neighbours(before, padding));
     }
     const Halves halves = reinterpret_cast<Halves>(disorder);
     return (halves[0] | halves[1]) == 0;
