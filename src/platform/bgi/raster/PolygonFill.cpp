@@ -17,6 +17,8 @@
 //
 // Polygons on any screen have coordinates far inside 32 bits, and their edges are kept
 // in 32-bit lanes, twice as many to a vector; others take 64-bit lanes by the same code.
+// The spans are written as the bars are (WordRun), and the rows are built twice: for
+// every x86-64 with stores of 16 bytes, and for processors with AVX2 with stores of 32.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -253,6 +255,8 @@ void FillRowsHere(bool avx2, Canvas& canvas, const ClipBox& clip, const std::vec
                   ActiveEdges<Int>& active, int64_t yFrom, int64_t yTo, const FillPattern& pattern, uint8_t color) {
 #ifdef KFR_RASTER_X86
   if (avx2) return FillRowsAvx2(canvas, clip, edges, active, yFrom, yTo, pattern, color);
+#else
+  (void)avx2;  // only x86-64 has the AVX2 rows
 #endif
   FillRows(canvas, clip, edges, active, yFrom, yTo, pattern, color);
 }
