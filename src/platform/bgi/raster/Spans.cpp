@@ -8,10 +8,7 @@
 namespace bgi::raster {
 
 void PatternRun(Canvas& canvas, int y, int x0, int x1, const FillPattern& pattern, uint8_t color) {
-  const uint8_t bits = pattern[y & 7];
-  if (bits == 0xFF) return SolidRun(canvas, y, x0, x1, color);
-  if (bits == 0 || color == 0) return SolidRun(canvas, y, x0, x1, 0);
-  WordRun(RowOf(canvas, y), x0, x1, PatternWord(bits, color));
+  PatternRunWith(canvas, y, x0, x1, pattern, color);
 }
 
 void XorRun(Canvas& canvas, int y, int x0, int x1, uint8_t color) {

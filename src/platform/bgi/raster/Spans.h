@@ -141,7 +141,16 @@ template <size_t Bytes = 16>
   }
 }
 
-// A run in the screen-anchored fill pattern: 1 bits in `color`, 0 bits in colour 0.
+// A run in the screen-anchored fill pattern: 1 bits in `color`, 0 bits in colour 0; a
+// solid one goes to FillBytes, a patterned one to WordRun<Bytes>.
+template <size_t Bytes = 16>
+[[gnu::always_inline]] inline void PatternRunWith(Canvas& canvas, int y, int x0, int x1, const FillPattern& pattern,
+                                                  uint8_t color) {
+  const uint8_t bits = pattern[y & 7];
+  if (bits == 0xFF) return SolidRun(canvas, y, x0, x1, color);
+  if (bits == 0 || color == 0) return SolidRun(canvas, y, x0, x1, 0);
+  WordRun<Bytes>(RowOf(canvas, y), x0, x1, PatternWord(bits, color));
+}
 void PatternRun(Canvas& canvas, int y, int x0, int x1, const FillPattern& pattern, uint8_t color);
 // A run whose pixels are XORed with `color`.
 void XorRun(Canvas& canvas, int y, int x0, int x1, uint8_t color);
