@@ -12,20 +12,16 @@
 
 #include <cstdlib>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <optional>
 #include <thread>
 
 #include "PngFile.h"
+#include "Spawn.h"
 #include "WindowPicture.h"
 #include "XScreen.h"
 #include "XvfbServer.h"
@@ -38,12 +34,7 @@ using windowtest::RgbImage;
 
 constexpr const char* Title = "Kaleidrome Figures Revue";
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
+using testsupport::ReadWholeFile;
 
 bool Exists(const std::string& path) {
   struct stat info;
@@ -63,59 +54,31 @@ class WindowCommandTest : public ::testing::Test {
     ASSERT_TRUE(screen.Connect(server.Name(), error)) << error;
   }
   void TearDown() override {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
+    child.reset();  // a command still running is killed
     if (!::testing::Test::HasFailure()) std::system(("rm -rf " + dir).c_str());
   }
 
   // Starts kaleidrome in `dir`, standard input from /dev/null, on `display`.
   void Start(std::vector<std::string> args, const std::string& display) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (dir + "/.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, (dir + "/.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    std::vector<std::string> envStrings = {"PATH=/usr/bin:/bin", "HOME=" + dir, "TERM=dumb"};
-    if (!display.empty()) envStrings.push_back("DISPLAY=" + display);
+    testsupport::ChildOptions options;
+    options.directory = dir;
+    options.environment = {"PATH=/usr/bin:/bin", "HOME=" + dir, "TERM=dumb"};
+    if (!display.empty()) options.environment.push_back("DISPLAY=" + display);
     // The sanitizer build's settings reach the command too.
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-      if (const char* value = std::getenv(name)) envStrings.push_back(std::string(name) + "=" + value);
-    }
-    std::vector<char*> env;
-    for (std::string& e : envStrings) env.push_back(e.data());
-    env.push_back(nullptr);
+    options.sanitizerOptions = true;
     args.insert(args.begin(), KALEIDROME_EXE);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ASSERT_EQ(posix_spawn(&pid, KALEIDROME_EXE, &actions, nullptr, argv.data(), env.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    child.reset();
+    child.emplace(args, options);
   }
 
   // The exit status, or -1 when the command is still running after `timeout`; it is then
   // ended with SIGTERM, so that its screen dump shows where it stood.
-  int Wait(std::chrono::milliseconds timeout) {
-    const auto until = Clock::now() + timeout;
-    int raw = 0;
-    while (waitpid(pid, &raw, WNOHANG) == 0) {
-      if (Clock::now() > until) {
-        kill(pid, SIGTERM);
-        for (int i = 0; i < 500 && waitpid(pid, &raw, WNOHANG) == 0; ++i) std::this_thread::sleep_for(10ms);
-        kill(pid, SIGKILL);
-        waitpid(pid, &raw, 0);
-        pid = -1;
-        return -1;
-      }
-      std::this_thread::sleep_for(10ms);
-    }
-    pid = -1;
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw);
-  }
+  int Wait(std::chrono::milliseconds timeout) { return child->Wait(timeout).status; }
 
-  std::string Err() { return ReadFile(dir + "/.err"); }
+  // The command's standard error, so far while it runs.
+  std::string Err() { return child ? child->ErrSoFar() : ""; }
+
+  void Signal(int signal) { child->Signal(signal); }
 
   void FindTheWindow() {
     window = screen.FindWindow(Title, 10s);
@@ -135,7 +98,7 @@ class WindowCommandTest : public ::testing::Test {
     std::string difference = "no screenshot of " + std::to_string(width) + "x" + std::to_string(height);
     for (int attempt = 0; attempt < tries; ++attempt) {
       const std::string path = dir + "/shot-" + std::to_string(++shots) + ".png";
-      kill(pid, SIGUSR1);
+      Signal(SIGUSR1);
       const auto until = Clock::now() + 3s;
       while (!Exists(path) && Clock::now() < until) std::this_thread::sleep_for(2ms);
       record::IndexedImage picture;
@@ -163,7 +126,7 @@ class WindowCommandTest : public ::testing::Test {
   windowtest::XvfbServer server;
   windowtest::XScreen screen;
   std::string dir;
-  pid_t pid = -1;
+  std::optional<testsupport::Child> child;
   unsigned long window = 0;
   int shots = 0;
 };
@@ -182,7 +145,7 @@ TEST_F(WindowCommandTest, TheWindowShowsTheHelpScreenAndTheRandomDisplayAndEscEn
   EXPECT_EQ(WindowShowsThePcScreen(640, 480, 20), "");  // the random display, VGA 640x480
   Keys({"Escape"});
   EXPECT_EQ(Wait(10s), 0) << Err();
-  const nlohmann::json dump = nlohmann::json::parse(ReadFile(dir + "/dump.json"));
+  const nlohmann::json dump = nlohmann::json::parse(ReadWholeFile(dir + "/dump.json"));
   EXPECT_EQ(dump["ended_by"], "exit");
   EXPECT_EQ(dump["screen"], "text");
 }
@@ -208,7 +171,7 @@ TEST_F(WindowCommandTest, ClosingTheWindowEndsTheDemoItsOwnWayWith0) {
   // The closing screen (from the help screen: the banner alone) and its one-second
   // pause came first.
   EXPECT_GE(Clock::now() - closed, 1s);
-  const nlohmann::json dump = nlohmann::json::parse(ReadFile(dir + "/dump.json"));
+  const nlohmann::json dump = nlohmann::json::parse(ReadWholeFile(dir + "/dump.json"));
   EXPECT_EQ(dump["ended_by"], "exit");
   EXPECT_EQ(dump["screen"], "text");
   const std::string rows = dump["text"]["rows"].dump();
@@ -235,10 +198,10 @@ TEST_F(WindowCommandTest, ASignalEndsTheRunPromptlyWithItsStatus) {
   FindTheWindow();
   std::this_thread::sleep_for(300ms);
   const auto sent = Clock::now();
-  kill(pid, SIGTERM);
+  Signal(SIGTERM);
   EXPECT_EQ(Wait(10s), 128 + SIGTERM) << Err();
   EXPECT_LT(Clock::now() - sent, 1s);
-  const nlohmann::json dump = nlohmann::json::parse(ReadFile(dir + "/dump.json"));
+  const nlohmann::json dump = nlohmann::json::parse(ReadWholeFile(dir + "/dump.json"));
   EXPECT_EQ(dump["ended_by"], "signal");
 }
 

@@ -26,6 +26,7 @@
 #include "host/window/SdlKeys.h"
 #include "host/window/StretchedFrame.h"
 #include "host/window/ViewGeometry.h"
+#include "platform/dos/TextScreen.h"
 
 namespace host {
 
@@ -318,14 +319,12 @@ class WindowDisplay final : public Display {
   // ---- drawing ----
 
   bool CursorOn(TimePoint now) const {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - blinkEpoch_).count();
-    return (elapsed / window::CursorBlinkHalfPeriodMs) % 2 == 0;
+    return dos::CursorBlinkOn(std::chrono::duration_cast<std::chrono::milliseconds>(now - blinkEpoch_).count());
   }
 
   TimePoint NextBlink(TimePoint now) const {
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - blinkEpoch_).count();
-    const auto phases = elapsed / window::CursorBlinkHalfPeriodMs + 1;
-    return blinkEpoch_ + std::chrono::milliseconds(phases * window::CursorBlinkHalfPeriodMs);
+    return blinkEpoch_ + std::chrono::milliseconds(dos::NextCursorBlinkMs(elapsed));
   }
 
   void Blink() {
