@@ -26,11 +26,31 @@ namespace detail {
 
 using Wide = __int128;
 
-inline Wide FloorDivWide(Wide a, Wide b) {  // b > 0
-  Wide q = a / b;
+template <class Int>
+inline Int FloorDivOf(Int a, Int b) {  // b > 0
+  Int q = a / b;
   if ((a % b != 0) && (a < 0)) --q;
   return q;
 }
+inline Wide FloorDivWide(Wide a, Wide b) { return FloorDivOf(a, b); }
+
+// The steps i of a line (n major steps, d minor) whose minor offset is inside
+// [kLo, kHi], cut into [iFirst, iLast]; false when none is left.
+template <class Int>
+inline bool CutToMinor(int64_t n, int64_t d, int64_t kLo, int64_t kHi, int64_t& iFirst, int64_t& iLast) {
+  // k(i) >= kLo  <=>  i >= ceil((2 n kLo - n) / (2 d))
+  const Int lo = Int(2) * n * kLo - n;
+  const Int iMin = -FloorDivOf<Int>(-lo, Int(2) * d);
+  // k(i) <= kHi  <=>  i <= floor((2 n (kHi + 1) - n - 1) / (2 d))
+  const Int hi = Int(2) * n * (Int(kHi) + 1) - n - 1;
+  const Int iMax = FloorDivOf<Int>(hi, Int(2) * d);
+  if (iMin > iFirst) iFirst = iMin > iLast ? iLast + 1 : static_cast<int64_t>(iMin);
+  if (iMax < iLast) iLast = iMax < iFirst ? iFirst - 1 : static_cast<int64_t>(iMax);
+  return iFirst <= iLast;
+}
+
+// Below this every product of the cut fits in 64 bits, where division is far cheaper.
+inline constexpr int64_t NarrowLine = int64_t{1} << 30;
 
 }  // namespace detail
 
@@ -79,21 +99,20 @@ inline LineSteps PlanLine(const ClipBox& clip, int64_t x1, int64_t y1, int64_t x
   if (d == 0) {
     if (kLo > 0 || kHi < 0) return steps;
   } else {
-    using detail::Wide;
-    // k(i) >= kLo  <=>  i >= ceil((2 n kLo - n) / (2 d))
-    const Wide lo = Wide(2) * n * kLo - n;
-    const Wide iMin = -detail::FloorDivWide(-lo, Wide(2) * d);
-    // k(i) <= kHi  <=>  i <= floor((2 n (kHi + 1) - n - 1) / (2 d))
-    const Wide hi = Wide(2) * n * (Wide(kHi) + 1) - n - 1;
-    const Wide iMax = detail::FloorDivWide(hi, Wide(2) * d);
-    if (iMin > iFirst) iFirst = iMin > iLast ? iLast + 1 : static_cast<int64_t>(iMin);
-    if (iMax < iLast) iLast = iMax < iFirst ? iFirst - 1 : static_cast<int64_t>(iMax);
-    if (iFirst > iLast) return steps;
+    const bool narrow = n < detail::NarrowLine && std::llabs(kLo) < detail::NarrowLine &&
+                        std::llabs(kHi) < detail::NarrowLine;
+    const bool inside = narrow ? detail::CutToMinor<int64_t>(n, d, kLo, kHi, iFirst, iLast)
+                               : detail::CutToMinor<detail::Wide>(n, d, kLo, kHi, iFirst, iLast);
+    if (!inside) return steps;
   }
 
   // k and its remainder at iFirst.
   int64_t k = 0, rem = 0;
-  if (n > 0) {
+  if (n > 0 && n < detail::NarrowLine) {  // then iFirst <= n and d <= n
+    const int64_t num = 2 * iFirst * d + n;
+    k = num / (2 * n);
+    rem = num % (2 * n);
+  } else if (n > 0) {
     const detail::Wide num = detail::Wide(2) * iFirst * d + n;
     k = static_cast<int64_t>(num / (2 * n));
     rem = static_cast<int64_t>(num % (2 * n));
