@@ -96,18 +96,31 @@ class ActiveEdges {
   // Puts the edges back in order of their crossings, when a step or an added edge
   // broke it.
   void Sort() {
+    Int* const right = right_.data();
+    Int* const below = below_.data();
+    Int* const whole = whole_.data();
+    Int* const grow = grow_.data();
+    Int* const dy = dy_.data();
+    int64_t* const bottom = bottom_.data();
     for (size_t i = 1; i < count_; ++i) {
-      if (right_[i - 1] <= right_[i]) continue;
-      const Int right = right_[i], below = below_[i], whole = whole_[i], grow = grow_[i], dy = dy_[i];
-      const int64_t bottom = bottom_[i];
+      if (right[i - 1] <= right[i]) continue;
+      const Int r = right[i], b = below[i], w = whole[i], g = grow[i], d = dy[i];
+      const int64_t end = bottom[i];
       size_t j = i;
-      for (; j > 0 && right_[j - 1] > right; --j) Move(j, j - 1);
-      right_[j] = right;
-      below_[j] = below;
-      whole_[j] = whole;
-      grow_[j] = grow;
-      dy_[j] = dy;
-      bottom_[j] = bottom;
+      for (; j > 0 && right[j - 1] > r; --j) {
+        right[j] = right[j - 1];
+        below[j] = below[j - 1];
+        whole[j] = whole[j - 1];
+        grow[j] = grow[j - 1];
+        dy[j] = dy[j - 1];
+        bottom[j] = bottom[j - 1];
+      }
+      right[j] = r;
+      below[j] = b;
+      whole[j] = w;
+      grow[j] = g;
+      dy[j] = d;
+      bottom[j] = end;
     }
   }
 
