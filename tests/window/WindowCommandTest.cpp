@@ -278,7 +278,8 @@ TEST_F(WindowCommandTest, ALiveRunSavedInTheWindowReplaysExactly) {
     options.directory = dir;
     options.environment = {"PATH=/usr/bin:/bin", "HOME=" + dir};
     options.sanitizerOptions = true;
-    testsupport::Child replay({KALEIDROME_EXE, "--replay=saved.run", "--trace=replay.trace",
+    // The same bare driver search as the live run (Start).
+    testsupport::Child replay({KALEIDROME_EXE, "--driver-dir=", "--replay=saved.run", "--trace=replay.trace",
                                "--dump-screen=replay.json"},
                               options);
     const testsupport::SpawnResult replayed = replay.Wait(30s);
