@@ -19,6 +19,10 @@ struct RunOutcome {
 struct DisplayOptions {
   int scale = 0;           // window: whole-number scale, 0 to fit the desktop
   bool fullscreen = false;  // window: the whole screen
+  std::string terminalGraphics = "auto";  // terminal: auto, kitty, sixel, iterm, symbols
+  std::string terminalColors = "auto";    // terminal: auto, truecolor, 256, 16
+  std::string terminalSymbols;            // terminal: a chafa symbol selector, or empty
+  bool verbose = false;                   // one line on stderr: the output chosen and why
 };
 
 class Display : public dos::Host, public dos::ScreenSink {

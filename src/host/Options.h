@@ -29,6 +29,10 @@ struct Options {
   std::string trace;
   int scale = 0;
   bool fullscreen = false;
+  std::string terminalGraphics = "auto";
+  std::string terminalColors = "auto";
+  std::string terminalSymbols;
+  bool verbose = false;
   bool help = false;
   bool version = false;
 };

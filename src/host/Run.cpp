@@ -84,7 +84,8 @@ struct DisplayPick {
 
 DisplayPick PickDisplay(const Options& options) {
   DisplayPick pick;
-  [[maybe_unused]] DisplayOptions displayOptions{options.scale, options.fullscreen};
+  [[maybe_unused]] DisplayOptions displayOptions{options.scale, options.fullscreen, options.terminalGraphics,
+                                                 options.terminalColors, options.terminalSymbols, options.verbose};
   switch (options.display) {
     case DisplayChoice::Headless:
       pick.display = MakeHeadlessDisplay();

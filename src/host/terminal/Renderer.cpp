@@ -11,7 +11,6 @@ namespace {
 
 constexpr const char* BeginUpdate = "\x1b[?2026h";
 constexpr const char* EndUpdate = "\x1b[?2026l";
-constexpr const char* DeleteKittyImages = "\x1b_Ga=d\x1b\\";
 
 // Without a pixel size from the terminal, cells are taken as 1:2, as most fonts draw them.
 int CellWidth(const RenderSetup& s) { return s.cellWidthPx > 0 && s.cellHeightPx > 0 ? s.cellWidthPx : 8; }
@@ -22,7 +21,11 @@ int CellHeight(const RenderSetup& s) { return s.cellWidthPx > 0 && s.cellHeightP
 Renderer::Renderer(const RenderSetup& setup)
     : setup_(setup),
       grid_(setup.columns, setup.rows),
-      picture_(setup.depth, setup.pixels, CellWidth(setup), CellHeight(setup)) {}
+      picture_(setup.depth, setup.symbols, CellWidth(setup), CellHeight(setup)) {
+  if (setup.pixels != PixelMode::Symbols) {
+    images_ = std::make_unique<ImageView>(setup.pixels, CellWidth(setup), CellHeight(setup));
+  }
+}
 
 void Renderer::Resize(int columns, int rows) {
   setup_.columns = std::max(1, columns);
@@ -30,23 +33,27 @@ void Renderer::Resize(int columns, int rows) {
   grid_ = CellGrid(setup_.columns, setup_.rows);
   writer_.Invalidate();
   picture_.Invalidate();
+  if (images_) images_->Invalidate();
 }
 
-std::string Renderer::LeaveSequence() const {
-  return setup_.pixels == PixelMode::Kitty ? DeleteKittyImages : "";
-}
+std::string Renderer::LeaveSequence() const { return images_ ? images_->DeleteSequence() : ""; }
 
 void Renderer::Render(const dos::Video& video, std::string& out) {
   std::string body;
-  if (video.Graphics() && video.Width() > 0 && video.Height() > 0) {
-    if (!showedGraphics_) picture_.Invalidate();
+  const bool graphics = video.Graphics() && video.Width() > 0 && video.Height() > 0;
+  const bool tooSmall = graphics && (setup_.columns < MinGraphicsColumns || setup_.rows < MinGraphicsRows);
+  if (graphics && !tooSmall) {
+    if (!showedGraphics_) {
+      picture_.Invalidate();
+      if (images_) images_->Invalidate();
+    }
     showedGraphics_ = true;
-    if (picture_.Mode() == PixelMode::Symbols) {
+    if (!images_) {
       picture_.DrawSymbols(video, grid_);
       writer_.Update(grid_, body);
     } else {
       std::string images;
-      picture_.DrawImages(video, grid_, images);
+      images_->Draw(video, grid_, images);
       writer_.Update(grid_, body);
       if (!images.empty()) {
         body += images;
@@ -54,13 +61,17 @@ void Renderer::Render(const dos::Video& video, std::string& out) {
       }
     }
   } else {
-    if (showedGraphics_ && picture_.Mode() != PixelMode::Symbols) {
+    if (showedGraphics_ && images_) {
       // Images lie over or in place of cells: the text screen is drawn whole over them.
-      if (picture_.Mode() == PixelMode::Kitty) body += DeleteKittyImages;
+      body += images_->DeleteSequence();
       writer_.Invalidate();
     }
     showedGraphics_ = false;
-    DrawTextScreen(video, setup_.depth, grid_);
+    if (tooSmall) {
+      DrawTooSmallNotice("graphics picture", MinGraphicsColumns, MinGraphicsRows, grid_);
+    } else {
+      DrawTextScreen(video, setup_.depth, grid_);
+    }
     writer_.Update(grid_, body);
   }
   if (body.empty()) return;

@@ -4,10 +4,12 @@
 // output directly.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/dos/Video.h"
 #include "host/terminal/CellGrid.h"
+#include "host/terminal/ImageView.h"
 #include "host/terminal/PictureView.h"
 #include "host/terminal/ScreenWriter.h"
 
@@ -20,6 +22,7 @@ struct RenderSetup {
   int rows = 25;
   int cellWidthPx = 0;  // 0: unknown (a cell is taken to be twice as high as wide)
   int cellHeightPx = 0;
+  std::string symbols = DefaultSymbolSelector;  // chafa's selector for symbol mode
 };
 
 class Renderer {
@@ -37,6 +40,9 @@ class Renderer {
   std::string LeaveSequence() const;
   // Cells that libchafa converted for the last frame.
   int ConvertedCells() const { return picture_.ConvertedCells(); }
+  // Images sent for the last frame in the image modes.
+  int SentTiles() const { return images_ ? images_->SentTiles() : 0; }
+  const ImageView* Images() const { return images_.get(); }
   const CellGrid& Grid() const { return grid_; }
 
  private:
@@ -44,6 +50,7 @@ class Renderer {
   CellGrid grid_;
   ScreenWriter writer_;
   PictureView picture_;
+  std::unique_ptr<ImageView> images_;  // the image modes only
   bool showedGraphics_ = false;
 };
 

@@ -27,6 +27,10 @@ constexpr std::string_view EnterSequence = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\
 constexpr std::string_view LeaveSequence = "\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 
 constexpr std::array<int, 5> CrashSignals = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
+// Signals the run's own handlers note for the machine (an end, a screenshot): the display
+// must come out of its wait for them whenever they arrive.
+constexpr std::array<int, 10> NotedSignals = {SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGUSR2,
+                                              SIGQUIT, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF};
 
 int inFd_ = -1;
 int outFd_ = -1;
@@ -37,10 +41,13 @@ size_t leaveLength_ = 0;
 int wakePipe_[2] = {-1, -1};
 volatile std::sig_atomic_t active_ = 0;
 volatile std::sig_atomic_t redraw_ = 0;
+volatile std::sig_atomic_t noted_ = 0;
 bool atexitInstalled_ = false;
 
 struct sigaction oldWinch_{}, oldTstp_{}, oldCont_{};
 std::array<struct sigaction, CrashSignals.size()> oldCrash_{};
+std::array<struct sigaction, NotedSignals.size()> oldNoted_{};
+std::array<bool, NotedSignals.size()> wrapped_{};
 
 void Wake() {
   if (wakePipe_[1] >= 0) {
@@ -142,6 +149,24 @@ void OnCrash(int signal) {
   raise(signal);
 }
 
+// The run's handler first, then the note and the wake-up: a signal that comes while the
+// display is not in poll() leaves a byte in the pipe, so the next poll() returns at once.
+void OnNoted(int signal, siginfo_t* info, void* context) {
+  const int savedErrno = errno;
+  for (size_t i = 0; i < NotedSignals.size(); ++i) {
+    if (NotedSignals[i] != signal) continue;
+    const struct sigaction& old = oldNoted_[i];
+    if (old.sa_flags & SA_SIGINFO) {
+      old.sa_sigaction(signal, info, context);
+    } else if (old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN) {
+      old.sa_handler(signal);
+    }
+  }
+  noted_ = 1;
+  Wake();
+  errno = savedErrno;
+}
+
 void AtExit() { RestoreModes(); }
 
 }  // namespace
@@ -190,6 +215,19 @@ bool Enter(int inFd, int outFd, std::string_view extraLeave, std::string& error)
   action.sa_handler = OnCrash;
   action.sa_flags = SA_NODEFER;
   for (size_t i = 0; i < CrashSignals.size(); ++i) sigaction(CrashSignals[i], &action, &oldCrash_[i]);
+  // Only signals that have a handler already are wrapped: a default action ends the
+  // process anyway, an ignored signal stays ignored.
+  for (size_t i = 0; i < NotedSignals.size(); ++i) {
+    struct sigaction old{};
+    wrapped_[i] = false;
+    if (sigaction(NotedSignals[i], nullptr, &old) != 0) continue;
+    const bool handled = (old.sa_flags & SA_SIGINFO) || (old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN);
+    if (!handled) continue;
+    struct sigaction noted = old;
+    noted.sa_flags = (old.sa_flags & ~SA_RESTART) | SA_SIGINFO;
+    noted.sa_sigaction = OnNoted;
+    if (sigaction(NotedSignals[i], &noted, &oldNoted_[i]) == 0) wrapped_[i] = true;
+  }
 
   EnterModes();
   redraw_ = 1;
@@ -203,11 +241,33 @@ void Leave() {
   sigaction(SIGTSTP, &oldTstp_, nullptr);
   sigaction(SIGCONT, &oldCont_, nullptr);
   for (size_t i = 0; i < CrashSignals.size(); ++i) sigaction(CrashSignals[i], &oldCrash_[i], nullptr);
+  for (size_t i = 0; i < NotedSignals.size(); ++i) {
+    if (wrapped_[i]) sigaction(NotedSignals[i], &oldNoted_[i], nullptr);
+    wrapped_[i] = false;
+  }
   tcdrain(outFd_);
   RestoreModes();
 }
 
 bool Active() { return active_ != 0; }
+
+bool TakeNotedSignal() {
+  const bool noted = noted_ != 0;
+  noted_ = 0;
+  return noted;
+}
+
+void SetExtraLeave(std::string_view extraLeave) {
+  if (extraLeave.size() + LeaveSequence.size() > leave_.size()) return;
+  // Handlers read the buffer: it is rewritten only while they are blocked.
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  std::memcpy(leave_.data(), extraLeave.data(), extraLeave.size());
+  std::memcpy(leave_.data() + extraLeave.size(), LeaveSequence.data(), LeaveSequence.size());
+  leaveLength_ = extraLeave.size() + LeaveSequence.size();
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
 
 int WakeFd() { return wakePipe_[0]; }
 
