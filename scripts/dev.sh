@@ -21,7 +21,9 @@ packages=(
   zlib1g-dev libpng-dev libgif-dev nlohmann-json3-dev
   libchafa-dev libtermkey-dev libvterm-dev libsdl2-dev
   console-data console-setup-linux
+  libsixel-dev
   tmux xvfb xauth xdotool
+  xterm mlterm kitty foot weston
   clang libclang-rt-14-dev
   emscripten chromium time
 )

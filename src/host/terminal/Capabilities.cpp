@@ -14,7 +14,7 @@ namespace host::terminal {
 namespace {
 
 struct Detected {
-  bool kitty = false, sixel = false, iterm = false, direct = false, indexed256 = false;
+  bool kitty = false, sixel = false, iterm = false;
 };
 
 Detected DetectFromDatabase(const std::vector<std::string>& environment) {
@@ -28,8 +28,6 @@ Detected DetectFromDatabase(const std::vector<std::string>& environment) {
   found.kitty = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);
   found.sixel = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS);
   found.iterm = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE);
-  found.direct = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FG_DIRECT);
-  found.indexed256 = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FG_256);
   chafa_term_info_unref(info);
   return found;
 }
@@ -159,7 +157,6 @@ OutputChoice ChooseOutput(const OutputRequest& request, const std::vector<std::s
   } else {
     const std::string colorTerm = EnvValue(environment, "COLORTERM");
     choice.depth = DetectColorDepth(colorTerm.c_str(), term.c_str());
-    if (choice.depth != ColorDepth::TrueColor && known.direct) choice.depth = ColorDepth::TrueColor;
     if (choice.depth == ColorDepth::TrueColor) {
       depthWhy = colorTerm.empty() ? "TERM=" + term : "COLORTERM=" + colorTerm;
     } else {

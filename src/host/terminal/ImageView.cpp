@@ -2,6 +2,7 @@
 #include "host/terminal/ImageView.h"
 
 #include <chafa.h>
+#include <sixel.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,10 +13,12 @@ namespace host::terminal {
 
 namespace {
 
-// Sixel bands are six pixels high: a sixel canvas is laid out in "cells" of six rows.
-constexpr int SixelBand = 6;
-
 int KittyId(int tileIndex) { return 1000 + tileIndex; }
+
+int AppendSixel(char* data, int size, void* priv) {
+  static_cast<std::string*>(priv)->append(data, static_cast<size_t>(size));
+  return 0;
+}
 
 }  // namespace
 
@@ -78,19 +81,17 @@ struct ImageView::Chafa {
     chafa_term_info_unref(termInfo);
   }
 
-  // A canvas of `widthPx` x `heightPx` pixels (whole cells across; whole cells, or for
-  // sixel whole bands, down), so that chafa never rescales what it is given.
+  // A canvas of `widthPx` x `heightPx` pixels, whole cells, so that chafa never
+  // rescales what it is given.
   ChafaCanvas* Canvas(int widthPx, int heightPx) {
     ChafaCanvas*& canvas = canvases[{widthPx, heightPx}];
     if (canvas) return canvas;
     ChafaCanvasConfig* config = chafa_canvas_config_new();
-    const int bandHeight = mode == PixelMode::Sixel ? SixelBand : cellHeight;
-    chafa_canvas_config_set_cell_geometry(config, cellWidth, bandHeight);
-    chafa_canvas_config_set_geometry(config, widthPx / cellWidth, heightPx / bandHeight);
+    chafa_canvas_config_set_cell_geometry(config, cellWidth, cellHeight);
+    chafa_canvas_config_set_geometry(config, widthPx / cellWidth, heightPx / cellHeight);
     chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-    chafa_canvas_config_set_pixel_mode(config, mode == PixelMode::Kitty   ? CHAFA_PIXEL_MODE_KITTY
-                                               : mode == PixelMode::Iterm ? CHAFA_PIXEL_MODE_ITERM2
-                                                                          : CHAFA_PIXEL_MODE_SIXELS);
+    chafa_canvas_config_set_pixel_mode(config,
+                                       mode == PixelMode::Kitty ? CHAFA_PIXEL_MODE_KITTY : CHAFA_PIXEL_MODE_ITERM2);
     chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
     chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
     canvas = chafa_canvas_new(config);
@@ -184,10 +185,18 @@ void ImageView::SendTile(const dos::Video& video, int tileX, int tileY, std::str
   const int rows = std::min(TileRows, layout_.rows - tileY * TileRows);
   const int widthPx = columns * cellWidth_;
   const int shownHeight = rows * cellHeight_;
-  // A sixel tile of a part row of tiles is padded with black to whole bands; the
-  // padding falls on margin or on the free last row.
-  const int heightPx = mode_ == PixelMode::Sixel ? (shownHeight + SixelBand - 1) / SixelBand * SixelBand : shownHeight;
+  const int heightPx = shownHeight;
   const int x0 = tileX * TileColumns * cellWidth_, y0 = tileY * TileRows * cellHeight_;
+  out += "\x1b[";
+  out += std::to_string(layout_.top + tileY * TileRows + 1);
+  out += ';';
+  out += std::to_string(layout_.left + tileX * TileColumns + 1);
+  out += 'H';
+  ++sentTiles_;
+  if (mode_ == PixelMode::Sixel) {
+    SendSixelTile(video, x0, y0, widthPx, shownHeight, out);
+    return;
+  }
   rgb_.assign(static_cast<size_t>(widthPx) * static_cast<size_t>(heightPx) * 3, 0);
   const std::vector<dos::Rgb>& palette = video.Palette();
   const uint8_t* pixels = video.Pixels();
@@ -209,11 +218,6 @@ void ImageView::SendTile(const dos::Video& video, int tileX, int tileY, std::str
   ChafaCanvas* canvas = chafa_->Canvas(widthPx, heightPx);
   chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb_.data(), widthPx, heightPx, widthPx * 3);
   GString* image = chafa_canvas_print(canvas, chafa_->termInfo);
-  out += "\x1b[";
-  out += std::to_string(layout_.top + tileY * TileRows + 1);
-  out += ';';
-  out += std::to_string(layout_.left + tileX * TileColumns + 1);
-  out += 'H';
   std::string_view body(image->str, image->len);
   constexpr std::string_view KittyStart = "\x1b_Ga=T,";
   if (mode_ == PixelMode::Kitty && body.starts_with(KittyStart)) {
@@ -225,7 +229,48 @@ void ImageView::SendTile(const dos::Video& video, int tileX, int tileY, std::str
   }
   out += body;
   g_string_free(image, TRUE);
-  ++sentTiles_;
+}
+
+void ImageView::SendSixelTile(const dos::Video& video, int x0, int y0, int widthPx, int heightPx, std::string& out) {
+  // The PC's own palette, exactly, plus black for the margin where the palette has
+  // room (else its darkest entry): libsixel encodes the indices as they are, with no
+  // quantising of its own.
+  const std::vector<dos::Rgb>& palette = video.Palette();
+  const int entries = static_cast<int>(std::min<size_t>(palette.size(), 256));
+  std::vector<uint8_t> rgb(256 * 3, 0);
+  int darkest = 0;
+  for (int i = 0; i < entries; ++i) {
+    const dos::Rgb c = palette[static_cast<size_t>(i)];
+    rgb[static_cast<size_t>(i) * 3] = c.r;
+    rgb[static_cast<size_t>(i) * 3 + 1] = c.g;
+    rgb[static_cast<size_t>(i) * 3 + 2] = c.b;
+    const dos::Rgb d = palette[static_cast<size_t>(darkest)];
+    if (c.r + c.g + c.b < d.r + d.g + d.b) darkest = i;
+  }
+  const int colors = std::max(1, entries < 256 ? entries + 1 : 256);
+  const uint8_t margin = static_cast<uint8_t>(entries < 256 ? entries : darkest);
+  rgb_.assign(static_cast<size_t>(widthPx) * static_cast<size_t>(heightPx), margin);
+  const uint8_t* pixels = video.Pixels();
+  for (int y = 0; y < heightPx; ++y) {
+    const int sy = sourceOfY_[static_cast<size_t>(y0 + y)];
+    if (sy < 0) continue;
+    const uint8_t* row = pixels + static_cast<size_t>(sy) * static_cast<size_t>(sourceWidth_);
+    uint8_t* to = rgb_.data() + static_cast<size_t>(y) * static_cast<size_t>(widthPx);
+    for (int x = 0; x < widthPx; ++x) {
+      const int sx = sourceOfX_[static_cast<size_t>(x0 + x)];
+      if (sx >= 0) to[x] = static_cast<uint8_t>(std::min<int>(row[sx], colors - 1));
+    }
+  }
+  sixel_output_t* output = nullptr;
+  sixel_dither_t* dither = nullptr;
+  if (SIXEL_FAILED(sixel_output_new(&output, AppendSixel, &out, nullptr))) return;
+  if (SIXEL_SUCCEEDED(sixel_dither_new(&dither, colors, nullptr))) {
+    sixel_dither_set_palette(dither, rgb.data());
+    sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
+    sixel_encode(rgb_.data(), widthPx, heightPx, 3, dither, output);
+    sixel_dither_unref(dither);
+  }
+  sixel_output_unref(output);
 }
 
 void ImageView::Draw(const dos::Video& video, CellGrid& grid, std::string& out) {

@@ -1,5 +1,7 @@
-// The PC's graphics framebuffer as terminal images (sixel, kitty or iTerm2, encoded by
-// libchafa), pixel for pixel at a whole-number scale where one fits.
+// The PC's graphics framebuffer as terminal images, pixel for pixel at a whole-number
+// scale where one fits: kitty and iTerm2 images encoded by libchafa, sixel images by
+// libsixel with the PC's own palette (chafa's sixel encoder builds a palette of its own,
+// a few steps off the PC's colours).
 //
 //   picture area: whole cells, centred, the terminal's last row left free (an image
 //   that reached it would scroll the screen)
@@ -10,8 +12,7 @@
 //
 // Each tile is an image of whole cells, drawn whole whenever a source pixel it shows
 // changed: an update never leaves part of an old picture, and a tile always shows the
-// current frame however the updates came. Six rows of cells are a multiple of the six
-// pixel rows of a sixel band whatever the font, so sixel tiles are never rescaled.
+// current frame however the updates came.
 // Kitty tiles are images with their own id, replaced in place and deleted on leaving:
 // the terminal never holds more than one image per tile.
 #pragma once
@@ -67,6 +68,7 @@ class ImageView {
   void Relayout(const dos::Video& video, int columns, int rows);
   void MarkChanges(const dos::Video& video);
   void SendTile(const dos::Video& video, int tileX, int tileY, std::string& out);
+  void SendSixelTile(const dos::Video& video, int x0, int y0, int widthPx, int heightPx, std::string& out);
 
   PixelMode mode_;
   int cellWidth_, cellHeight_;
@@ -83,7 +85,7 @@ class ImageView {
   std::vector<uint8_t> lastPixels_;
   std::vector<dos::Rgb> lastPalette_;
   std::vector<uint8_t> dirty_;  // one per tile
-  std::vector<uint8_t> rgb_;    // one tile's pixels
+  std::vector<uint8_t> rgb_;    // one tile's pixels (RGB, or palette indices for sixel)
   int sentTiles_ = 0;
 };
 
