@@ -1,7 +1,10 @@
 // Parsing of the --keys grammar into timed PC keys.
 #include "host/KeyScript.h"
 
+#include <algorithm>
+#include <cctype>
 #include <limits>
+#include <optional>
 
 #include "platform/dos/Cp437.h"
 #include "platform/dos/Utf8.h"
@@ -23,6 +26,78 @@ int PrintableCode(std::string_view token) {
   if (cp == 0xA0) return -1;  // a no-break space is a blank, not a printable character
   const std::optional<uint8_t> code = dos::UnicodeToCp437High(static_cast<char32_t>(cp));
   return code ? *code : -1;
+}
+
+// "Code+N" (0-255) or "Scan+N" (1-255), case-insensitive: the keys without a name.
+std::optional<dos::ScriptedKey> NumberedKey(std::string_view token) {
+  auto startsWith = [&](std::string_view prefix) {
+    if (token.size() <= prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+      if (std::tolower(static_cast<unsigned char>(token[i])) != prefix[i]) return false;
+    }
+    return true;
+  };
+  dos::ScriptedKey key;
+  std::string_view digits;
+  if (startsWith("code+")) {
+    key.kind = dos::ScriptedKey::Kind::Char;
+    digits = token.substr(5);
+  } else if (startsWith("scan+")) {
+    key.kind = dos::ScriptedKey::Kind::Extended;
+    digits = token.substr(5);
+  } else {
+    return std::nullopt;
+  }
+  if (digits.size() > 3) return std::nullopt;
+  int value = 0;
+  for (char ch : digits) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    value = value * 10 + (ch - '0');
+  }
+  if (value > 255 || (key.kind == dos::ScriptedKey::Kind::Extended && value == 0)) return std::nullopt;
+  key.code = static_cast<uint8_t>(value);
+  return key;
+}
+
+// The token FormatKeyScript writes for a key.
+std::string KeyToken(const dos::ScriptedKey& key) {
+  using Kind = dos::ScriptedKey::Kind;
+  if (key.kind == Kind::Break) return "Ctrl+Break";
+  if (key.kind == Kind::Extended) {
+    static const struct {
+      uint8_t scan;
+      const char* name;
+    } named[] = {{72, "Up"},   {80, "Down"}, {75, "Left"}, {77, "Right"}, {71, "Home"},
+                 {79, "End"},  {73, "PgUp"}, {81, "PgDn"}, {82, "Ins"},   {83, "Del"},
+                 {133, "F11"}, {134, "F12"}};
+    for (const auto& entry : named) {
+      if (entry.scan == key.code) return entry.name;
+    }
+    if (key.code >= 59 && key.code <= 68) return "F" + std::to_string(key.code - 58);
+    if (key.code >= 104 && key.code <= 113) return "Alt+F" + std::to_string(key.code - 103);
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+      if (LetterScanCode(letter) == key.code) return std::string("Alt+") + letter;
+    }
+    return "Scan+" + std::to_string(key.code);
+  }
+  switch (key.code) {
+    case 27: return "Esc";
+    case 13: return "Enter";
+    case 8: return "Backspace";
+    case 9: return "Tab";
+    case 32: return "Space";
+    case 44: return "Comma";
+    case 43: return "Plus";
+    default: break;
+  }
+  if (key.code >= 1 && key.code <= 26) return std::string("Ctrl+") + static_cast<char>('A' + key.code - 1);
+  if (key.code > 32 && key.code < 127) return std::string(1, static_cast<char>(key.code));
+  if (key.code >= 128) {
+    std::string utf8;
+    dos::AppendCp437AsUtf8(utf8, key.code);
+    if (PrintableCode(utf8) == key.code) return utf8;
+  }
+  return "Code+" + std::to_string(key.code);
 }
 
 bool ParseDelay(std::string_view digits, uint64_t& out) {
@@ -69,6 +144,11 @@ KeyScriptResult ParseKeyScript(std::string_view script) {
       result.keys.push_back({clock, dos::ScriptedKey::Kind::Char, static_cast<uint8_t>(printable)});
       continue;
     }
+    if (std::optional<dos::ScriptedKey> numbered = NumberedKey(token)) {
+      numbered->timeMs = clock;
+      result.keys.push_back(*numbered);
+      continue;
+    }
     if (const std::optional<PcKey> key = KeyByName(token)) {
       dos::ScriptedKey scripted{clock, dos::ScriptedKey::Kind::Char, key->code};
       if (key->kind == PcKey::Kind::Extended) scripted.kind = dos::ScriptedKey::Kind::Extended;
@@ -81,6 +161,33 @@ KeyScriptResult ParseKeyScript(std::string_view script) {
     return result;
   }
   return result;
+}
+
+std::string FormatKeyScript(const std::vector<dos::ScriptedKey>& keys, size_t lineWidth) {
+  std::string out;
+  size_t lineStart = 0;
+  uint64_t clock = 0;
+  auto append = [&](const std::string& token) {
+    if (!out.empty()) {
+      if (out.size() - lineStart + 1 + token.size() > lineWidth) {
+        out += '\n';
+        lineStart = out.size();
+      } else {
+        out += ' ';
+      }
+    }
+    out += token;
+  };
+  for (const dos::ScriptedKey& key : keys) {
+    // A wait longer than one token can say is split into several.
+    while (key.timeMs > clock) {
+      const uint64_t wait = std::min<uint64_t>(key.timeMs - clock, std::numeric_limits<uint32_t>::max());
+      append("+" + std::to_string(wait));
+      clock += wait;
+    }
+    append(KeyToken(key));
+  }
+  return out;
 }
 
 }  // namespace host

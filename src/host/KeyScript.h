@@ -1,6 +1,9 @@
 // The key script of --keys: tokens separated by blanks or commas; "+N" moves the
 // script's clock on by N ms; a single printable character types itself; named keys
-// (Esc, Enter, F1, Alt+X, Ctrl+A, Ctrl+Break, ...) type their PC codes.
+// (Esc, Enter, F1, Alt+X, Ctrl+A, Ctrl+Break, ...) type their PC codes; "Code+N" types
+// the character code N (0-255) and "Scan+N" the extended key with scan code N (1-255),
+// for the keys that have no name. FormatKeyScript writes keys back in this grammar, so
+// that a saved run can be read and edited by hand.
 #pragma once
 
 #include <string>
@@ -18,5 +21,11 @@ struct KeyScriptResult {
 };
 
 KeyScriptResult ParseKeyScript(std::string_view script);
+
+// The script that ParseKeyScript reads back as `keys` (in time order): each key's wait
+// after the one before as "+N", then its token (the character itself where it is
+// printable, its name where it has one, otherwise Code+N or Scan+N). A line break
+// replaces the blank before a token once a line passes `lineWidth` characters.
+std::string FormatKeyScript(const std::vector<dos::ScriptedKey>& keys, size_t lineWidth = 100);
 
 }  // namespace host

@@ -45,9 +45,43 @@ TEST(KeyScriptTest, NamedKeysAreCaseInsensitiveWithThePcCodes) {
   }
 }
 
+TEST(KeyScriptTest, NumberedKeysTypeCodesThatHaveNoName) {
+  const auto result = host::ParseKeyScript("Code+0 code+127 Code+255 Scan+15 SCAN+1 Scan+255");
+  ASSERT_TRUE(result.ok) << result.badToken;
+  const std::vector<Key> expected = {{0, Kind::Char, 0},       {0, Kind::Char, 127},   {0, Kind::Char, 255},
+                                     {0, Kind::Extended, 15}, {0, Kind::Extended, 1}, {0, Kind::Extended, 255}};
+  EXPECT_EQ(result.keys, expected);
+}
+
+// Every key the PC's keyboard can hold, at uneven times and with waits longer than
+// one "+N" can say, comes back from the written script as it went in.
+TEST(KeyScriptTest, FormattedScriptsReadBackAsTheSameKeys) {
+  std::vector<Key> keys;
+  uint64_t clock = 0;
+  for (int code = 0; code < 256; ++code) {
+    clock += static_cast<uint64_t>(code % 7) * 13;
+    keys.push_back({clock, Kind::Char, static_cast<uint8_t>(code)});
+    if (code > 0) keys.push_back({clock, Kind::Extended, static_cast<uint8_t>(code)});
+  }
+  keys.push_back({clock + 1, Kind::Break, 3});
+  keys.push_back({clock + 10'000'000'000ull, Kind::Char, 'x'});
+  const std::string script = host::FormatKeyScript(keys, 60);
+  const auto result = host::ParseKeyScript(script);
+  ASSERT_TRUE(result.ok) << result.badToken;
+  EXPECT_EQ(result.keys, keys);
+  size_t lineStart = 0;
+  for (size_t newline = script.find('\n'); newline != std::string::npos; newline = script.find('\n', lineStart)) {
+    EXPECT_LE(newline - lineStart, 60u);
+    lineStart = newline + 1;
+  }
+  EXPECT_EQ(host::FormatKeyScript({{500, Kind::Char, 13}, {500, Kind::Char, 'P'}, {4000, Kind::Extended, 72}}),
+            "+500 Enter P +3500 Up");
+}
+
 TEST(KeyScriptTest, UnknownTokensAreNamed) {
   for (const char* token : {"Escape", "F13", "Alt+F11", "Ctrl+1", "+", "+12x", "++5", "ab", "Ctrl+",
-                            "+99999999999", "\xe2\x82\xac"}) {
+                            "+99999999999", "\xe2\x82\xac", "Code+256", "Scan+0", "Code+", "Code+1x",
+                            "Scan+0001"}) {
     const auto result = host::ParseKeyScript(std::string("+5 a ") + token + " b");
     EXPECT_FALSE(result.ok) << token;
     EXPECT_EQ(result.badToken, token);
