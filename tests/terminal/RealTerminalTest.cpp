@@ -25,6 +25,8 @@
 #include "PngFile.h"
 #include "XScreen.h"
 #include "XvfbServer.h"
+#include "host/terminal/PictureView.h"
+#include "host/terminal/TermColor.h"
 
 #ifndef KALEIDROME_EXE
 #error "KALEIDROME_EXE must name the kaleidrome executable"
@@ -46,7 +48,11 @@ struct RealTerminal {
   bool pixels;                       // an image mode is expected
   const char* expectVerbose;         // part of the --verbose line
   std::vector<std::string> extraOptions;
+  bool colors256 = false;            // symbol cells in xterm's 256-colour entries
 };
+
+// xterm's "fixed" font, with no border (-b 0): cells from the window's corner.
+constexpr int XtermCellWidth = 6, XtermCellHeight = 13;
 
 // The xterm palette set to the PC's 16 colours, so that symbol cells can be checked
 // against the PC's colours.
@@ -212,26 +218,59 @@ TEST_P(InRealTerminal, TheTerminalShowsThePcsScreen) {
       const double match = BestMatch(shot, picture, after, ox, oy, scale);
       EXPECT_GE(match, 0.995) << t.name << ": best at " << ox << "," << oy << " scale " << scale;
     } else {
-      // Symbols: the window holds the picture as cells; each cell's colours must be
-      // colours of the PC's palette (the xterm palette is set to them) that the PC
-      // has somewhere on its screen: a blend would be a colour of neither.
-      std::set<uint32_t> pcColors;
-      for (const record::IndexedImage* image : {&picture, &after}) {
-        for (uint8_t index : image->pixels) {
-          const dos::Rgb c = image->palette[index];
-          pcColors.insert(uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b);
+      // Symbols: every pixel of a picture cell is one of the colours that the PC's
+      // pixels under that cell have (as the terminal shows them: the xterm palette is
+      // set to the PC's 16 colours; 256-colour cells use xterm's nearest entry).
+      const int columns = shot.width / XtermCellWidth, rows = shot.height / XtermCellHeight;
+      const auto layout = host::terminal::FitPicture(columns, rows, static_cast<double>(XtermCellHeight) / XtermCellWidth);
+      auto shown = [&t](dos::Rgb c) {
+        if (t.colors256) {
+          const int i = host::terminal::Nearest256(c);
+          static const int levels[6] = {0, 95, 135, 175, 215, 255};
+          if (i >= 232) {
+            const uint32_t v = static_cast<uint32_t>(8 + 10 * (i - 232));
+            return v << 16 | v << 8 | v;
+          }
+          const int n = i - 16;
+          return static_cast<uint32_t>(levels[n / 36]) << 16 | static_cast<uint32_t>(levels[n / 6 % 6]) << 8 |
+                 static_cast<uint32_t>(levels[n % 6]);
+        }
+        return uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+      };
+      int wrongCells = 0, litCells = 0;
+      uint32_t example = 0;
+      for (int row = 0; row < layout.rows; ++row) {
+        for (int column = 0; column < layout.columns; ++column) {
+          std::set<uint32_t> allowed;
+          const int x0 = std::max(0, column * picture.width / layout.columns - 1);
+          const int x1 = std::min(picture.width, (column + 1) * picture.width / layout.columns + 1);
+          const int y0 = std::max(0, row * picture.height / layout.rows - 1);
+          const int y1 = std::min(picture.height, (row + 1) * picture.height / layout.rows + 1);
+          for (const record::IndexedImage* image : {&picture, &after}) {
+            for (int y = y0; y < y1; ++y) {
+              for (int x = x0; x < x1; ++x) {
+                allowed.insert(shown(image->palette[image->pixels[static_cast<size_t>(y * image->width + x)]]));
+              }
+            }
+          }
+          bool wrong = false, lit = false;
+          for (int y = 0; y < XtermCellHeight && !wrong; ++y) {
+            for (int x = 0; x < XtermCellWidth && !wrong; ++x) {
+              const uint32_t pixel = shot.At((layout.left + column) * XtermCellWidth + x, (layout.top + row) * XtermCellHeight + y);
+              lit = lit || pixel != 0;
+              if (!allowed.count(pixel)) {
+                wrong = true;
+                example = pixel;
+              }
+            }
+          }
+          wrongCells += wrong;
+          litCells += lit;
         }
       }
-      std::map<uint32_t, int> strays;
-      int all = 0;
-      for (uint32_t pixel : shot.pixels) {
-        ++all;
-        if (!pcColors.count(pixel)) ++strays[pixel];
-      }
-      int strayCount = 0;
-      for (auto& [color, n] : strays) strayCount += n;
-      EXPECT_LE(strayCount, all / 200) << t.name << ": " << strays.size() << " colours not the PC's, e.g. "
-                                       << std::hex << (strays.empty() ? 0 : strays.begin()->first);
+      EXPECT_GE(litCells, layout.columns * layout.rows / 50) << t.name << ": the picture is hardly there";
+      EXPECT_LE(wrongCells, layout.columns * layout.rows / 200)
+          << t.name << ": cells with a colour of none of their PC pixels, e.g. " << std::hex << example;
     }
   }
   int status = -1;
@@ -265,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "terminal output: sixel",
                      {}},
         RealTerminal{"mlterm_sixel",
-                     {"mlterm", "--title", Title, "--geometry", "124x40+0+0", "-e"},
+                     {"mlterm", "--title", Title, "--geometry", "100x30+0+0", "-e"},
                      {},
                      true,
                      "terminal output: sixel",
@@ -283,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
                        c.insert(c.end() - 1, {"-tn", "xterm-256color"});
                        return c;
                      }(),
-                     {}, false, "terminal output: symbols, 256 colours", {}},
+                     {}, false, "terminal output: symbols, 256 colours", {}, true},
         RealTerminal{"xterm_16_symbols", [] {
                        auto c = Xterm(XtermPcPalette());
                        c.insert(c.end() - 1, {"-tn", "xterm"});
