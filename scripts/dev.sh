@@ -23,7 +23,7 @@ packages=(
   console-data console-setup-linux
   libsixel-dev
   tmux xvfb xauth xdotool
-  xterm mlterm kitty foot weston
+  xterm mlterm kitty
   clang libclang-rt-14-dev
   emscripten chromium time
 )

@@ -34,10 +34,12 @@ dos::Rgb RgbOf(int packed) {
 
 // chafa works at 8x8 pixels per symbol cell.
 constexpr int CellPx = 8;
-// Dirty cells are converted in tiles of this many cells: small enough that a figure
-// converts little more than itself, large enough that chafa's per-call cost is spread.
-constexpr int TileColumns = 16;
-constexpr int TileRows = 8;
+// Dirty cells are converted in tiles of this many cells: a figure's outline crosses
+// many tiles, and chafa's cost grows with every cell it is given, so small tiles cost
+// least (measured: 16x8 3.2 ms a figure at 160x50, 4x2 1.4 ms); tiles of flat cells
+// skip chafa altogether.
+constexpr int TileColumns = 4;
+constexpr int TileRows = 2;
 
 }  // namespace
 
@@ -319,6 +321,43 @@ TermCell PictureView::FinishCell(const dos::Video& video, int cellX, int cellY, 
   return cell;
 }
 
+bool PictureView::DrawUniformTile(const dos::Video& video, int cellX, int cellY, int width, int height,
+                                  CellGrid& grid) {
+  // Each cell over source pixels of one PC colour (inside a filled figure, or blank
+  // screen): a blank cell of that colour, with no need for chafa.
+  const uint8_t* pixels = video.Pixels();
+  const size_t sourceWidth = static_cast<size_t>(sourceWidth_);
+  flat_.clear();
+  for (int y = cellY; y < cellY + height; ++y) {
+    const int y0 = boxY0_[static_cast<size_t>(y * CellPx)], y1 = boxY1_[static_cast<size_t>(y * CellPx + CellPx - 1)];
+    for (int x = cellX; x < cellX + width; ++x) {
+      const int x0 = boxX0_[static_cast<size_t>(x * CellPx)], x1 = boxX1_[static_cast<size_t>(x * CellPx + CellPx - 1)];
+      const uint8_t index = pixels[static_cast<size_t>(y0) * sourceWidth + static_cast<size_t>(x0)];
+      for (int sy = y0; sy < y1; ++sy) {
+        const uint8_t* row = pixels + static_cast<size_t>(sy) * sourceWidth;
+        for (int sx = x0; sx < x1; ++sx) {
+          if (row[sx] != index) return false;
+        }
+      }
+      flat_.push_back(index);
+    }
+  }
+  const std::vector<dos::Rgb>& palette = video.Palette();
+  size_t next = 0;
+  for (int y = cellY; y < cellY + height; ++y) {
+    for (int x = cellX; x < cellX + width; ++x) {
+      const uint8_t index = flat_[next++];
+      TermCell cell;
+      cell.ch = U' ';
+      cell.bg = PenForRgb(index < palette.size() ? palette[index] : dos::Rgb{}, depth_);
+      cell.fg = cell.bg;
+      grid.At(layout_.left + x, layout_.top + y) = cell;
+    }
+  }
+  convertedCells_ += width * height;
+  return true;
+}
+
 void PictureView::DrawSymbols(const dos::Video& video, CellGrid& grid) {
   convertedCells_ = 0;
   const bool wasValid = valid_;
@@ -344,7 +383,9 @@ void PictureView::DrawSymbols(const dos::Video& video, CellGrid& grid) {
           flag = 0;
         }
       }
-      if (any) ConvertTile(video, tileX, tileY, width, height, grid);
+      if (any && !DrawUniformTile(video, tileX, tileY, width, height, grid)) {
+        ConvertTile(video, tileX, tileY, width, height, grid);
+      }
     }
   }
 }

@@ -52,7 +52,8 @@ class PictureView {
   // passed last time, unless Invalidate() was called.
   void DrawSymbols(const dos::Video& video, CellGrid& grid);
 
-  // Cells converted by the last Draw, for tests and benchmarks.
+  // Cells converted from pixels by the last Draw (by chafa, or as flat blanks), for
+  // tests and benchmarks.
   int ConvertedCells() const { return convertedCells_; }
 
  private:
@@ -61,6 +62,8 @@ class PictureView {
   bool FindChanges(const dos::Video& video);
   void Layout(const dos::Video& video, int terminalColumns, int terminalRows);
   void ScaleCell(const dos::Video& video, int cellX, int cellY);
+  // A tile whose cells are each one flat colour, drawn as blanks; false when it is not.
+  bool DrawUniformTile(const dos::Video& video, int cellX, int cellY, int width, int height, CellGrid& grid);
   void ConvertTile(const dos::Video& video, int cellX, int cellY, int width, int height, CellGrid& grid);
   // The cell for chafa's symbol and colours, its colours put back to the PC colours
   // under it (a shade where chafa saw a flat blend of two).
@@ -88,6 +91,7 @@ class PictureView {
   std::vector<uint8_t> scaled_;  // RGB, 8x8 per cell
   int convertedCells_ = 0;
   std::vector<Seen> seen_;
+  std::vector<uint8_t> flat_;  // the colour of each cell of a flat tile
 };
 
 }  // namespace host::terminal

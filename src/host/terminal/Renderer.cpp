@@ -11,6 +11,10 @@ namespace {
 
 constexpr const char* BeginUpdate = "\x1b[?2026h";
 constexpr const char* EndUpdate = "\x1b[?2026l";
+// Terminals hold a synchronized update in a buffer of their own and give up on one
+// that is too large (kitty's whole-picture images are megabytes): a frame larger than
+// this is sent as it comes.
+constexpr size_t MaxSynchronized = 1 << 20;
 
 // Without a pixel size from the terminal, cells are taken as 1:2, as most fonts draw them.
 int CellWidth(const RenderSetup& s) { return s.cellWidthPx > 0 && s.cellHeightPx > 0 ? s.cellWidthPx : 8; }
@@ -75,6 +79,10 @@ void Renderer::Render(const dos::Video& video, std::string& out) {
     writer_.Update(grid_, body);
   }
   if (body.empty()) return;
+  if (body.size() > MaxSynchronized) {
+    out += body;
+    return;
+  }
   out += BeginUpdate;
   out += body;
   out += EndUpdate;

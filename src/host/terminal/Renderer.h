@@ -38,7 +38,7 @@ class Renderer {
   // The sequence that removes what Render() left that the terminal keeps beyond its
   // cells (kitty's images): sent when the terminal is left.
   std::string LeaveSequence() const;
-  // Cells that libchafa converted for the last frame.
+  // Cells converted from pixels for the last frame (by libchafa, or as flat blanks).
   int ConvertedCells() const { return picture_.ConvertedCells(); }
   // Images sent for the last frame in the image modes.
   int SentTiles() const { return images_ ? images_->SentTiles() : 0; }
