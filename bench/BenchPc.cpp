@@ -10,20 +10,16 @@ namespace bench {
 
 namespace {
 
-dos::MachineConfig BenchConfig() {
-  dos::MachineConfig config;
-  config.virtualClock = true;
-  config.seed = 1;
-  return config;
+host::PcSetup BenchSetup() {
+  host::PcSetup setup;
+  setup.machine.seed = 1;
+  setup.adapter = bgi::AdapterConfig{bgi::AdapterKind::Svga, 1024};
+  return setup;
 }
 
 }  // namespace
 
-BenchPc::BenchPc(int16_t mode)
-    : machine_(BenchConfig()),
-      library_(machine_, bgi::AdapterConfig{bgi::AdapterKind::Svga, 1024}),
-      machineScope_(machine_),
-      libraryScope_(library_) {
+BenchPc::BenchPc(int16_t mode) : pc_(BenchSetup()) {
   int16_t driver = InstallUserDriver("BGI256", nullptr);
   int16_t chosen = mode;
   InitGraph(driver, chosen, KALEIDROME_BENCH_DRIVER_DIR);

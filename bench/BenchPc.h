@@ -1,5 +1,5 @@
-// A PC for the benchmarks that go through the graphics library: a machine with the
-// virtual clock and a fixed seed, its graphics library on an SVGA card with 1 MB, and
+// A PC for the benchmarks that go through the graphics library, on the headless host
+// as a headless run of the command has it: the virtual clock and a fixed seed, its graphics library on an SVGA card with 1 MB, and
 // the external 256-colour driver in one of its modes, both made current for the PC's
 // lifetime. Mode 4 is 1024x768, mode 0 320x200.
 #pragma once
@@ -8,6 +8,7 @@
 
 #include "platform/bgi/Library.h"
 #include "platform/dos/Machine.h"
+#include "host/headless/HeadlessPc.h"
 
 namespace bench {
 
@@ -21,15 +22,12 @@ class BenchPc {
   BenchPc(const BenchPc&) = delete;
   BenchPc& operator=(const BenchPc&) = delete;
 
-  dos::Machine& Machine() { return machine_; }
-  dos::Video& Video() { return machine_.GetVideo(); }
-  bgi::Library& Library() { return library_; }
+  dos::Machine& Machine() { return pc_.Machine(); }
+  dos::Video& Video() { return pc_.Machine().GetVideo(); }
+  bgi::Library& Library() { return pc_.Library(); }
 
  private:
-  dos::Machine machine_;
-  bgi::Library library_;
-  dos::MachineScope machineScope_;
-  bgi::LibraryScope libraryScope_;
+  host::HeadlessPc pc_;
 };
 
 }  // namespace bench

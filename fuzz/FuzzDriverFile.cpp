@@ -24,6 +24,7 @@
 #include "platform/bgi/Graph.h"
 #include "platform/bgi/Library.h"
 #include "platform/dos/Machine.h"
+#include "host/headless/HeadlessPc.h"
 
 namespace {
 
@@ -102,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   WriteDriverFile(file);
-  dos::Machine machine(dos::MachineConfig{});
+  host::HeadlessHost headless;
+  dos::Machine machine(dos::MachineConfig{}, headless.Host());
   dos::MachineScope machineScope(machine);
   bgi::Library graphics(machine, bgi::AdapterConfig{bgi::AdapterKind::Svga, 2048});
   bgi::LibraryScope graphicsScope(graphics);

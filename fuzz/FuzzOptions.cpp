@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       args.back() += static_cast<char>(data[i]);
     }
   }
-  const host::ParsedOptions parsed = host::ParseOptions(args);
+  const host::ParsedOptions parsed = host::ParseOptions(args, {"window", "terminal", "headless"});
   if (!parsed.ok) {
     if (parsed.error.empty()) std::abort();
     return 0;

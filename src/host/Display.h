@@ -1,13 +1,26 @@
 // The host's displays: where the PC's screen is shown and where its keys come from.
-// A display is the machine's Host (keys in, real-time waits) and one of its screen
-// sinks (the screen out). The headless display always exists; the terminal and window
-// displays are built when their libraries are present.
+//
+// A display is the machine's host (dos::Host, whose contract it keeps: waits, keys,
+// presenting, stop requests) with a life cycle around the run:
+//
+//   Make (from the table, Displays.h) -> Open -> the run: the machine calls Present,
+//   PollInput, WaitInput, TakeStopRequest from its one thread -> the run ends (RunEnded)
+//   -> the machine's last Present -> Close (the final screen, how the run ended) ->
+//   destroyed.
+//
+// Open is called once, before the machine exists; Close once, after the last Present,
+// and before the outputs (trace, recording, screenshot, dump) are written; nothing is
+// called after Close. A display that was never opened is destroyed without Close. The
+// display's time is the real time; the virtual clock is laid over it by the run's host
+// (RunHost.h), which also adds the outputs that watch the screen and the signals.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "platform/dos/Machine.h"
+#include "platform/dos/Host.h"
+#include "platform/dos/Keyboard.h"
+#include "platform/dos/Video.h"
 
 namespace host {
 
@@ -17,7 +30,7 @@ struct RunOutcome {
 };
 
 struct DisplayOptions {
-  int scale = 0;           // window: whole-number scale, 0 to fit the desktop
+  int scale = 0;            // window: whole-number scale, 0 to fit the desktop
   bool fullscreen = false;  // window: the whole screen
   std::string terminalGraphics = "auto";  // terminal: auto, kitty, sixel, iterm, symbols
   std::string terminalColors = "auto";    // terminal: auto, truecolor, 256, 16
@@ -25,26 +38,21 @@ struct DisplayOptions {
   bool verbose = false;                   // one line on stderr: the output chosen and why
 };
 
-class Display : public dos::Host, public dos::ScreenSink {
+class Display : public dos::Host {
  public:
   // Called once before the demo starts. False, with a one-line reason, when the display
   // cannot be opened (the command then exits 3).
   virtual bool Open(std::string& error) = 0;
-  // Called once when the run has ended and the final screen has been shown: restore
-  // whatever was changed on the real terminal or desktop.
+  // Called once when the run has ended and the final screen has been presented: show it
+  // (a display that only marked it draws it now) and restore whatever was changed on the
+  // real terminal or desktop.
   virtual void Close(const dos::Video& finalScreen, const RunOutcome& outcome) = 0;
-};
 
-std::unique_ptr<Display> MakeHeadlessDisplay();
-#ifdef KALEIDROME_HAVE_TERMINAL
-std::unique_ptr<Display> MakeTerminalDisplay(const DisplayOptions& options);
-// Standard input and output are both terminals.
-bool TerminalAvailable();
-#endif
-#ifdef KALEIDROME_HAVE_WINDOW
-std::unique_ptr<Display> MakeWindowDisplay(const DisplayOptions& options);
-// A graphical desktop is there to open a window on (DISPLAY or WAYLAND_DISPLAY).
-bool DesktopAvailable();
-#endif
+  // The real time: the steady clock and the local time of day.
+  TimePoint Now() override;
+  dos::TimeOfDay LocalTime() override;
+  // No stop request of the display's own unless it overrides this (the window's close).
+  std::optional<dos::StopRequest> TakeStopRequest() override { return std::nullopt; }
+};
 
 }  // namespace host

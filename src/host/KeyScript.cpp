@@ -29,7 +29,7 @@ int PrintableCode(std::string_view token) {
 }
 
 // "Code+N" (0-255) or "Scan+N" (1-255), case-insensitive: the keys without a name.
-std::optional<dos::ScriptedKey> NumberedKey(std::string_view token) {
+std::optional<PcKey> NumberedKey(std::string_view token) {
   auto startsWith = [&](std::string_view prefix) {
     if (token.size() <= prefix.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i) {
@@ -37,13 +37,13 @@ std::optional<dos::ScriptedKey> NumberedKey(std::string_view token) {
     }
     return true;
   };
-  dos::ScriptedKey key;
+  PcKey key;
   std::string_view digits;
   if (startsWith("code+")) {
-    key.kind = dos::ScriptedKey::Kind::Char;
+    key.kind = PcKey::Kind::Char;
     digits = token.substr(5);
   } else if (startsWith("scan+")) {
-    key.kind = dos::ScriptedKey::Kind::Extended;
+    key.kind = PcKey::Kind::Extended;
     digits = token.substr(5);
   } else {
     return std::nullopt;
@@ -54,14 +54,14 @@ std::optional<dos::ScriptedKey> NumberedKey(std::string_view token) {
     if (ch < '0' || ch > '9') return std::nullopt;
     value = value * 10 + (ch - '0');
   }
-  if (value > 255 || (key.kind == dos::ScriptedKey::Kind::Extended && value == 0)) return std::nullopt;
+  if (value > 255 || (key.kind == PcKey::Kind::Extended && value == 0)) return std::nullopt;
   key.code = static_cast<uint8_t>(value);
   return key;
 }
 
 // The token FormatKeyScript writes for a key.
-std::string KeyToken(const dos::ScriptedKey& key) {
-  using Kind = dos::ScriptedKey::Kind;
+std::string KeyToken(const PcKey& key) {
+  using Kind = PcKey::Kind;
   if (key.kind == Kind::Break) return "Ctrl+Break";
   if (key.kind == Kind::Extended) {
     static const struct {
@@ -141,19 +141,15 @@ KeyScriptResult ParseKeyScript(std::string_view script) {
     }
     const int printable = PrintableCode(token);
     if (printable >= 0) {
-      result.keys.push_back({clock, dos::ScriptedKey::Kind::Char, static_cast<uint8_t>(printable)});
+      result.keys.push_back({clock, {PcKey::Kind::Char, static_cast<uint8_t>(printable)}});
       continue;
     }
-    if (std::optional<dos::ScriptedKey> numbered = NumberedKey(token)) {
-      numbered->timeMs = clock;
-      result.keys.push_back(*numbered);
+    if (const std::optional<PcKey> numbered = NumberedKey(token)) {
+      result.keys.push_back({clock, *numbered});
       continue;
     }
     if (const std::optional<PcKey> key = KeyByName(token)) {
-      dos::ScriptedKey scripted{clock, dos::ScriptedKey::Kind::Char, key->code};
-      if (key->kind == PcKey::Kind::Extended) scripted.kind = dos::ScriptedKey::Kind::Extended;
-      if (key->kind == PcKey::Kind::Break) scripted.kind = dos::ScriptedKey::Kind::Break;
-      result.keys.push_back(scripted);
+      result.keys.push_back({clock, *key});
       continue;
     }
     result.ok = false;
@@ -185,7 +181,7 @@ std::string FormatKeyScript(const std::vector<dos::ScriptedKey>& keys, size_t li
       append("+" + std::to_string(wait));
       clock += wait;
     }
-    append(KeyToken(key));
+    append(KeyToken(key.key));
   }
   return out;
 }

@@ -26,14 +26,6 @@ std::string Lower(std::string_view text) {
 
 }  // namespace
 
-void TypeKey(dos::Keyboard& keyboard, PcKey key) {
-  switch (key.kind) {
-    case PcKey::Kind::Char: keyboard.TypeChar(key.code); break;
-    case PcKey::Kind::Extended: keyboard.TypeExtended(key.code); break;
-    case PcKey::Kind::Break: keyboard.TypeBreak(); break;
-  }
-}
-
 uint8_t LetterScanCode(char letter) {
   const int upper = std::toupper(static_cast<unsigned char>(letter));
   if (upper < 'A' || upper > 'Z') return 0;

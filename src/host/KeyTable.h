@@ -7,18 +7,12 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/dos/Keyboard.h"
+#include "platform/dos/Key.h"
 
 namespace host {
 
-struct PcKey {
-  enum class Kind : uint8_t { Char, Extended, Break };
-  Kind kind = Kind::Char;
-  uint8_t code = 0;
-  bool operator==(const PcKey&) const = default;
-};
-
-void TypeKey(dos::Keyboard& keyboard, PcKey key);
+// The PC's own key type, as the host's key sources name it.
+using PcKey = dos::PcKey;
 
 // Keys without a character of their own, as displays report them.
 enum class SpecialKey : uint8_t {

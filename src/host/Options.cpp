@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
 
 #include "host/KeyScript.h"
 
@@ -63,9 +64,14 @@ constexpr OptionSpec Specs[] = {
     {"clock", Kind::Value},   {"stop-after", Kind::Value},  {"dump-screen", Kind::Value},
     {"screenshot", Kind::Value}, {"record", Kind::Value},   {"trace", Kind::Value},
     {"scale", Kind::Value},   {"fullscreen", Kind::Flag},   {"help", Kind::Flag},
-    {"version", Kind::Flag},  {"terminal-graphics", Kind::Value}, {"terminal-colors", Kind::Value},
+    {"version", Kind::Flag},  {"save-run", Kind::Value},    {"replay", Kind::Value},
+    {"capture-aspect", Kind::Flag}, {"monitor", Kind::Value},
+    {"terminal-graphics", Kind::Value}, {"terminal-colors", Kind::Value},
     {"terminal-symbols", Kind::Value}, {"verbose", Kind::Flag},
 };
+
+// What a run file sets, so that these cannot be given beside --replay.
+constexpr const char* ReplaySets[] = {"adapter", "video-memory", "mono", "seed", "keys"};
 
 }  // namespace
 
@@ -75,7 +81,7 @@ const std::vector<std::string>& AdapterNames() {
   return names;
 }
 
-ParsedOptions ParseOptions(const std::vector<std::string>& args) {
+ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::vector<std::string>& displayNames) {
   ParsedOptions parsed;
   Options& o = parsed.options;
   auto fail = [&](std::string message) {
@@ -84,6 +90,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     return parsed;
   };
 
+  std::set<std::string> given;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (!arg.starts_with("--") || arg.size() == 2) {
@@ -95,6 +102,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
                                    [&](const OptionSpec& s) { return name == s.name; });
     if (spec == std::end(Specs)) return fail("unknown option '--" + name + "' (see --help)");
     const std::string option = "--" + name;
+    given.insert(name);
     std::string value;
     if (spec->kind == Kind::Flag) {
       if (equals != std::string::npos) return fail(option + " takes no value");
@@ -107,11 +115,14 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
 
     uint64_t number = 0;
     if (name == "display") {
-      if (value == "auto") o.display = DisplayChoice::Auto;
-      else if (value == "window") o.display = DisplayChoice::Window;
-      else if (value == "terminal") o.display = DisplayChoice::Terminal;
-      else if (value == "headless") o.display = DisplayChoice::Headless;
-      else return fail(option + ": '" + value + "' is not auto, window, terminal or headless");
+      if (value != "auto" && std::find(displayNames.begin(), displayNames.end(), value) == displayNames.end()) {
+        std::string names = "auto";
+        for (size_t n = 0; n < displayNames.size(); ++n) {
+          names += (n + 1 == displayNames.size() ? " or " : ", ") + displayNames[n];
+        }
+        return fail(option + ": '" + value + "' is not " + names);
+      }
+      o.display = value;
     } else if (name == "adapter") {
       const auto& names = AdapterNames();
       if (std::find(names.begin(), names.end(), value) == names.end()) {
@@ -145,12 +156,23 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         return fail(option + ": '" + value + "' is not a whole number of milliseconds");
       }
       o.stopAfterMs = number;
-    } else if (name == "dump-screen" || name == "screenshot" || name == "record" || name == "trace") {
+    } else if (name == "dump-screen" || name == "screenshot" || name == "record" || name == "trace" ||
+               name == "save-run" || name == "replay") {
       if (value.empty()) return fail(option + " needs a file name");
       (name == "dump-screen" ? o.dumpScreen
        : name == "screenshot" ? o.screenshot
        : name == "record"     ? o.record
+       : name == "save-run"   ? o.saveRun
+       : name == "replay"     ? o.replay
                               : o.trace) = value;
+    } else if (name == "capture-aspect") {
+      o.captureAspect = true;
+    } else if (name == "monitor") {
+      if (value == "color") o.monitor = MonitorChoice::Color;
+      else if (value == "white") o.monitor = MonitorChoice::White;
+      else if (value == "green") o.monitor = MonitorChoice::Green;
+      else if (value == "amber") o.monitor = MonitorChoice::Amber;
+      else return fail(option + ": '" + value + "' is not color, white, green or amber");
     } else if (name == "scale") {
       if (!ParseUnsigned(value, 64, number) || number < 1) {
         return fail(option + ": '" + value + "' is not a whole number from 1 to 64");
@@ -181,6 +203,13 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       o.version = true;
     }
   }
+  if (!o.replay.empty()) {
+    for (const char* set : ReplaySets) {
+      if (given.contains(set)) return fail(std::string("--") + set + " cannot be given with --replay: the run file sets it");
+    }
+    // A replay is watched only when a display is named.
+    if (!given.contains("display")) o.display = "headless";
+  }
   return parsed;
 }
 
@@ -207,7 +236,9 @@ Options (--name=value or --name value):
                         +N waits N ms; a printable character types itself; named keys:
                         Esc Enter Backspace Tab Space Comma Plus Ctrl+A..Ctrl+Z
                         Ctrl+Break Up Down Left Right Home End PgUp PgDn Ins Del
-                        F1..F12 Alt+F1..Alt+F10 Alt+A..Alt+Z
+                        F1..F12 Alt+F1..Alt+F10 Alt+A..Alt+Z; Code+N types
+                        character code N (0-255), Scan+N the extended key with
+                        scan code N (1-255)
   --clock=real|virtual  real time, or a simulated clock that a delay moves on at once
                         (default: virtual with --display=headless, else real)
   --stop-after=MS       end the run when the PC's clock reaches MS milliseconds
@@ -217,6 +248,17 @@ Options (--name=value or --name value):
                         --screenshot, kaleidrome-screenshot-N.png)
   --record=FILE         record the whole run as an animated GIF
   --trace=FILE          write every graphics library call as a line of text
+  --save-run=FILE       when the run ends, write a file that replays it exactly: the
+                        seeds, the adapter, every key with the PC's clock when it
+                        reached the keyboard, and how the run ended
+  --replay=FILE         run a saved run again, headless on the virtual clock unless a
+                        display is named; --adapter, --video-memory, --mono, --seed
+                        and --keys come from the file
+  --capture-aspect      screenshots and recordings 4:3 as the window shows them
+                        (rows repeated or columns widened), not the stored pixels
+  --monitor=color|white|green|amber
+                        the phosphor that two-colour graphics and monochrome text
+                        are shown in, in every display and capture (default color)
   --scale=N             window size: N times the mode's pixels (aspect-corrected)
   --fullscreen          the window takes the whole screen
   --terminal-graphics=auto|kitty|sixel|iterm|symbols

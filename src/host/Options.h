@@ -11,11 +11,13 @@
 
 namespace host {
 
-enum class DisplayChoice { Auto, Window, Terminal, Headless };
 enum class ClockChoice { Real, Virtual };
+// The phosphor of a monochrome monitor: the colour that two-colour graphics and
+// monochrome text are shown in (color: as the PC's palette says).
+enum class MonitorChoice { Color, White, Green, Amber };
 
 struct Options {
-  DisplayChoice display = DisplayChoice::Auto;
+  std::string display = "auto";  // "auto" or a display's name (Displays.h)
   std::string adapter = "svga";
   int videoMemoryKb = 1024;
   bool mono = false;
@@ -27,6 +29,10 @@ struct Options {
   std::string screenshot;
   std::string record;
   std::string trace;
+  std::string saveRun;
+  std::string replay;  // the run file; its settings are applied when the run is built
+  bool captureAspect = false;
+  MonitorChoice monitor = MonitorChoice::Color;
   int scale = 0;
   bool fullscreen = false;
   std::string terminalGraphics = "auto";
@@ -43,7 +49,9 @@ struct ParsedOptions {
   std::string error;  // one line naming the offending option or token
 };
 
-ParsedOptions ParseOptions(const std::vector<std::string>& args);
+// `displayNames` are the names that --display takes besides "auto", in the order the
+// error line lists them (the command passes its display table's).
+ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::vector<std::string>& displayNames);
 
 // The adapter names that --adapter takes, in the order --help lists them.
 const std::vector<std::string>& AdapterNames();

@@ -1,11 +1,12 @@
-// Putting the PC together for one run of the demo.
+// The kaleidrome command: the options, the display from the table, the outputs opened,
+// the run built (PcRun), and the outputs written however it ended.
 //
-//   options -> display (headless | terminal | window)
-//           -> Machine(config, display) + graphics Library(adapter) + recorder
-//           -> Main() until RunEnded -> Close(display) -> trace, GIF, PNG, dump
+//   options -> display (Displays.h) -> PcSetup -> PcRun(setup, display) + recorder
+//           -> Run(Main) until RunEnded -> Close(display) -> trace, GIF, PNG, dump
 //
 // Every way out of the demo (its own exit, --stop-after, the script running out, a
-// signal) arrives here as dos::RunEnded, so the outputs are always written.
+// signal, the window closed) ends the run through the machine, so the outputs are
+// always written.
 #include "host/Run.h"
 
 #include <unistd.h>
@@ -16,14 +17,17 @@
 #include <ostream>
 #include <streambuf>
 
+#include "app/Main.h"
 #include "platform/bgi/Library.h"
 #include "platform/dos/Machine.h"
-#include "host/DemoRun.h"
-#include "host/Display.h"
+#include "host/Displays.h"
 #include "host/Options.h"
+#include "host/PcRun.h"
 #include "host/OutputFile.h"
+#include "host/SavedRuns.h"
 #include "host/ScreenDump.h"
 #include "host/record/GifRecorder.h"
+#include "host/record/CaptureLook.h"
 #include "host/record/Picture.h"
 
 #ifndef KALEIDROME_VERSION
@@ -78,54 +82,38 @@ class OutputStreamBuf final : public std::streambuf {
 
 struct DisplayPick {
   std::unique_ptr<Display> display;
-  bool headless = false;
+  bool virtualClock = false;
   std::string error;
 };
 
 DisplayPick PickDisplay(const Options& options) {
   DisplayPick pick;
-  [[maybe_unused]] DisplayOptions displayOptions{options.scale, options.fullscreen, options.terminalGraphics,
-                                                 options.terminalColors, options.terminalSymbols, options.verbose};
-  switch (options.display) {
-    case DisplayChoice::Headless:
-      pick.display = MakeHeadlessDisplay();
-      pick.headless = true;
+  const DisplayOptions displayOptions{options.scale,           options.fullscreen,     options.terminalGraphics,
+                                      options.terminalColors,  options.terminalSymbols, options.verbose};
+  std::string reason;
+  if (options.display == "auto") {
+    for (const DisplayEntry& entry : DisplayTable()) {
+      if (!entry.automatic || entry.missing || !entry.available(reason)) continue;
+      pick.display = entry.make(displayOptions);
+      pick.virtualClock = entry.virtualClock;
       return pick;
-    case DisplayChoice::Terminal:
-#ifdef KALEIDROME_HAVE_TERMINAL
-      if (!TerminalAvailable()) {
-        pick.error = "--display=terminal: standard input and output must both be a terminal";
-      } else {
-        pick.display = MakeTerminalDisplay(displayOptions);
-      }
-#else
-      pick.error = "--display=terminal: this build has no terminal display";
-#endif
-      return pick;
-    case DisplayChoice::Window:
-#ifdef KALEIDROME_HAVE_WINDOW
-      pick.display = MakeWindowDisplay(displayOptions);
-#else
-      pick.error = "--display=window: this build has no window display (SDL2 was not found)";
-#endif
-      return pick;
-    case DisplayChoice::Auto:
-#ifdef KALEIDROME_HAVE_WINDOW
-      if (DesktopAvailable()) {
-        pick.display = MakeWindowDisplay(displayOptions);
-        return pick;
-      }
-#endif
-#ifdef KALEIDROME_HAVE_TERMINAL
-      if (TerminalAvailable()) {
-        pick.display = MakeTerminalDisplay(displayOptions);
-        return pick;
-      }
-#endif
-      pick.error =
-          "--display=auto: no graphical desktop and no terminal on standard input and output; "
-          "use --display=headless";
-      return pick;
+    }
+    pick.error =
+        "--display=auto: no graphical desktop and no terminal on standard input and output; "
+        "use --display=headless";
+    return pick;
+  }
+  const DisplayEntry* entry = FindDisplay(options.display);
+  const std::string option = "--display=" + options.display + ": ";
+  if (!entry) {
+    pick.error = option + "no such display";  // ParseOptions took only the table's names
+  } else if (entry->missing) {
+    pick.error = option + entry->missing;
+  } else if (entry->checkWhenNamed && !entry->available(reason)) {
+    pick.error = option + reason;
+  } else {
+    pick.display = entry->make(displayOptions);
+    pick.virtualClock = entry->virtualClock;
   }
   return pick;
 }
@@ -153,12 +141,14 @@ bool CheckWritable(const std::string& path, std::string_view what, std::string& 
 }  // namespace
 
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const ParsedOptions parsed = ParseOptions(args);
+  std::vector<std::string> displayNames;
+  for (const DisplayEntry& entry : DisplayTable()) displayNames.push_back(entry.name);
+  const ParsedOptions parsed = ParseOptions(args, displayNames);
   if (!parsed.ok) {
     err << "kaleidrome: " << parsed.error << "\n";
     return 2;
   }
-  const Options& options = parsed.options;
+  Options options = parsed.options;
   if (options.help) {
     out << UsageText();
     return 0;
@@ -168,35 +158,35 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     return 0;
   }
 
+  SavedRun replay;
+  if (!options.replay.empty()) {
+    std::string replayError;
+    if (!LoadReplay(options, replay, replayError)) {
+      err << "kaleidrome: " << replayError << "\n";
+      return 2;
+    }
+  }
+
   DisplayPick pick = PickDisplay(options);
   if (!pick.display) {
     err << "kaleidrome: " << pick.error << "\n";
     return 2;
   }
 
-  const std::optional<bgi::AdapterKind> adapter = bgi::ParseAdapterName(options.adapter);
-  if (!adapter) {
-    err << "kaleidrome: --adapter: unknown adapter '" << options.adapter << "'\n";
+  PcSetup setup;
+  std::string error;
+  if (!SetupFor(options, pick.virtualClock, setup, error)) {
+    err << "kaleidrome: " << error << "\n";
     return 2;
   }
-
-  dos::MachineConfig config;
-  config.monoText = options.mono || bgi::AdapterHasMonoText(*adapter);
-  config.virtualClock = options.clock ? *options.clock == ClockChoice::Virtual : pick.headless;
-  config.seed = options.seed;
-  config.stopAfterMs = options.stopAfterMs;
-  config.keys = options.keys;
-  if (pick.headless && !options.stopAfterMs) {
-    const uint64_t lastKey = config.keys.empty() ? 0 : config.keys.back().timeMs;
-    config.keysEndedAfterMs = lastKey + 3'600'000;
-  }
+  if (!options.replay.empty()) ConfigureReplay(replay, setup.machine);
 
   // Before any output file is opened, so that a signal from here on ends the run through
   // the normal path and leaves no temporary file behind.
   InstallSignalHandlers();
-  std::string error;
   for (const auto& [path, what] : {std::pair{options.dumpScreen, "--dump-screen"},
-                                   std::pair{options.screenshot, "--screenshot"}}) {
+                                   std::pair{options.screenshot, "--screenshot"},
+                                   std::pair{options.saveRun, "--save-run"}}) {
     if (!CheckWritable(path, what, error)) {
       err << "kaleidrome: " << error << "\n";
       return 3;
@@ -209,9 +199,10 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   OutputStreamBuf traceBuffer(traceFile);
   std::ostream traceStream(&traceBuffer);
+  const record::CaptureLook look{options.captureAspect, options.monitor};
   std::unique_ptr<record::GifRecorder> recorder;
   if (!options.record.empty()) {
-    recorder = std::make_unique<record::GifRecorder>();
+    recorder = std::make_unique<record::GifRecorder>(look);
     if (!recorder->Open(options.record, error)) {
       err << "kaleidrome: --record: " << error << "\n";
       return 3;
@@ -223,33 +214,32 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     return 3;
   }
 
-  dos::Machine machine(config, pick.display.get());
-  dos::MachineScope machineScope(machine);
-  bgi::Library graphics(machine, bgi::AdapterConfig{*adapter, options.videoMemoryKb});
-  bgi::LibraryScope graphicsScope(graphics);
+  PcRun run(setup, *pick.display);
+  dos::Machine& machine = run.Machine();
+  bgi::Library& graphics = run.Library();
   if (!options.trace.empty()) graphics.SetTrace(&traceStream);
-  machine.SetSignalFlag(&endSignal);
-  machine.AddScreenSink(pick.display.get());
-  if (recorder) machine.AddScreenSink(recorder.get());
+  run.Host().SetEndSignal(&endSignal);
+  if (recorder) run.Host().AddWatcher(recorder.get());
 
+  KeyLog keyLog;
+  if (!options.saveRun.empty()) {
+    machine.SetKeyObserver([&](dos::PcKey key, uint64_t clockMs) { keyLog.Typed(clockMs, key); });
+  }
   std::vector<std::string> lateErrors;
   int screenshotsTaken = 0;
-  machine.SetSyncHook([&] {
+  run.Host().SetPendingWork([&] {
     while (screenshotsTaken < screenshotRequests) {
       ++screenshotsTaken;
       std::string shotError;
       const std::string path = NumberedScreenshotPath(options.screenshot, screenshotsTaken);
-      if (!record::WritePng(record::RenderScreen(machine.GetVideo()), path, shotError)) {
+      if (!record::WritePng(record::RenderCapture(machine.GetVideo(), look), path, shotError)) {
         lateErrors.push_back("SIGUSR1 screenshot: " + shotError);
       }
     }
   });
 
   std::string internalError;
-  const RunOutcome outcome = RunDemo(internalError);
-  machine.SetSyncHook(nullptr);
-  machine.FinalSync();
-  pick.display->Close(machine.GetVideo(), outcome);
+  const RunOutcome outcome = run.Run(Main, internalError);
 
   int status = outcome.status;
   if (!internalError.empty()) lateErrors.push_back("internal error: " + internalError);
@@ -258,8 +248,13 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (!options.trace.empty() && !traceFile.Commit(error)) lateErrors.push_back(error);
   if (recorder && !recorder->Finish(machine.ClockMs(), error)) lateErrors.push_back("--record: " + error);
   if (!options.screenshot.empty() &&
-      !record::WritePng(record::RenderScreen(machine.GetVideo()), options.screenshot, error)) {
+      !record::WritePng(record::RenderCapture(machine.GetVideo(), look), options.screenshot, error)) {
     lateErrors.push_back("--screenshot: " + error);
+  }
+  if (!options.saveRun.empty()) {
+    const SavedRun saved = RunToSave(options, machine.SeedsUsed(), keyLog,
+                                     RunEnd{machine.ClockMs(), outcome.reason, outcome.status});
+    if (!WriteOutputFile(options.saveRun, "--save-run", FormatRunFile(saved), error)) lateErrors.push_back(error);
   }
   if (!lateErrors.empty()) status = 3;
   if (!options.dumpScreen.empty()) {

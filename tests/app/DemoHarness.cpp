@@ -11,8 +11,6 @@ namespace demotest {
 
 namespace {
 
-constexpr uint64_t KeysEndedSlackMs = 3'600'000;
-
 std::vector<TraceLine> ParseTrace(const std::string& text) {
   std::vector<TraceLine> lines;
   std::istringstream in(text);
@@ -25,39 +23,39 @@ std::vector<TraceLine> ParseTrace(const std::string& text) {
   return lines;
 }
 
-dos::MachineConfig ConfigFor(const RunOptions& options) {
+host::PcSetup SetupFor(const RunOptions& options) {
   const host::KeyScriptResult script = host::ParseKeyScript(options.keys);
   if (!script.ok) throw std::invalid_argument("bad key script token: " + script.badToken);
-  dos::MachineConfig config;
-  config.monoText = options.mono || bgi::AdapterHasMonoText(options.adapter);
-  config.virtualClock = true;
-  config.seed = options.seed;
-  config.stopAfterMs = options.stopAfterMs;
-  config.keys = script.keys;
-  const uint64_t lastKey = config.keys.empty() ? 0 : config.keys.back().timeMs;
-  config.keysEndedAfterMs = lastKey + KeysEndedSlackMs;
-  return config;
+  host::Options command;
+  command.adapter = std::string(bgi::AdapterName(options.adapter));
+  command.videoMemoryKb = options.videoMemoryKb;
+  command.mono = options.mono;
+  command.seed = options.seed;
+  command.keys = script.keys;
+  command.stopAfterMs = options.stopAfterMs;
+  host::PcSetup setup;
+  std::string error;
+  if (!host::SetupFor(command, true, setup, error)) throw std::invalid_argument(error);
+  return setup;
 }
 
 }  // namespace
 
 DemoRun::DemoRun(const RunOptions& options) {
   ProgramState = ProgramStateRecord{};  // as at process start
-  machine_ = std::make_unique<dos::Machine>(ConfigFor(options), nullptr);
-  library_ = std::make_unique<bgi::Library>(*machine_, bgi::AdapterConfig{options.adapter, options.videoMemoryKb});
-  library_->SetTrace(&traceText_);
-  {
-    dos::MachineScope machineScope(*machine_);
-    bgi::LibraryScope libraryScope(*library_);
-    try {
-      Main();
-      throw std::logic_error("Main returned");
-    } catch (const dos::RunEnded& ended) {
-      status_ = ended.status;
-      reason_ = ended.reason;
-    }
-  }
-  library_->SetTrace(nullptr);
+  pc_ = std::make_unique<host::HeadlessPc>(SetupFor(options));
+  pc_->Library().SetTrace(&traceText_);
+  std::string internalError;
+  const host::RunOutcome outcome = pc_->Run().Run(
+      [] {
+        Main();
+        throw std::logic_error("Main returned");
+      },
+      internalError);
+  if (!internalError.empty()) throw std::logic_error(internalError);
+  status_ = outcome.status;
+  reason_ = outcome.reason;
+  pc_->Library().SetTrace(nullptr);
   trace_ = ParseTrace(traceText_.str());
 }
 
@@ -78,23 +76,24 @@ std::vector<std::string> DemoRun::Calls(const std::string& op) const {
   return calls;
 }
 
-BarePc::BarePc(bool monoText, bgi::AdapterKind adapter) {
+namespace {
+
+host::PcSetup BareSetup(bool monoText, bgi::AdapterKind adapter) {
   ProgramState = ProgramStateRecord{};
-  dos::MachineConfig config;
-  config.monoText = monoText;
-  config.seed = 1;
-  machine_ = std::make_unique<dos::Machine>(config, nullptr);
-  library_ = std::make_unique<bgi::Library>(*machine_, bgi::AdapterConfig{adapter, 1024});
-  library_->SetTrace(&traceText_);
-  machineScope_ = std::make_unique<dos::MachineScope>(*machine_);
-  libraryScope_ = std::make_unique<bgi::LibraryScope>(*library_);
+  host::PcSetup setup;
+  setup.machine.monoText = monoText;
+  setup.machine.seed = 1;
+  setup.adapter = bgi::AdapterConfig{adapter, 1024};
+  return setup;
 }
 
-BarePc::~BarePc() {
-  libraryScope_.reset();
-  machineScope_.reset();
-  library_->SetTrace(nullptr);
+}  // namespace
+
+BarePc::BarePc(bool monoText, bgi::AdapterKind adapter) : pc_(BareSetup(monoText, adapter)) {
+  pc_.Library().SetTrace(&traceText_);
 }
+
+BarePc::~BarePc() { pc_.Library().SetTrace(nullptr); }
 
 std::vector<std::string> BarePc::Calls() const {
   std::vector<std::string> calls;

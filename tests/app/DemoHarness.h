@@ -1,6 +1,6 @@
-// Runs the whole demo in-process on a headless PC: a machine with the virtual clock,
-// a seed and a key script as its only keyboard, and the graphics library on a chosen
-// adapter, tracing every call. After the run the machine stays for inspection: exit
+// Runs the whole demo in-process on a headless PC, built by the command's own builder
+// (host::PcRun) on the headless display: the virtual clock, a seed and a key script as
+// its only keyboard, and the graphics library on a chosen adapter, tracing every call. After the run the machine stays for inspection: exit
 // status, end reason, clock, text screen, framebuffer and the trace lines.
 #pragma once
 
@@ -13,6 +13,7 @@
 
 #include "platform/bgi/Library.h"
 #include "platform/dos/Machine.h"
+#include "host/headless/HeadlessPc.h"
 
 namespace demotest {
 
@@ -38,10 +39,10 @@ class DemoRun {
 
   int Status() const { return status_; }
   dos::EndReason Reason() const { return reason_; }
-  uint64_t ClockMs() const { return machine_->ClockMs(); }
-  uint8_t Attribute() const { return machine_->consoleAttr; }
-  const dos::Video& Video() const { return machine_->GetVideo(); }
-  dos::Machine& Machine() { return *machine_; }
+  uint64_t ClockMs() const { return pc_->Machine().ClockMs(); }
+  uint8_t Attribute() const { return pc_->Machine().consoleAttr; }
+  const dos::Video& Video() const { return pc_->Machine().GetVideo(); }
+  dos::Machine& Machine() { return pc_->Machine(); }
   const std::vector<TraceLine>& Trace() const { return trace_; }
   // The trace lines from the first one whose call starts with `prefix` on; all when
   // `prefix` is empty, none when no line matches.
@@ -50,8 +51,7 @@ class DemoRun {
   std::vector<std::string> Calls(const std::string& op = {}) const;
 
  private:
-  std::unique_ptr<dos::Machine> machine_;
-  std::unique_ptr<bgi::Library> library_;
+  std::unique_ptr<host::HeadlessPc> pc_;
   std::ostringstream traceText_;
   std::vector<TraceLine> trace_;
   int status_ = -1;
@@ -64,16 +64,13 @@ class BarePc {
  public:
   explicit BarePc(bool monoText = false, bgi::AdapterKind adapter = bgi::AdapterKind::Svga);
   ~BarePc();
-  dos::Machine& Machine() { return *machine_; }
-  const dos::Video& Video() const { return machine_->GetVideo(); }
+  dos::Machine& Machine() { return pc_.Machine(); }
+  const dos::Video& Video() const { return pc_.Machine().GetVideo(); }
   std::vector<std::string> Calls() const;
 
  private:
-  std::unique_ptr<dos::Machine> machine_;
-  std::unique_ptr<bgi::Library> library_;
+  host::HeadlessPc pc_;
   std::ostringstream traceText_;
-  std::unique_ptr<dos::MachineScope> machineScope_;
-  std::unique_ptr<bgi::LibraryScope> libraryScope_;
 };
 
 }  // namespace demotest

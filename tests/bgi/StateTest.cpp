@@ -289,7 +289,8 @@ TEST(TextModeTest, RestoreCrtModeBlanksTheTextAndStopsDrawing) {
 TEST(TextModeTest, MonochromeTextDisplayComesBackAsModeSeven) {
   dos::MachineConfig config;
   config.monoText = true;
-  dos::Machine machine(config);
+  host::HeadlessHost headless;
+  dos::Machine machine(config, headless.Host());
   bgi::Library library(machine, {AdapterKind::Herc, 1024});
   dos::MachineScope machineScope(machine);
   bgi::LibraryScope libraryScope(library);

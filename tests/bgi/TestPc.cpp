@@ -9,12 +9,19 @@
 
 namespace bgitest {
 
-TestPc::TestPc(bgi::AdapterConfig adapter)
-    : machine_(dos::MachineConfig{}), library_(machine_, adapter), machineScope_(machine_), libraryScope_(library_) {
-  library_.SetTrace(&trace_);
+namespace {
+
+host::PcSetup SetupWith(bgi::AdapterConfig adapter) {
+  host::PcSetup setup;
+  setup.adapter = adapter;
+  return setup;
 }
 
-TestPc::~TestPc() { library_.SetTrace(nullptr); }
+}  // namespace
+
+TestPc::TestPc(bgi::AdapterConfig adapter) : pc_(SetupWith(adapter)) { pc_.Library().SetTrace(&trace_); }
+
+TestPc::~TestPc() { pc_.Library().SetTrace(nullptr); }
 
 void TestPc::RegisterImages() {
   for (auto image : {CgaDriverImage, EgaVgaDriverImage, HercDriverImage, AttDriverImage, Pc3270DriverImage}) {

@@ -1,4 +1,5 @@
-// A PC with its graphics library for the library's tests, the five in-memory drivers at
+// A PC with its graphics library for the library's tests (on the headless host, as a
+// headless run of the command has it), the five in-memory drivers at
 // hand, a scratch directory, and a comparison of framebuffer regions with hand-made
 // pictures.
 #pragma once
@@ -12,6 +13,7 @@
 
 #include "platform/bgi/Library.h"
 #include "platform/dos/Machine.h"
+#include "host/headless/HeadlessPc.h"
 
 namespace bgitest {
 
@@ -20,9 +22,9 @@ class TestPc {
   explicit TestPc(bgi::AdapterConfig adapter = {});
   ~TestPc();
 
-  dos::Machine& Machine() { return machine_; }
-  dos::Video& Video() { return machine_.GetVideo(); }
-  bgi::Library& Library() { return library_; }
+  dos::Machine& Machine() { return pc_.Machine(); }
+  dos::Video& Video() { return pc_.Machine().GetVideo(); }
+  bgi::Library& Library() { return pc_.Library(); }
   // Registers the five in-memory drivers; all must be accepted.
   void RegisterImages();
   // InitGraph with `driver` and `mode`; returns GraphResult.
@@ -32,10 +34,7 @@ class TestPc {
   std::string RawTrace() const { return trace_.str(); }
 
  private:
-  dos::Machine machine_;
-  bgi::Library library_;
-  dos::MachineScope machineScope_;
-  bgi::LibraryScope libraryScope_;
+  host::HeadlessPc pc_;
   std::ostringstream trace_;
   size_t traceRead_ = 0;
 };

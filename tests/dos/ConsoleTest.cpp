@@ -6,12 +6,14 @@
 
 #include "platform/dos/Dos.h"
 #include "platform/dos/Machine.h"
+#include "host/headless/HeadlessPc.h"
 
 namespace {
 
 class ConsoleTest : public ::testing::Test {
  protected:
-  dos::Machine machine{dos::MachineConfig{}};
+  host::HeadlessHost headless;
+  dos::Machine machine{dos::MachineConfig{}, headless.Host()};
   dos::MachineScope scope{machine};
   dos::Video& video = machine.GetVideo();
 
@@ -35,7 +37,7 @@ TEST_F(ConsoleTest, PowerOnIsBlankColourTextWithNormalCursor) {
 
   dos::MachineConfig mono;
   mono.monoText = true;
-  dos::Machine monoMachine(mono);
+  dos::Machine monoMachine(mono, headless.Host());
   EXPECT_EQ(monoMachine.GetVideo().TextMode(), 7);
   EXPECT_EQ(monoMachine.GetVideo().CursorState().firstLine, 12);
   EXPECT_EQ(monoMachine.GetVideo().CursorState().lastLine, 13);
@@ -165,7 +167,7 @@ TEST_F(ConsoleTest, VideoBiosSetsCursorShapeReadsModeLeavesOthers) {
 
   dos::MachineConfig mono;
   mono.monoText = true;
-  dos::Machine monoMachine(mono);
+  dos::Machine monoMachine(mono, headless.Host());
   Registers read;
   read.setAh(0x0F);
   monoMachine.CallVideoBios(read);

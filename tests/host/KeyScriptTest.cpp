@@ -5,7 +5,7 @@
 
 namespace {
 
-using Kind = dos::ScriptedKey::Kind;
+using Kind = dos::PcKey::Kind;
 using Key = dos::ScriptedKey;
 
 TEST(KeyScriptTest, DelaysAccumulateAndSeparatorsAreBlanksOrCommas) {

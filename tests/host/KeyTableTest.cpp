@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/KeyTable.h"
+#include "platform/dos/Keyboard.h"
 
 namespace {
 
@@ -60,9 +61,9 @@ TEST(KeyTableTest, CharactersWithCtrlAndAlt) {
 
 TEST(KeyTableTest, TypingPutsTheCodesInTheBuffer) {
   dos::Keyboard keyboard;
-  host::TypeKey(keyboard, Ext(72));
-  host::TypeKey(keyboard, Char('a'));
-  host::TypeKey(keyboard, {PcKey::Kind::Break, 3});
+  keyboard.Type(Ext(72));
+  keyboard.Type(Char('a'));
+  keyboard.Type({PcKey::Kind::Break, 3});
   EXPECT_EQ(keyboard.Read(), 0);
   EXPECT_EQ(keyboard.Read(), 72);
   EXPECT_EQ(keyboard.Read(), 'a');

@@ -5,12 +5,14 @@
 
 namespace {
 
-host::ParsedOptions Parse(std::vector<std::string> args) { return host::ParseOptions(args); }
+host::ParsedOptions Parse(std::vector<std::string> args) {
+  return host::ParseOptions(args, {"window", "terminal", "headless"});
+}
 
 TEST(OptionsTest, DefaultsAndBothValueForms) {
   const auto none = Parse({});
   ASSERT_TRUE(none.ok);
-  EXPECT_EQ(none.options.display, host::DisplayChoice::Auto);
+  EXPECT_EQ(none.options.display, "auto");
   EXPECT_EQ(none.options.adapter, "svga");
   EXPECT_EQ(none.options.videoMemoryKb, 1024);
   EXPECT_FALSE(none.options.clock.has_value());
@@ -22,7 +24,7 @@ TEST(OptionsTest, DefaultsAndBothValueForms) {
                           "--record=r.gif", "--trace", "t.txt", "--scale=3", "--fullscreen"});
   ASSERT_TRUE(all.ok) << all.error;
   const host::Options& o = all.options;
-  EXPECT_EQ(o.display, host::DisplayChoice::Headless);
+  EXPECT_EQ(o.display, "headless");
   EXPECT_EQ(o.adapter, "herc");
   EXPECT_EQ(o.videoMemoryKb, 512);
   EXPECT_TRUE(o.mono);
@@ -59,6 +61,20 @@ TEST(OptionsTest, TerminalOutputChoices) {
   EXPECT_TRUE(Parse({"--verbose"}).options.verbose);
 }
 
+TEST(OptionsTest, RunsAndCaptures) {
+  const auto replay = Parse({"--replay=r.run", "--save-run", "again.run", "--capture-aspect", "--monitor=amber",
+                             "--trace=t.txt", "--stop-after=100"});
+  ASSERT_TRUE(replay.ok) << replay.error;
+  EXPECT_EQ(replay.options.replay, "r.run");
+  EXPECT_EQ(replay.options.saveRun, "again.run");
+  EXPECT_TRUE(replay.options.captureAspect);
+  EXPECT_EQ(replay.options.monitor, host::MonitorChoice::Amber);
+  // A replay is headless unless a display is named.
+  EXPECT_EQ(replay.options.display, "headless");
+  EXPECT_EQ(Parse({"--replay=r.run", "--display=auto"}).options.display, "auto");
+  EXPECT_EQ(Parse({}).options.monitor, host::MonitorChoice::Color);
+}
+
 TEST(OptionsTest, EveryAdapterNameIsTaken) {
   for (const std::string& name : host::AdapterNames()) {
     EXPECT_TRUE(Parse({"--adapter=" + name}).ok) << name;
@@ -92,6 +108,15 @@ TEST(OptionsTest, ErrorsNameTheOffendingOptionOrToken) {
       {{"--terminal-symbols=sextants"}, "--terminal-symbols"},
       {{"--trace="}, "--trace"},
       {{"--dump-screen"}, "--dump-screen"},
+      {{"--save-run="}, "--save-run"},
+      {{"--replay"}, "--replay"},
+      {{"--monitor=blue"}, "--monitor"},
+      {{"--capture-aspect=1"}, "--capture-aspect"},
+      {{"--replay=r.run", "--seed=5"}, "--seed cannot be given with --replay"},
+      {{"--keys=x", "--replay=r.run"}, "--keys cannot be given with --replay"},
+      {{"--replay=r.run", "--adapter=herc"}, "--adapter"},
+      {{"--replay=r.run", "--mono"}, "--mono"},
+      {{"--replay=r.run", "--video-memory=512"}, "--video-memory"},
   };
   for (const Case& c : cases) {
     const auto parsed = Parse(c.args);

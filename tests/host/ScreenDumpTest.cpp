@@ -4,12 +4,14 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/dos/Machine.h"
+#include "host/headless/HeadlessPc.h"
 #include "host/ScreenDump.h"
 
 namespace {
 
 TEST(ScreenDumpTest, TextScreenFieldByField) {
-  dos::Machine machine{dos::MachineConfig{}};
+  host::HeadlessHost headless;
+  dos::Machine machine{dos::MachineConfig{}, headless.Host()};
   machine.consoleAttr = 0x1E;
   machine.MoveCursor(2, 3);
   machine.WriteText(std::string{'\x03', '\xda', 'A', '"', '\x00'});
@@ -47,7 +49,8 @@ TEST(ScreenDumpTest, TextScreenFieldByField) {
 }
 
 TEST(ScreenDumpTest, GraphicsModeKeepsTheTextScreenAsItStood) {
-  dos::Machine machine{dos::MachineConfig{}};
+  host::HeadlessHost headless;
+  dos::Machine machine{dos::MachineConfig{}, headless.Host()};
   machine.WriteText("before");
   machine.GetVideo().SetGraphicsMode({9, 2, 640, 480, 16, 0x12, {}});
   const auto json = nlohmann::json::parse(

@@ -1,5 +1,5 @@
 // A recording decoded again, frame by frame, against the PC's own frames. The demo runs
-// in-process on a headless PC (virtual clock, seed, key script) with two screen sinks:
+// in-process on a headless PC (virtual clock, seed, key script) with two watchers of the screen:
 // the GifRecorder and a FrameKeeper that keeps every picture the PC showed and its
 // time. The keeper's pictures, put through the recording rules (unchanged pictures add
 // nothing, a picture less than 20 ms after its frame's start replaces it, each frame's
@@ -23,6 +23,8 @@
 #include "platform/bgi/Library.h"
 #include "platform/dos/Machine.h"
 #include "host/KeyScript.h"
+#include "host/PcRun.h"
+#include "host/headless/HeadlessPc.h"
 #include "host/record/GifRecorder.h"
 #include "host/record/Picture.h"
 
@@ -32,7 +34,7 @@ namespace {
 using recordtest::PlayedGif;
 
 // Keeps each picture the PC shows, with the clock at which it showed it.
-class FrameKeeper : public dos::ScreenSink {
+class FrameKeeper : public host::ScreenWatcher {
  public:
   struct Kept {
     record::IndexedImage picture;
@@ -81,34 +83,32 @@ DemoRecording RecordDemo(const RecordingCase& c, const std::string& gifPath) {
   ProgramState = ProgramStateRecord{};
   const host::KeyScriptResult script = host::ParseKeyScript(c.keys);
   EXPECT_TRUE(script.ok) << script.badToken;
-  dos::MachineConfig config;
-  config.monoText = bgi::AdapterHasMonoText(c.adapter);
-  config.virtualClock = true;
-  config.seed = c.seed;
-  config.stopAfterMs = c.stopAfterMs;
-  config.keys = script.keys;
-  config.keysEndedAfterMs = (config.keys.empty() ? 0 : config.keys.back().timeMs) + 3'600'000;
+  host::Options options;
+  options.adapter = std::string(bgi::AdapterName(c.adapter));
+  options.seed = c.seed;
+  options.stopAfterMs = c.stopAfterMs;
+  options.keys = script.keys;
+  host::PcSetup setup;
+  std::string error;
+  EXPECT_TRUE(host::SetupFor(options, true, setup, error)) << error;
 
-  dos::Machine machine(config, nullptr);
-  bgi::Library library(machine, bgi::AdapterConfig{c.adapter, 1024});
+  host::HeadlessPc pc(setup);
+  dos::Machine& machine = pc.Machine();
   record::GifRecorder recorder;
   FrameKeeper keeper;
-  std::string error;
   EXPECT_TRUE(recorder.Open(gifPath, error)) << error;
-  machine.AddScreenSink(&recorder);
-  machine.AddScreenSink(&keeper);
+  pc.Run().Host().AddWatcher(&recorder);
+  pc.Run().Host().AddWatcher(&keeper);
   DemoRecording recording;
-  {
-    dos::MachineScope machineScope(machine);
-    bgi::LibraryScope libraryScope(library);
-    try {
-      Main();
-      ADD_FAILURE() << "Main returned";
-    } catch (const dos::RunEnded& ended) {
-      recording.reason = ended.reason;
-    }
-    machine.FinalSync();
-  }
+  std::string internalError;
+  const host::RunOutcome outcome = pc.Run().Run(
+      [] {
+        Main();
+        ADD_FAILURE() << "Main returned";
+      },
+      internalError);
+  EXPECT_EQ(internalError, "");
+  recording.reason = outcome.reason;
   recording.endMs = machine.ClockMs();
   EXPECT_TRUE(recorder.Finish(recording.endMs, error)) << error;
   recording.kept = std::move(keeper.kept);

@@ -184,12 +184,16 @@ TEST(OnAPty, ATerminalThatCannotMoveItsCursorIsRefusedWithOneLine) {
   for (const char* term : {"dumb", ""}) {
     SCOPED_TRACE(std::string("TERM=") + term);
     PtyRun run({"--display=terminal"}, term);
-    EXPECT_EQ(run.Wait(3000), 3);
+    EXPECT_EQ(run.Wait(3000), 2) << "no display to use";
     const std::string errors = run.Errors();
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_NE(errors.find("--display=headless"), std::string::npos) << errors;
     EXPECT_EQ(run.Output().find('\x1b'), std::string::npos) << "no escape sequences for a dumb terminal";
   }
+  // Left to choose, the command looks no further than the terminal and names headless.
+  PtyRun automatic({}, "dumb");
+  EXPECT_EQ(automatic.Wait(3000), 2);
+  EXPECT_NE(automatic.Errors().find("--display=headless"), std::string::npos);
 }
 
 }  // namespace

@@ -15,7 +15,8 @@
 #include <string>
 
 #include "platform/dos/Machine.h"
-#include "host/Display.h"
+#include "host/Displays.h"
+#include "host/PcRun.h"
 
 namespace {
 
@@ -94,8 +95,10 @@ void RunGraphics(dos::Machine& machine) {
 
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "text";
-  if (!host::TerminalAvailable()) {
-    std::cerr << "terminal_probe: standard input and output must both be a terminal\n";
+  const host::DisplayEntry terminal = host::TerminalDisplayEntry();
+  std::string error;
+  if (!terminal.available(error)) {
+    std::cerr << "terminal_probe: " << error << "\n";
     return 2;
   }
   struct sigaction action{};
@@ -103,36 +106,32 @@ int main(int argc, char** argv) {
   action.sa_handler = OnEndSignal;
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &action, nullptr);
 
-  std::unique_ptr<host::Display> display = host::MakeTerminalDisplay({});
-  std::string error;
+  std::unique_ptr<host::Display> display = terminal.make({});
   if (!display->Open(error)) {
     std::cerr << "terminal_probe: " << error << "\n";
     return 3;
   }
-  dos::MachineConfig config;
-  config.virtualClock = false;
-  config.seed = 7;
-  dos::Machine machine(config, display.get());
+  host::PcSetup setup;
+  setup.virtualClock = false;
+  setup.machine.seed = 7;
+  host::PcRun run(setup, *display);
+  dos::Machine& machine = run.Machine();
   machine.breakCheck = false;
-  machine.SetSignalFlag(&EndSignal);
-  machine.AddScreenSink(display.get());
-  host::RunOutcome outcome;
-  try {
-    if (what == "graphics") {
-      RunGraphics(machine);
-    } else if (what == "crash") {
-      TextScreen(machine, "crash");
-      ReadKey(machine);
-      std::abort();
-    } else {
-      RunText(machine);
-    }
-  } catch (const dos::RunEnded& ended) {
-    outcome.status = ended.status;
-    outcome.reason = ended.reason;
-  }
-  machine.FinalSync();
-  display->Close(machine.GetVideo(), outcome);
+  run.Host().SetEndSignal(&EndSignal);
+  std::string internalError;
+  const host::RunOutcome outcome = run.Run(
+      [&] {
+        if (what == "graphics") {
+          RunGraphics(machine);
+        } else if (what == "crash") {
+          TextScreen(machine, "crash");
+          ReadKey(machine);
+          std::abort();
+        } else {
+          RunText(machine);
+        }
+      },
+      internalError);
   std::cout << "keys: " << KeysRead << std::endl;
   return outcome.status;
 }

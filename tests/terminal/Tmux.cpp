@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <thread>
 
 namespace terminal_test {
@@ -71,6 +72,14 @@ void Tmux::Keys(const std::vector<std::string>& keys) {
     // Keys apart, as a person types them: an Esc followed at once by a letter is Alt.
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
   }
+}
+
+void Tmux::Paste(const std::string& text) {
+  const std::string file = "/tmp/kfr-paste-" + socket_;
+  std::ofstream(file, std::ios::binary) << text;
+  Tmux_("load-buffer -b paste " + Quote(file));
+  Tmux_("paste-buffer -d -b paste -t main");
+  std::remove(file.c_str());
 }
 
 void Tmux::Resize(int columns, int rows) {

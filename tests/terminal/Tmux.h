@@ -24,6 +24,8 @@ class Tmux {
   void Run(const std::string& commandLine);
   // tmux key names: "Escape", "C-c", "Up", "F1", "M-x", or literal text with literal.
   void Keys(const std::vector<std::string>& keys);
+  // Pastes `text` into the pane at once, as a terminal's paste does.
+  void Paste(const std::string& text);
   void Resize(int columns, int rows);
   // The pane's visible text (and, with history, what scrolled off above it); with
   // escapes, its colours as SGR sequences.

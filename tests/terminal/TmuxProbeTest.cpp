@@ -108,6 +108,25 @@ TEST_F(InTmux, ATooSmallTerminalShowsANoticeUntilItGrows) {
   ExpectModesRestored();
 }
 
+// A person's keyboard has the BIOS's 15 keys: after a paste of 100 KB the probe, which
+// reads one key per 125 ms figure, has only 15 keys to work through, and an Esc typed
+// after them acts at once (with the script's large buffer it would wait minutes).
+TEST_F(InTmux, APasteFillsOnlyTheBiosBufferSoEscActsSoonAfter) {
+  Start("graphics");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  tmux_.Paste(std::string(100'000, 'x'));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // 15 figures read 15 keys
+  const auto escape = std::chrono::steady_clock::now();
+  tmux_.Keys({"Escape"});
+  EXPECT_EQ(WaitForExit(), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - escape, std::chrono::milliseconds(1500));
+  std::string fifteen;
+  for (int i = 0; i < 15; ++i) fifteen += "120 ";
+  EXPECT_NE(tmux_.Capture(false, true).find("keys: " + fifteen + "27"), std::string::npos)
+      << tmux_.Capture(false, true);
+  ExpectModesRestored();
+}
+
 TEST_F(InTmux, GraphicsFillTheTerminalWithColour) {
   Start("graphics");
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));

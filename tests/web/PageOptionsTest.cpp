@@ -38,10 +38,10 @@ TEST(PageOptionsTest, KeyScriptsKeepTheirPlusAndDecodeEscapes) {
     std::vector<ScriptedKey> keys;
   } cases[] = {
       {"keys=+500,Enter,+2000,P",
-       {{500, ScriptedKey::Kind::Char, 13}, {2500, ScriptedKey::Kind::Char, 'P'}}},
+       {{500, dos::PcKey::Kind::Char, 13}, {2500, dos::PcKey::Kind::Char, 'P'}}},
       {"?keys=%2B300%20Down%2CEsc",
-       {{300, ScriptedKey::Kind::Extended, 80}, {300, ScriptedKey::Kind::Char, 27}}},
-      {"?%6Beys=x&adapter=%63ga", {{0, ScriptedKey::Kind::Char, 'x'}}},
+       {{300, dos::PcKey::Kind::Extended, 80}, {300, dos::PcKey::Kind::Char, 27}}},
+      {"?%6Beys=x&adapter=%63ga", {{0, dos::PcKey::Kind::Char, 'x'}}},
   };
   for (const Case& c : cases) {
     const host::ParsedOptions parsed = ParsePageQuery(c.query);

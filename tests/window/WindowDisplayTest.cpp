@@ -16,7 +16,7 @@
 #include "XScreen.h"
 #include "XvfbServer.h"
 #include "platform/dos/Machine.h"
-#include "host/Display.h"
+#include "host/Displays.h"
 #include "host/record/Picture.h"
 #include "host/window/ViewGeometry.h"
 
@@ -51,14 +51,12 @@ class WindowDisplayTest : public ::testing::Test {
   }
 
   void OpenWindow(host::DisplayOptions options = {}) {
-    display = host::MakeWindowDisplay(options);
+    display = host::WindowDisplayEntry().make(options);
     std::string error;
     ASSERT_TRUE(display->Open(error)) << error;
     dos::MachineConfig config;
-    config.virtualClock = false;
     config.stopAfterMs = 20'000;  // a test that waits for a key that never comes ends
-    machine = std::make_unique<dos::Machine>(config, display.get());
-    machine->AddScreenSink(display.get());
+    machine = std::make_unique<dos::Machine>(config, *display);
     window = screen.FindWindow(Title, 5s);
     ASSERT_NE(window, 0u) << "no window titled " << Title;
   }
@@ -364,16 +362,17 @@ TEST_F(WindowDisplayTest, ClosingTypesEscAndASecondCloseEndsTheRunWithZero) {
 }
 
 TEST_F(WindowDisplayTest, WithoutADesktopNoWindowOpens) {
-  EXPECT_TRUE(host::DesktopAvailable());
+  std::string reason;
+  EXPECT_TRUE(host::WindowDisplayEntry().available(reason)) << reason;
   setenv("DISPLAY", ":65000", 1);  // no server there
-  EXPECT_FALSE(host::DesktopAvailable());
-  auto unopened = host::MakeWindowDisplay({});
+  EXPECT_FALSE(host::WindowDisplayEntry().available(reason));
+  auto unopened = host::WindowDisplayEntry().make({});
   std::string error;
   EXPECT_FALSE(unopened->Open(error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   unsetenv("DISPLAY");
-  EXPECT_FALSE(host::DesktopAvailable());
+  EXPECT_FALSE(host::WindowDisplayEntry().available(reason));
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The headless display: shows nothing and has no keyboard, so the key script is the
-// only input. Real-clock waits sleep until their deadline; a signal cuts a sleep short
-// so that the machine can end the run at once.
+// only input. Its clock is virtual unless --clock=real: the run's host (RunHost) then
+// lays the virtual clock (VirtualClock.h) over it. On the real clock a wait sleeps until
+// its deadline; a signal cuts the sleep short so that the machine can end the run at
+// once.
 #include <cerrno>
 #include <ctime>
 
-#include "host/Display.h"
+#include "host/Displays.h"
 
 namespace host {
 
@@ -14,7 +16,7 @@ class HeadlessDisplay final : public Display {
  public:
   bool Open(std::string&) override { return true; }
   void Close(const dos::Video&, const RunOutcome&) override {}
-  void ShowScreen(const dos::Video&, uint64_t) override {}
+  void Present(const dos::Video&, uint64_t) override {}
   void PollInput(dos::Keyboard&) override {}
   bool HasKeyboard() const override { return false; }
 
@@ -31,8 +33,19 @@ class HeadlessDisplay final : public Display {
   }
 };
 
+bool AlwaysAvailable(std::string&) { return true; }
+
+std::unique_ptr<Display> MakeHeadless(const DisplayOptions&) { return std::make_unique<HeadlessDisplay>(); }
+
 }  // namespace
 
-std::unique_ptr<Display> MakeHeadlessDisplay() { return std::make_unique<HeadlessDisplay>(); }
+DisplayEntry HeadlessDisplayEntry() {
+  DisplayEntry entry;
+  entry.name = "headless";
+  entry.available = AlwaysAvailable;
+  entry.make = MakeHeadless;
+  entry.virtualClock = true;
+  return entry;
+}
 
 }  // namespace host

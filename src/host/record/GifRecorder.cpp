@@ -114,6 +114,11 @@ void GifRecorder::EndPending(uint64_t endMs) {
   } else if (video.Graphics()) {
     int width = 0, height = 0;
     RecordingSize(video.Width(), video.Height(), width, height);
+    if (look_.aspect) {
+      // The captured pictures are 4:3: text 640x480, a mode W wide at least 3/4 W tall.
+      width = std::max(video.Width(), TextPictureWidth);
+      height = std::max({video.Height(), MonitorHeight(video.Width()), MonitorHeight(TextPictureWidth)});
+    }
     FixSize(width, height, video);
     WriteFrame(video, delayCs);
   } else {
@@ -123,7 +128,7 @@ void GifRecorder::EndPending(uint64_t endMs) {
 
 void GifRecorder::FixSize(int width, int height, const dos::Video& first) {
   const dos::Video& opening = held_.empty() ? first : held_.front().video;
-  const IndexedImage firstPicture = CentreOnBlack(RenderScreen(opening), width, height);
+  const IndexedImage firstPicture = CentreOnBlack(RenderCapture(opening, look_), width, height);
   if (!stream_.Start(file_, width, height, firstPicture.palette)) return;
   for (const HeldText& text : held_) WriteFrame(text.video, text.delayCs);
   held_.clear();
@@ -131,7 +136,7 @@ void GifRecorder::FixSize(int width, int height, const dos::Video& first) {
 }
 
 void GifRecorder::WriteFrame(const dos::Video& video, uint64_t delayCs) {
-  stream_.AddFrame(CentreOnBlack(RenderScreen(video), stream_.Width(), stream_.Height()), delayCs);
+  stream_.AddFrame(CentreOnBlack(RenderCapture(video, look_), stream_.Width(), stream_.Height()), delayCs);
 }
 
 bool GifRecorder::Finish(uint64_t endClockMs, std::string& error) {
@@ -146,7 +151,9 @@ bool GifRecorder::Finish(uint64_t endClockMs, std::string& error) {
     pendingStartMs_ = firstMs_ = endClockMs;
   }
   EndPending(std::max(endClockMs, pendingStartMs_));
-  if (!stream_.Started()) FixSize(TextPictureWidth, TextPictureHeight, *pending_);
+  if (!stream_.Started()) {
+    FixSize(TextPictureWidth, look_.aspect ? MonitorHeight(TextPictureWidth) : TextPictureHeight, *pending_);
+  }
   pending_.reset();
   // A failed write explains an encoder failure best: then the file's Commit reports the
   // write's error (and removes the temporary file).

@@ -1,4 +1,4 @@
-// --record: the whole run as an animated GIF, fed as a screen sink.
+// --record: the whole run as an animated GIF, fed as a watcher of the screen.
 //
 // Frames and time. Every picture that differs from the one before is a frame; its
 // delay is the PC clock's time (real or virtual) until the next picture. A picture that
@@ -17,6 +17,9 @@
 // Finish writes the last picture with its delay up to the end of the run and completes
 // the file, which is written under a temporary name and renamed into place, so the GIF
 // is complete and valid however the run ended; the GIF loops forever.
+//
+// Look. Frames are pictures as captures show them (CaptureLook): with the 4:3 aspect the
+// text screen is 640x480 and a mode W wide is 3/4 W tall.
 #pragma once
 
 #include <cstdint>
@@ -24,18 +27,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/Machine.h"
+#include "platform/dos/Video.h"
 #include "host/OutputFile.h"
+#include "host/ScreenWatcher.h"
+#include "host/record/CaptureLook.h"
 #include "host/record/GifStream.h"
 
 namespace record {
 
-class GifRecorder : public dos::ScreenSink {
+class GifRecorder : public host::ScreenWatcher {
  public:
   // Frames closer together than this are merged.
   static constexpr uint64_t MergeMs = 20;
 
-  GifRecorder() = default;
+  explicit GifRecorder(CaptureLook look = {}) : look_(look) {}
   ~GifRecorder() override = default;
 
   // Creates the output (under its temporary name). False, with a one-line reason, when
@@ -57,6 +62,7 @@ class GifRecorder : public dos::ScreenSink {
   void FixSize(int width, int height, const dos::Video& first);
   void WriteFrame(const dos::Video& video, uint64_t delayCs);
 
+  CaptureLook look_;
   std::string path_;
   host::OutputFile file_;
   GifStream stream_;

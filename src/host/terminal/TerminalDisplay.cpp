@@ -1,8 +1,8 @@
 // The terminal display: the PC's screen drawn in the terminal on standard output, the
 // keys typed on standard input given to the PC's keyboard.
 //
-//   Machine --ShowScreen--> pending frame --at most 60 a second--> Renderer --> stdout
-//   stdin --read--> AnswerFilter (the terminal's answers out) --> KeyDecoder --PcKey--> Keyboard
+//   Machine --Present--> pending frame --at most 60 a second--> Renderer --> stdout
+//   stdin --read--> AnswerFilter (the terminal's answers out) --> KeyDecoder --PcKey--> Keyboard::Type
 //   SIGWINCH/SIGCONT --self-pipe--> redraw at once
 //   SIGHUP/SIGTERM/SIGUSR1... --self-pipe--> the wait returns to the machine
 //   end of input or a hang-up --> SIGHUP, as the kernel sends it
@@ -20,7 +20,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/Display.h"
+#include "host/Displays.h"
 #include "host/KeyTable.h"
 #include "host/terminal/Capabilities.h"
 #include "host/terminal/FinalScreen.h"
@@ -35,6 +35,9 @@ namespace host {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+bool TerminalAvailable() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
+
 constexpr auto FrameInterval = std::chrono::microseconds(1'000'000 / 60);
 // How long the start-up query waits for the terminal's answers (the device attributes,
 // which come last, end it earlier): enough for a terminal over a slow link.
@@ -50,12 +53,8 @@ class TerminalDisplay final : public Display {
       error = "--display=terminal: standard input and output must both be a terminal";
       return false;
     }
+    // TerminalServes() has made sure the terminal can move its cursor.
     const char* term = std::getenv("TERM");
-    if (!terminal::TermCanAddress(term)) {
-      error = std::string("--display=terminal: the terminal (TERM=") + (term ? term : "") +
-              ") cannot move its cursor; use --display=headless";
-      return false;
-    }
     if (!terminal::session::Enter(STDIN_FILENO, STDOUT_FILENO, "", error)) {
       error = "--display=terminal: " + error;
       return false;
@@ -112,7 +111,7 @@ class TerminalDisplay final : public Display {
   // Only marks the frame: it is drawn when the machine next polls or waits. A screen that
   // changes again before then (the blank graphics screen that InitGraph shows for an
   // instant before the help screen) is never converted at all.
-  void ShowScreen(const dos::Video& video, uint64_t) override {
+  void Present(const dos::Video& video, uint64_t) override {
     video_ = &video;
     framePending_ = true;
   }
@@ -226,7 +225,7 @@ class TerminalDisplay final : public Display {
   }
 
   bool Type(dos::Keyboard& keyboard) {
-    for (const PcKey& key : keys_) TypeKey(keyboard, key);
+    for (const PcKey& key : keys_) keyboard.Type(key);
     return !keys_.empty();
   }
 
@@ -246,12 +245,34 @@ class TerminalDisplay final : public Display {
   std::string frame_;
 };
 
-}  // namespace
-
-bool TerminalAvailable() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
-
 std::unique_ptr<Display> MakeTerminalDisplay(const DisplayOptions& options) {
   return std::make_unique<TerminalDisplay>(options);
+}
+
+bool TerminalServes(std::string& reason) {
+  if (!TerminalAvailable()) {
+    reason = "standard input and output must both be a terminal";
+    return false;
+  }
+  // A terminal that cannot move its cursor would show the escape sequences as text.
+  const char* term = std::getenv("TERM");
+  if (!terminal::TermCanAddress(term)) {
+    reason = std::string("the terminal (TERM=") + (term ? term : "") + ") cannot move its cursor; use --display=headless";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+DisplayEntry TerminalDisplayEntry() {
+  DisplayEntry entry;
+  entry.name = "terminal";
+  entry.available = TerminalServes;
+  entry.make = MakeTerminalDisplay;
+  entry.automatic = true;
+  entry.checkWhenNamed = true;
+  return entry;
 }
 
 }  // namespace host

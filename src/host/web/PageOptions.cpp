@@ -80,7 +80,7 @@ host::ParsedOptions ParsePageQuery(std::string_view query) {
     }
     args.push_back(std::move(arg));
   }
-  return host::ParseOptions(args);
+  return host::ParseOptions(args, {});  // the page is its only display
 }
 
 }  // namespace web

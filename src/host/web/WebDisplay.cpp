@@ -2,7 +2,7 @@
 // PC (a delay, a blocking key read) unwinds the stack through ASYNCIFY and hands the
 // thread back to the browser, which paints, takes key presses and wakes the PC again.
 //
-//   ShowScreen -> (marked) -> WaitInput: DrawScreen -> page.present (putImageData)
+//   Present -> (marked) -> WaitInput: DrawScreen -> page.present (putImageData)
 //   page keydown -> page queue -> PollInput/WaitInput: PcKeyForDom -> keyboard
 //   WaitInput(deadline) -> page.waitInput(ms): a timer, or a key, whichever is first
 //
@@ -83,7 +83,7 @@ class PageDisplay final : public WebDisplay {
     JsRunEnded(outcome.status, dos::EndReasonName(outcome.reason));
   }
 
-  void ShowScreen(const dos::Video& video, uint64_t) override {
+  void Present(const dos::Video& video, uint64_t) override {
     video_ = &video;
     changed_ = true;
   }
@@ -131,7 +131,7 @@ class PageDisplay final : public WebDisplay {
     while ((modifiers = JsTakeKey(key, KeyNameSize, code, KeyNameSize)) >= 0) {
       const DomKey press{key, code, {(modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0}};
       if (const std::optional<host::PcKey> pcKey = PcKeyForDom(press)) {
-        host::TypeKey(keyboard, *pcKey);
+        keyboard.Type(*pcKey);
         typed = true;
       }
     }

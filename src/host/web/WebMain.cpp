@@ -1,15 +1,14 @@
 // The page's program: one run of the demo on the PC, shown by the web display.
 //
-//   page query -> options -> Machine(config, web display) + graphics Library(adapter)
-//              -> Main() until RunEnded -> final screen -> linger until a restart
+//   page query -> options -> PcSetup -> PcRun(setup, web display) -> Run(Main) until
+//              RunEnded -> final screen -> linger until a restart
 //
 // A restart is a new instance of the whole module (page.js), so every run starts from a
 // process's zeroed globals, as the demo expects of a fresh start.
 #include <string>
 
-#include "platform/bgi/Library.h"
-#include "platform/dos/Machine.h"
-#include "host/DemoRun.h"
+#include "app/Main.h"
+#include "host/PcRun.h"
 #include "host/web/PageOptions.h"
 #include "host/web/WebDisplay.h"
 
@@ -19,38 +18,25 @@ int main() {
     web::ShowPageError(parsed.error);
     return 2;
   }
-  const host::Options& options = parsed.options;
-  const std::optional<bgi::AdapterKind> adapter = bgi::ParseAdapterName(options.adapter);
-  if (!adapter) {
-    web::ShowPageError("--adapter: unknown adapter '" + options.adapter + "'");
+  host::PcSetup setup;
+  std::string error;
+  // The real clock: a virtual one would never give the browser its turn.
+  if (!host::SetupFor(parsed.options, false, setup, error)) {
+    web::ShowPageError(error);
     return 2;
   }
-
-  dos::MachineConfig config;
-  config.monoText = options.mono || bgi::AdapterHasMonoText(*adapter);
-  config.virtualClock = false;  // a virtual clock would never give the browser its turn
-  config.seed = options.seed;
-  config.stopAfterMs = options.stopAfterMs;
-  config.keys = options.keys;
+  setup.virtualClock = false;
 
   std::unique_ptr<web::WebDisplay> display = web::MakeWebDisplay();
-  std::string error;
   if (!display->Open(error)) {
     web::ShowPageError(error);
     return 3;
   }
 
-  dos::Machine machine(config, display.get());
-  dos::MachineScope machineScope(machine);
-  bgi::Library graphics(machine, bgi::AdapterConfig{*adapter, options.videoMemoryKb});
-  bgi::LibraryScope graphicsScope(graphics);
-  machine.AddScreenSink(display.get());
-
+  host::PcRun run(setup, *display);
   std::string internalError;
-  const host::RunOutcome outcome = host::RunDemo(internalError);
+  const host::RunOutcome outcome = run.Run(Main, internalError);
   if (!internalError.empty()) web::ShowPageError("internal error: " + internalError);
-  machine.FinalSync();
-  display->Close(machine.GetVideo(), outcome);
-  display->Linger(machine.GetVideo());
+  display->Linger(run.Machine().GetVideo());
   return outcome.status;
 }

@@ -1,7 +1,7 @@
 // The window display: the PC's screen in a desktop window through SDL2, the person's keys
 // into the PC's keyboard.
 //
-//   ShowScreen --> ScreenPicture --> StretchedFrame (changed rows) --> FrameOutput
+//   Present --> ScreenPicture --> StretchedFrame (changed rows) --> FrameOutput
 //   WaitInput/PollInput --> SDL events --> keys (SdlKeys) | resize, expose | close | blink
 //
 // Everything runs on the PC's one thread, at its synchronisation points: the window
@@ -10,7 +10,7 @@
 // was resized or uncovered, and when the text cursor blinks.
 //
 // Closing the window types Esc, so the demo ends its own way (summary, pause, exit 0);
-// a second close while it ends ends the run at once, with status 0.
+// a second close while it ends asks the machine to stop the run at once, with status 0.
 #include <SDL.h>
 
 #include <algorithm>
@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-#include "host/Display.h"
+#include "host/Displays.h"
 #include "host/window/FrameOutput.h"
 #include "host/window/ScreenPicture.h"
 #include "host/window/SdlKeys.h"
@@ -171,7 +171,7 @@ class WindowDisplay final : public Display {
 
   void Close(const dos::Video&, const RunOutcome&) override { Shutdown(); }
 
-  void ShowScreen(const dos::Video& video, uint64_t) override {
+  void Present(const dos::Video& video, uint64_t) override {
     if (!output_) return;
     picture_.Capture(video);
     if (picture_.Width() != modeWidth_) {
@@ -201,7 +201,7 @@ class WindowDisplay final : public Display {
     const TimePoint until = deadline ? std::min(*deadline, sliceEnd) : sliceEnd;
     while (true) {
       PollInput(keyboard);
-      if (keysTyped_ != typedBefore) return;
+      if (keysTyped_ != typedBefore || stopRequested_) return;
       const TimePoint now = Clock::now();
       if (now >= until) return;
       TimePoint wake = until;
@@ -223,6 +223,11 @@ class WindowDisplay final : public Display {
   }
 
   bool HasKeyboard() const override { return true; }
+
+  std::optional<dos::StopRequest> TakeStopRequest() override {
+    if (!stopRequested_) return std::nullopt;
+    return dos::StopRequest{dos::EndReason::Exit, 0};
+  }
 
  private:
   // ---- events ----
@@ -263,12 +268,15 @@ class WindowDisplay final : public Display {
   }
 
   void Type(dos::Keyboard& keyboard, PcKey key) {
-    TypeKey(keyboard, key);
+    keyboard.Type(key);
     ++keysTyped_;
   }
 
   void RequestClose(dos::Keyboard& keyboard) {
-    if (closeRequested_) throw dos::RunEnded{dos::EndReason::Exit, 0};
+    if (closeRequested_) {
+      stopRequested_ = true;
+      return;
+    }
     closeRequested_ = true;
     Type(keyboard, KeyForSpecial(SpecialKey::Escape));
   }
@@ -367,21 +375,31 @@ class WindowDisplay final : public Display {
   bool shownCursorOn_ = true;
   bool swallowText_ = false;
   bool closeRequested_ = false;
+  bool stopRequested_ = false;
   uint64_t keysTyped_ = 0;
 };
-
-}  // namespace
 
 std::unique_ptr<Display> MakeWindowDisplay(const DisplayOptions& options) {
   return std::make_unique<WindowDisplay>(options);
 }
 
-bool DesktopAvailable() {
+bool DesktopAvailable(std::string& reason) {
   // A desktop named in the environment may be gone (a stale DISPLAY): connect to see.
-  std::string reason;
   if (!StartVideo(reason)) return false;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return true;
+}
+
+}  // namespace
+
+// Named, the window is opened without asking first: Open says why it cannot be.
+DisplayEntry WindowDisplayEntry() {
+  DisplayEntry entry;
+  entry.name = "window";
+  entry.available = DesktopAvailable;
+  entry.make = MakeWindowDisplay;
+  entry.automatic = true;
+  return entry;
 }
 
 }  // namespace host

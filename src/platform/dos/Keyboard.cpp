@@ -3,27 +3,29 @@
 
 namespace dos {
 
-void Keyboard::TypeChar(uint8_t code) {
-  if (bytes_.size() + 1 > Capacity) return;
-  bytes_.push_back({code, false});
-}
-
-void Keyboard::TypeExtended(uint8_t scanCode) {
-  if (bytes_.size() + 2 > Capacity) return;
-  bytes_.push_back({0, false});
-  bytes_.push_back({scanCode, false});
-}
-
-void Keyboard::TypeBreak() {
-  if (bytes_.size() + 1 > Capacity) return;
-  bytes_.push_back({3, true});
-  breakPending_ = true;
+bool Keyboard::Type(PcKey key, size_t capacity) {
+  if (keys_ >= capacity) return false;
+  switch (key.kind) {
+    case PcKey::Kind::Char: bytes_.push_back({key.code, false, true}); break;
+    case PcKey::Kind::Extended:
+      bytes_.push_back({0, false, false});
+      bytes_.push_back({key.code, false, true});
+      break;
+    case PcKey::Kind::Break:
+      bytes_.push_back({3, true, true});
+      breakPending_ = true;
+      break;
+  }
+  ++keys_;
+  if (typedHook_) typedHook_(key);
+  return true;
 }
 
 uint8_t Keyboard::Read() {
   if (bytes_.empty()) return 0;
   const Entry entry = bytes_.front();
   bytes_.pop_front();
+  if (entry.lastOfKey) --keys_;
   return entry.code;
 }
 
@@ -35,6 +37,7 @@ bool Keyboard::TakeBreak() {
 
 void Keyboard::Clear() {
   bytes_.clear();
+  keys_ = 0;
   breakPending_ = false;
 }
 

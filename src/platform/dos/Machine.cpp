@@ -1,40 +1,14 @@
 // The emulated PC's console, keyboard access, clock and random generator, and the
-// synchronisation points at which it meets the host.
+// synchronisation points at which it meets its host.
 #include "platform/dos/Machine.h"
 
 #include <algorithm>
-#include <ctime>
-#include <thread>
 
 namespace dos {
 
 namespace {
 
 Machine* current = nullptr;
-
-// How late a real-clock delay may start and still be counted from the previous
-// deadline. Within it, sleep overshoot, painting and the displays' presenting of the
-// screen (which happens in the delay, before its wait) are absorbed, so 2000 delays of
-// 1 ms take 2000 ms and 300 figures of 125 ms take 37.5 s; past it (the host was held
-// up), the clock starts afresh from now. A terminal takes tens of milliseconds to show
-// a large change and a window may wait for the screen's refresh, so the slack is well
-// above one frame of either.
-constexpr auto DeadlineSlack = std::chrono::milliseconds(100);
-
-class SystemTimeSource final : public TimeSource {
- public:
-  Host::TimePoint Now() override { return std::chrono::steady_clock::now(); }
-  TimeOfDay LocalTime() override {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const auto sinceSecond = now - std::chrono::system_clock::from_time_t(seconds);
-    const auto hundredths =
-        std::chrono::duration_cast<std::chrono::milliseconds>(sinceSecond).count() / 10;
-    return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(hundredths % 100)};
-  }
-};
 
 }  // namespace
 
@@ -48,33 +22,20 @@ const char* EndReasonName(EndReason reason) {
   return "exit";
 }
 
-TimeSource& SystemTime() {
-  static SystemTimeSource source;
-  return source;
-}
-
-Machine::Machine(MachineConfig config, Host* host, TimeSource* time)
+Machine::Machine(MachineConfig config, Host& host)
     : config_(std::move(config)),
       host_(host),
-      time_(time ? time : &SystemTime()),
-      video_(config_.monoText) {
+      video_(config_.monoText),
+      keyboard_(config_.keyboardCapacity),
+      clock_(host_.Now()) {
   std::stable_sort(config_.keys.begin(), config_.keys.end(),
                    [](const ScriptedKey& a, const ScriptedKey& b) { return a.timeMs < b.timeMs; });
-  start_ = time_->Now();
-  deadline_ = start_;
-}
-
-void Machine::AddScreenSink(ScreenSink* sink) {
-  sinks_.push_back(sink);
-  sinkVersions_.push_back(0);
-}
-
-uint64_t Machine::ClockMs() const {
-  if (ended_) return endedAtMs_;
-  if (config_.virtualClock) return virtualMs_;
-  const auto elapsed = time_->Now() - start_;
-  return static_cast<uint64_t>(
-      std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
+  keyboard_.SetTypedHook([this](PcKey key) {
+    ++keysTyped_;
+    const uint64_t at = KeyTimeMs();
+    if (waiting_ == Waiting::Key && !firstTypedMs_) firstTypedMs_ = at;
+    if (keyObserver_) keyObserver_(key, at);
+  });
 }
 
 // ---- text console --------------------------------------------------------------
@@ -182,15 +143,22 @@ std::optional<uint64_t> Machine::NextScriptTime() const {
 }
 
 void Machine::DeliverDueKeys() {
-  const uint64_t now = ClockMs();
+  const uint64_t now = clock_.Ms();
   while (nextKey_ < config_.keys.size() && config_.keys[nextKey_].timeMs <= now) {
-    const ScriptedKey& key = config_.keys[nextKey_++];
-    switch (key.kind) {
-      case ScriptedKey::Kind::Char: keyboard_.TypeChar(key.code); break;
-      case ScriptedKey::Kind::Extended: keyboard_.TypeExtended(key.code); break;
-      case ScriptedKey::Kind::Break: keyboard_.TypeBreak(); break;
-    }
+    keyboard_.Type(config_.keys[nextKey_++].key, Keyboard::ScriptCapacity);
   }
+}
+
+uint64_t Machine::KeyTimeMs() const {
+  switch (waiting_) {
+    case Waiting::Delay: return waitEndMs_;
+    case Waiting::Key: {
+      const uint64_t reading = clock_.Reading(host_.Now());
+      return waitWakeMs_ ? std::min(reading, *waitWakeMs_) : reading;
+    }
+    case Waiting::No: break;
+  }
+  return clock_.Ms();
 }
 
 // With the break check on, Ctrl-Break ends the program as DOS ends it: "^C" is shown
@@ -203,154 +171,149 @@ void Machine::CheckBreak() {
   }
 }
 
-void Machine::CheckSignal() {
-  if (signalFlag_ && *signalFlag_ != 0) {
-    EndAt(ClockMs(), EndReason::Signal, 128 + *signalFlag_);
-  }
-}
-
 bool Machine::KeyWaiting() {
-  CheckSignal();
   DeliverDueKeys();
-  if (host_) host_->PollInput(keyboard_);
+  host_.PollInput(keyboard_);
   CheckBreak();
   return keyboard_.Waiting();
 }
 
 uint8_t Machine::ReadKeyChar() {
   while (true) {
-    CheckSignal();
     DeliverDueKeys();
-    if (host_) host_->PollInput(keyboard_);
+    host_.PollInput(keyboard_);
     CheckBreak();
     if (keyboard_.Waiting()) break;
-    NotifySinks();
-    const std::optional<uint64_t> next = NextScriptTime();
-    const bool scriptOnly = !host_ || !host_->HasKeyboard();
-    if (config_.virtualClock) {
-      if (next) {
-        CheckLimits(*next);
-        virtualMs_ = *next;
-        continue;
-      }
-      if (scriptOnly) {
-        // Nothing will ever be typed: with --stop-after the wait runs into it.
-        if (config_.stopAfterMs) EndAt(std::max(*config_.stopAfterMs, virtualMs_), EndReason::StopAfter);
-        EndAt(virtualMs_, EndReason::KeysEnded);
-      }
-      host_->WaitInput(std::nullopt, keyboard_);  // virtual time stands still
-      continue;
-    }
-    if (!next && scriptOnly && !config_.stopAfterMs) EndAt(ClockMs(), EndReason::KeysEnded);
-    std::optional<uint64_t> wakeMs = next;
-    if (config_.stopAfterMs) {
-      if (ClockMs() >= *config_.stopAfterMs) EndAt(*config_.stopAfterMs, EndReason::StopAfter);
-      wakeMs = std::min(wakeMs.value_or(*config_.stopAfterMs), *config_.stopAfterMs);
-    }
-    std::optional<Host::TimePoint> wake;
-    if (wakeMs) wake = RealTimeOf(*wakeMs);
-    if (host_) {
-      host_->WaitInput(wake, keyboard_);
-    } else if (wake) {
-      std::this_thread::sleep_until(*wake);
-    }
+    Present();
+    WaitForKey();
   }
   return keyboard_.Read();
 }
 
-// ---- clock -----------------------------------------------------------------------
+void Machine::WaitForKey() {
+  const uint64_t from = clock_.Ms();
+  ActOnStopRequest(from);
+  const std::optional<uint64_t> next = NextScriptTime();
+  if (!next && !host_.HasKeyboard()) {
+    // Nothing will ever be typed: with --stop-after the wait runs into it.
+    if (config_.stopAfterMs) {
+      const uint64_t end = std::max(from, *config_.stopAfterMs);
+      WaitDelay(from, end, false);
+      EndAt(end, config_.stopReason, config_.stopStatus);
+    }
+    EndAt(from, EndReason::KeysEnded);
+  }
+  std::optional<uint64_t> wakeMs = next;
+  if (config_.stopAfterMs) {
+    if (from >= *config_.stopAfterMs) EndAt(*config_.stopAfterMs, config_.stopReason, config_.stopStatus);
+    wakeMs = std::min(wakeMs.value_or(*config_.stopAfterMs), *config_.stopAfterMs);
+  }
+  if (wakeMs && *wakeMs <= from) return;  // a scripted key is due: the caller takes it
 
-Host::TimePoint Machine::RealTimeOf(uint64_t clockMs) const {
-  return start_ + std::chrono::milliseconds(clockMs);
+  clock_.AbsorbStall(host_.Now());
+  waiting_ = Waiting::Key;
+  waitWakeMs_ = wakeMs;
+  firstTypedMs_.reset();
+  std::optional<Host::TimePoint> wake;
+  if (wakeMs) wake = clock_.HostTimeOf(*wakeMs);
+  host_.WaitInput(wake, keyboard_);
+  uint64_t reached = clock_.Reading(host_.Now());
+  if (wakeMs) reached = std::min(reached, *wakeMs);
+  // The read returns when the first key came, so that the key's time is the read's.
+  if (firstTypedMs_) reached = *firstTypedMs_;
+  waiting_ = Waiting::No;
+  clock_.MoveTo(reached);
+  ActOnStopRequest(clock_.Ms());
+  if (config_.stopAfterMs && clock_.Ms() >= *config_.stopAfterMs) EndAt(*config_.stopAfterMs, config_.stopReason, config_.stopStatus);
 }
 
+// ---- clock -----------------------------------------------------------------------
+
 void Machine::EndAt(uint64_t clockMs, EndReason reason, int status) {
-  if (config_.virtualClock) virtualMs_ = clockMs;
-  NotifySinks();
-  ended_ = true;
-  endedAtMs_ = clockMs;
+  waiting_ = Waiting::No;
+  clock_.MoveTo(clockMs);
+  Present();
   throw RunEnded{reason, status};
 }
 
-void Machine::CheckLimits(uint64_t targetMs) {
-  std::optional<uint64_t> limit;
-  EndReason reason = EndReason::StopAfter;
-  if (config_.stopAfterMs) limit = config_.stopAfterMs;
-  if (config_.keysEndedAfterMs && (!limit || *config_.keysEndedAfterMs < *limit)) {
-    limit = config_.keysEndedAfterMs;
-    reason = EndReason::KeysEnded;
-  }
-  if (!limit || targetMs < *limit) return;
-  if (!config_.virtualClock) WaitUntilReal(RealTimeOf(*limit));
-  EndAt(config_.virtualClock ? std::max(virtualMs_, *limit) : *limit, reason);
+void Machine::ActOnStopRequest(uint64_t atMs) {
+  if (const std::optional<StopRequest> stop = host_.TakeStopRequest()) EndAt(atMs, stop->reason, stop->status);
 }
 
-void Machine::WaitUntilReal(Host::TimePoint deadline) {
+std::optional<Machine::Limit> Machine::RunLimit() const {
+  if (config_.stopAfterMs) return Limit{*config_.stopAfterMs, config_.stopReason, config_.stopStatus};
+  if (host_.HasKeyboard()) return std::nullopt;
+  const uint64_t lastKey = config_.keys.empty() ? 0 : config_.keys.back().timeMs;
+  return Limit{lastKey + KeysEndedAfterMs, EndReason::KeysEnded, 124};
+}
+
+// The one wait of a delay. The host is asked to wait until the delay's end (or, for a
+// short delay, the coalesced wake-up after it); it may come back sooner (keys, a signal,
+// a window event), and then the wait goes on to the end itself, so that a key does not
+// wait for the coalesced wake-up. A stop request ends the run at the PC time the host
+// reached, within (from, to].
+void Machine::WaitDelay(uint64_t from, uint64_t to, bool coalesce) {
+  Host::TimePoint now = host_.Now();
+  clock_.AbsorbStall(now);
+  const Host::TimePoint end = clock_.HostTimeOf(to);
+  Host::TimePoint wake = coalesce ? clock_.WakeFor(from, to) : end;
+  waiting_ = Waiting::Delay;
+  waitEndMs_ = to;
   while (true) {
-    CheckSignal();
-    DeliverDueKeys();
-    const Host::TimePoint now = time_->Now();
-    if (now >= deadline) return;
-    Host::TimePoint wake = deadline;
-    if (const std::optional<uint64_t> next = NextScriptTime()) wake = std::min(wake, RealTimeOf(*next));
-    if (host_) {
-      host_->WaitInput(wake, keyboard_);
-    } else {
-      std::this_thread::sleep_until(wake);
+    if (const std::optional<StopRequest> stop = host_.TakeStopRequest()) {
+      const uint64_t at = std::clamp(clock_.Reading(now), std::min(from + 1, to), to);
+      EndAt(at, stop->reason, stop->status);
     }
+    if (now >= end) break;
+    const uint64_t typed = keysTyped_;
+    host_.WaitInput(wake, keyboard_);
+    if (keysTyped_ != typed) wake = end;
+    now = host_.Now();
   }
+  waiting_ = Waiting::No;
+  clock_.MoveTo(to);
 }
 
 void Machine::DelayMs(uint32_t ms) {
-  CheckSignal();
-  NotifySinks();
-  if (config_.virtualClock) {
-    const uint64_t target = virtualMs_ + ms;
-    CheckLimits(target);
-    virtualMs_ = target;
-    DeliverDueKeys();
-    if (host_) host_->PollInput(keyboard_);
-    CheckBreak();
-    return;
+  Present();
+  const uint64_t from = clock_.Ms();
+  const uint64_t to = from + ms;
+  if (const std::optional<Limit> limit = RunLimit(); limit && to >= limit->ms) {
+    const uint64_t end = std::max(from, limit->ms);
+    WaitDelay(from, end, false);
+    EndAt(end, limit->reason, limit->status);
   }
-  const Host::TimePoint now = time_->Now();
-  if (now > deadline_ + DeadlineSlack) deadline_ = now;
-  deadline_ += std::chrono::milliseconds(ms);
-  const auto targetMs = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - start_).count();
-  CheckLimits(static_cast<uint64_t>(std::max<int64_t>(0, targetMs)));
-  WaitUntilReal(deadline_);
+  WaitDelay(from, to, true);
+  DeliverDueKeys();
   CheckBreak();
 }
 
 void Machine::Sync() {
-  CheckSignal();
   DeliverDueKeys();
-  NotifySinks();
+  Present();
 }
 
-void Machine::NotifySinks() {
-  if (syncHook_) syncHook_();
+void Machine::Present() {
   const uint64_t version = video_.Version();
-  for (size_t i = 0; i < sinks_.size(); ++i) {
-    if (sinkVersions_[i] == version) continue;
-    sinkVersions_[i] = version;
-    sinks_[i]->ShowScreen(video_, ClockMs());
-  }
+  if (version == presentedVersion_) return;
+  presentedVersion_ = version;
+  host_.Present(video_, clock_.Ms());
 }
 
-void Machine::FinalSync() {
-  NotifySinks();
-}
+void Machine::FinalSync() { Present(); }
 
 // ---- random generator ------------------------------------------------------------
 
 void Machine::SeedRandom() {
-  if (config_.seed) {
+  if (!config_.seedSequence.empty()) {
+    randomState_ = config_.seedSequence[std::min(seedsUsed_.size(), config_.seedSequence.size() - 1)];
+  } else if (config_.seed) {
     randomState_ = *config_.seed;
-    return;
+  } else {
+    const TimeOfDay t = host_.LocalTime();
+    randomState_ = static_cast<uint32_t>(((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredth);
   }
-  const TimeOfDay t = time_->LocalTime();
-  randomState_ = static_cast<uint32_t>(((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredth);
+  seedsUsed_.push_back(randomState_);
 }
 
 uint16_t Machine::Random(uint16_t n) {
@@ -359,7 +322,7 @@ uint16_t Machine::Random(uint16_t n) {
 }
 
 [[noreturn]] void Machine::ExitWithCode(int code) {
-  EndAt(ClockMs(), EndReason::Exit, code & 0xFF);
+  EndAt(clock_.Ms(), EndReason::Exit, code & 0xFF);
 }
 
 // ---- current machine -------------------------------------------------------------

@@ -1,32 +1,30 @@
 // The emulated PC: video hardware, text console, keyboard buffer, clock and random
-// generator, with the synchronisation points at which it meets its host.
+// generator, with the synchronisation points at which it meets its host (Host.h).
 //
-//   demo code --(Dos.h / Graph.h)--> Machine --Sync()--> ScreenSinks (display, recorder)
+//   demo code --(Dos.h / Graph.h)--> Machine --Present--> Host (screen out)
 //                                        |
-//                                        +--WaitInput/PollInput--> Host (keys in)
+//                                        +--Now/WaitInput/PollInput--> Host (time, keys in)
 //
-// The machine has no I/O of its own. Time is either virtual (a delay moves a counter)
-// or real (a delay waits on the host until a deadline). The run ends by throwing
-// RunEnded out of the demo's code: on ExitWithCode, when --stop-after is reached, when
-// the key script is used up on a keyboard-less host, or when a signal arrived.
+// The machine has no I/O of its own. Its clock is counted from the waits
+// (CountedClock.h) on whatever time the host keeps, real or virtual. The run ends by
+// throwing RunEnded out of the demo's code, always through EndAt: on ExitWithCode, when
+// --stop-after is reached, when the key script is used up on a keyboard-less host, or
+// when the host asks it to stop.
 #pragma once
 
-#include <chrono>
-#include <csignal>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/CountedClock.h"
+#include "platform/dos/Host.h"
+#include "platform/dos/Key.h"
 #include "platform/dos/Keyboard.h"
 #include "platform/dos/Video.h"
 
 namespace dos {
-
-enum class EndReason { Exit, StopAfter, KeysEnded, Signal };
-// "exit", "stop-after", "keys-ended", "signal": the dump's names.
-const char* EndReasonName(EndReason reason);
 
 // Thrown through the demo's code when the run ends; whoever runs the machine catches it.
 struct RunEnded {
@@ -34,62 +32,25 @@ struct RunEnded {
   int status;  // the process's exit status
 };
 
-// One key of a key script, typed once the PC's clock reaches timeMs.
-struct ScriptedKey {
-  enum class Kind { Char, Extended, Break };
-  uint64_t timeMs = 0;
-  Kind kind = Kind::Char;
-  uint8_t code = 0;  // the character, or the scan code of an extended key
-  bool operator==(const ScriptedKey&) const = default;
-};
-
-// Watches the screen: called at every synchronisation point at which Video::Version()
-// differs from the last call's.
-class ScreenSink {
- public:
-  virtual ~ScreenSink() = default;
-  virtual void ShowScreen(const Video& video, uint64_t clockMs) = 0;
-};
-
-// The host side of the keyboard and of real-time waiting.
-class Host {
- public:
-  using TimePoint = std::chrono::steady_clock::time_point;
-  virtual ~Host() = default;
-  // Blocks until `deadline` (no limit when empty) or until input arrived, whichever is
-  // first, and types what arrived into `keyboard`. May return early for other reasons
-  // (a signal, a window event); callers loop.
-  virtual void WaitInput(std::optional<TimePoint> deadline, Keyboard& keyboard) = 0;
-  // Types input that is already pending into `keyboard`, without blocking.
-  virtual void PollInput(Keyboard& keyboard) = 0;
-  // False when the key script is the only keyboard (headless): a blocking read with no
-  // scripted key left ends the run.
-  virtual bool HasKeyboard() const = 0;
-};
-
-struct TimeOfDay {
-  int hour = 0, minute = 0, second = 0, hundredth = 0;
-};
-
-// Real time for the real clock and the time of day for SeedRandom; tests pass a fake.
-class TimeSource {
- public:
-  virtual ~TimeSource() = default;
-  virtual Host::TimePoint Now() = 0;
-  virtual TimeOfDay LocalTime() = 0;
-};
-TimeSource& SystemTime();
-
 struct MachineConfig {
   bool monoText = false;
-  bool virtualClock = true;
   std::optional<uint32_t> seed;
+  // Replaying a saved run: the i-th seeding takes the i-th value (the last one serves
+  // any later seeding), in place of `seed` and the time of day.
+  std::vector<uint32_t> seedSequence;
   std::optional<uint64_t> stopAfterMs;
-  // Ends the run (keys-ended) once the clock passes this; the runner sets it for the
-  // headless display to the last scripted key's time plus an hour.
-  std::optional<uint64_t> keysEndedAfterMs;
+  // How a run that reaches stopAfterMs ends: a replay of a run that was ended from
+  // outside ends as that run did.
+  EndReason stopReason = EndReason::StopAfter;
+  int stopStatus = 124;
   std::vector<ScriptedKey> keys;  // in time order
+  // Keys the keyboard buffer holds: the BIOS's 15 for a person's keyboard.
+  size_t keyboardCapacity = Keyboard::ScriptCapacity;
 };
+
+// How long a run on a keyboard-less host may go on past the script's last key without
+// waiting for a key before it is ended (keys-ended).
+inline constexpr uint64_t KeysEndedAfterMs = 3'600'000;
 
 // The register record of interrupt 10h calls: all ten 16-bit registers.
 struct Registers {
@@ -108,8 +69,7 @@ struct Registers {
 
 class Machine {
  public:
-  // `host` may be null: no keyboard but the script, and real waits just sleep.
-  explicit Machine(MachineConfig config, Host* host = nullptr, TimeSource* time = nullptr);
+  Machine(MachineConfig config, Host& host);
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
@@ -117,16 +77,17 @@ class Machine {
   const Video& GetVideo() const { return video_; }
   Keyboard& GetKeyboard() { return keyboard_; }
   const MachineConfig& Config() const { return config_; }
-  void AddScreenSink(ScreenSink* sink);
-  // A flag that a signal handler sets to the signal's number; checked at every
-  // synchronisation point.
-  void SetSignalFlag(const volatile std::sig_atomic_t* flag) { signalFlag_ = flag; }
-  // Called at every synchronisation point, whether or not the screen changed: the host
-  // uses it for work that a signal asked for (a screenshot on demand).
-  void SetSyncHook(std::function<void()> hook) { syncHook_ = std::move(hook); }
 
   // The PC's clock in milliseconds since the demo started.
-  uint64_t ClockMs() const;
+  uint64_t ClockMs() const { return clock_.Ms(); }
+
+  // Called with every key that reaches the keyboard buffer (Keyboard::Type) and the PC
+  // time at which it reached it: a key typed while a delay waits, the delay's end (the
+  // demo can see it no sooner); while a blocking read waits, the time the read returns
+  // at; at a poll or from the key script, the clock's time then.
+  void SetKeyObserver(std::function<void(PcKey key, uint64_t clockMs)> observer) {
+    keyObserver_ = std::move(observer);
+  }
 
   // Text console.
   uint8_t consoleAttr = 0x07;
@@ -146,7 +107,7 @@ class Machine {
 
   // Clock.
   void DelayMs(uint32_t ms);
-  // A synchronisation point without waiting: signals, due keys, screen sinks. The
+  // A synchronisation point without waiting: due keys, the screen presented. The
   // graphics library calls it when the video mode changes.
   void Sync();
 
@@ -154,42 +115,53 @@ class Machine {
   void SeedRandom();
   uint16_t Random(uint16_t n);
   uint32_t RandomState() const { return randomState_; }
+  // The state each seeding set, in order: what a saved run needs to seed the same way.
+  const std::vector<uint32_t>& SeedsUsed() const { return seedsUsed_; }
 
   [[noreturn]] void ExitWithCode(int code);
-  // Shows the last state to the screen sinks once the run has ended.
+  // Presents the last state once the run has ended.
   void FinalSync();
 
  private:
+  struct Limit {
+    uint64_t ms;
+    EndReason reason;
+    int status;
+  };
   void PutGlyph(uint8_t ch);
   void NextRow();
   void ScrollUp();
   void DeliverDueKeys();
   void CheckBreak();
-  void CheckSignal();
-  // Ends the run if `targetMs` reaches a limit, after moving the clock to the limit.
-  void CheckLimits(uint64_t targetMs);
-  void WaitUntilReal(Host::TimePoint deadline);
+  // The first limit of the run: --stop-after, or on a keyboard-less host the script's
+  // last key plus KeysEndedAfterMs.
+  std::optional<Limit> RunLimit() const;
+  // Waits until the PC time `to`, from `from`, ending the run at a stop request.
+  void WaitDelay(uint64_t from, uint64_t to, bool coalesce);
+  // One wait of a blocking read with nothing in the buffer.
+  void WaitForKey();
+  void ActOnStopRequest(uint64_t atMs);
   [[noreturn]] void EndAt(uint64_t clockMs, EndReason reason, int status = 124);
-  void NotifySinks();
+  void Present();
   std::optional<uint64_t> NextScriptTime() const;
-  Host::TimePoint RealTimeOf(uint64_t clockMs) const;
+  uint64_t KeyTimeMs() const;
 
   MachineConfig config_;
-  Host* host_;
-  TimeSource* time_;
+  Host& host_;
   Video video_;
   Keyboard keyboard_;
-  std::vector<ScreenSink*> sinks_;
-  std::vector<uint64_t> sinkVersions_;
-  const volatile std::sig_atomic_t* signalFlag_ = nullptr;
-  std::function<void()> syncHook_;
+  CountedClock clock_;
+  uint64_t presentedVersion_ = 0;
   size_t nextKey_ = 0;
-  uint64_t virtualMs_ = 0;
-  uint64_t endedAtMs_ = 0;
-  bool ended_ = false;
-  Host::TimePoint start_;
-  Host::TimePoint deadline_;
   uint32_t randomState_ = 0;
+  std::vector<uint32_t> seedsUsed_;
+  std::function<void(PcKey, uint64_t)> keyObserver_;
+  // While a wait is on: a delay's end, or for a blocking read the latest time it wakes.
+  enum class Waiting { No, Delay, Key } waiting_ = Waiting::No;
+  uint64_t waitEndMs_ = 0;
+  std::optional<uint64_t> waitWakeMs_;
+  std::optional<uint64_t> firstTypedMs_;
+  uint64_t keysTyped_ = 0;
 };
 
 // The machine that the demo-facing routines (Dos.h, the graphics library) act on.

@@ -1,0 +1,122 @@
+// Captures as people share them, through the command: --capture-aspect makes the
+// screenshot and the recording 4:3 with each stored row repeated whole, and --monitor
+// colours two-colour graphics and monochrome text, while the stored pixels stay the
+// default and the dump is unchanged.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "RecordTestSupport.h"
+#include "Spawn.h"
+
+namespace {
+
+class CaptureCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kfr-capture-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
+
+  int Run(std::vector<std::string> args) {
+    args.insert(args.begin(), KALEIDROME_EXE);
+    const testsupport::SpawnResult result = testsupport::Spawn(args, {"PATH=/usr/bin:/bin", "HOME=" + dir}, dir);
+    EXPECT_EQ(result.err, "");
+    return result.status;
+  }
+  recordtest::DecodedPng Png(const std::string& name) {
+    recordtest::DecodedPng png;
+    EXPECT_TRUE(recordtest::ReadPng(dir + "/" + name, png)) << name;
+    return png;
+  }
+
+  std::string dir;
+};
+
+TEST_F(CaptureCommandTest, TheAspectMakesEachModeFourByThreeWithWholeRows) {
+  struct Case {
+    const char* adapter;
+    int width, storedHeight, height;
+  } cases[] = {{"cga", 640, 200, 480}, {"ega", 640, 350, 480}, {"herc", 720, 348, 540}, {"vga", 640, 480, 480}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.adapter);
+    const std::vector<std::string> run = {"--display=headless", "--seed=5", std::string("--adapter=") + c.adapter,
+                                          "--keys=+500 Enter", "--stop-after=4000"};
+    std::vector<std::string> stored = run, aspect = run;
+    stored.push_back("--screenshot=stored.png");
+    aspect.insert(aspect.end(), {"--screenshot=aspect.png", "--capture-aspect", "--dump-screen=aspect.json"});
+    ASSERT_EQ(Run(stored), 124);
+    ASSERT_EQ(Run(aspect), 124);
+    const recordtest::DecodedPng plain = Png("stored.png"), wide = Png("aspect.png");
+    ASSERT_EQ(plain.width, c.width);
+    ASSERT_EQ(plain.height, c.storedHeight);
+    ASSERT_EQ(wide.width, c.width);
+    ASSERT_EQ(wide.height, c.height);
+    EXPECT_EQ(wide.palette, plain.palette);
+    // Each shown row is the stored row under its centre, as the window shows it at scale 1.
+    for (int y = 0; y < wide.height; ++y) {
+      const int source = (2 * y + 1) * plain.height / (2 * wide.height);
+      ASSERT_TRUE(std::equal(wide.pixels.begin() + y * c.width, wide.pixels.begin() + (y + 1) * c.width,
+                             plain.pixels.begin() + source * c.width))
+          << "row " << y;
+    }
+    EXPECT_NE(testsupport::ReadWholeFile(dir + "/aspect.json").find("\"height\": " + std::to_string(c.storedHeight)),
+              std::string::npos);
+  }
+}
+
+TEST_F(CaptureCommandTest, TheMonitorColoursTwoColourGraphicsAndMonochromeTextOnly) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<dos::Rgb> firstColours;  // the PNG palette's first entries
+  } cases[] = {
+      {{"--adapter=herc", "--monitor=green"}, {{0, 0, 0}, {0x33, 0xFF, 0x33}}},
+      {{"--adapter=cga", "--monitor=amber"}, {{0, 0, 0}, {0xFF, 0xB0, 0x00}}},
+      {{"--adapter=herc", "--monitor=color"}, {{0, 0, 0}, {255, 255, 255}}},
+      // Sixteen colours are shown as they are on any monitor.
+      {{"--adapter=vga", "--monitor=green"}, {{0, 0, 0}, {0, 0, 0xAA}, {0, 0xAA, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    std::vector<std::string> args = {"--display=headless", "--seed=5", "--keys=+500 Enter", "--stop-after=2000",
+                                     "--screenshot=shot.png"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ASSERT_EQ(Run(args), 124);
+    const recordtest::DecodedPng png = Png("shot.png");
+    ASSERT_GE(png.palette.size(), c.firstColours.size());
+    EXPECT_EQ(std::vector<dos::Rgb>(png.palette.begin(), png.palette.begin() + c.firstColours.size()), c.firstColours);
+  }
+  // Monochrome text (the help screen) in amber: its grey is a dimmer amber, and the dump
+  // still holds the PC's attributes.
+  ASSERT_EQ(Run({"--display=headless", "--mono", "--monitor=amber", "--stop-after=100", "--screenshot=text.png",
+                 "--dump-screen=text.json"}),
+            124);
+  const recordtest::DecodedPng text = Png("text.png");
+  ASSERT_EQ(text.palette.size(), 16u);
+  EXPECT_EQ(text.palette[7], (dos::Rgb{0xAA, 0x75, 0x00}));
+  EXPECT_EQ(text.palette[15], (dos::Rgb{0xFF, 0xB0, 0x00}));
+  EXPECT_NE(testsupport::ReadWholeFile(dir + "/text.json").find("\"video_mode\": 7"), std::string::npos);
+}
+
+TEST_F(CaptureCommandTest, RecordingsTakeTheLookToo) {
+  ASSERT_EQ(Run({"--display=headless", "--seed=5", "--adapter=herc", "--keys=+500 Enter", "--stop-after=1500",
+                 "--record=run.gif", "--capture-aspect", "--monitor=green"}),
+            124);
+  recordtest::PlayedGif gif;
+  std::string why;
+  ASSERT_TRUE(recordtest::PlayGif(dir + "/run.gif", gif, why)) << why;
+  EXPECT_EQ(gif.width, 720);
+  EXPECT_EQ(gif.height, 540);
+  ASSERT_FALSE(gif.frames.empty());
+  // The last frame is Hercules graphics: black and green only, filling the 4:3 frame.
+  std::set<uint32_t> colours(gif.frames.back().shown.begin(), gif.frames.back().shown.end());
+  EXPECT_EQ(colours, (std::set<uint32_t>{0x000000, 0x33FF33}));
+}
+
+}  // namespace
