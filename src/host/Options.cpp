@@ -269,7 +269,8 @@ Options (--name=value or --name value):
                         the terminal's colours (default auto: from COLORTERM and TERM)
   --terminal-symbols=SELECTION
                         the symbols the picture is drawn with, as chafa names them
-                        (default block+sextant; on the Linux console its fonts' own)
+                        (default: blocks, and sextants in kitty, foot, WezTerm and
+                        Ghostty; on the Linux console the glyphs its fonts hold)
   --verbose             say on standard error which output was chosen and why
   --help                print this text and exit
   --version             print the version and exit

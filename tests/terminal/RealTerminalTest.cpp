@@ -51,8 +51,8 @@ struct RealTerminal {
   bool colors256 = false;            // symbol cells in xterm's 256-colour entries
 };
 
-// xterm's "fixed" font, with no border (-b 0): cells from the window's corner.
-constexpr int XtermCellWidth = 6, XtermCellHeight = 13;
+// The xterms are 124x40 cells with no border (-b 0): cells from the window's corner.
+constexpr int XtermColumns = 124, XtermRows = 40;
 
 // The xterm palette set to the PC's 16 colours, so that symbol cells can be checked
 // against the PC's colours.
@@ -155,6 +155,7 @@ TEST_P(InRealTerminal, TheTerminalShowsThePcsScreen) {
   if (terminal == 0) {
     setenv("DISPLAY", server.Name().c_str(), 1);
     for (const char* name : {"TMUX", "COLORTERM", "KITTY_WINDOW_ID", "TERM_PROGRAM", "WAYLAND_DISPLAY"}) unsetenv(name);
+    setenv("LANG", "C.UTF-8", 1);
     for (const std::string& e : t.environment) putenv(strdup(e.c_str()));
     std::vector<std::string> args = t.command;
     args.push_back("sh");
@@ -221,7 +222,8 @@ TEST_P(InRealTerminal, TheTerminalShowsThePcsScreen) {
       // Symbols: every pixel of a picture cell is one of the colours that the PC's
       // pixels under that cell have (as the terminal shows them: the xterm palette is
       // set to the PC's 16 colours; 256-colour cells use xterm's nearest entry).
-      const int columns = shot.width / XtermCellWidth, rows = shot.height / XtermCellHeight;
+      const int XtermCellWidth = shot.width / XtermColumns, XtermCellHeight = shot.height / XtermRows;
+      const int columns = XtermColumns, rows = XtermRows;
       const auto layout = host::terminal::FitPicture(columns, rows, static_cast<double>(XtermCellHeight) / XtermCellWidth);
       auto shown = [&t](dos::Rgb c) {
         if (t.colors256) {
@@ -237,7 +239,7 @@ TEST_P(InRealTerminal, TheTerminalShowsThePcsScreen) {
         }
         return uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
       };
-      int wrongCells = 0, litCells = 0;
+      int wrongCells = 0, litCells = 0, pcLitCells = 0;
       uint32_t example = 0;
       for (int row = 0; row < layout.rows; ++row) {
         for (int column = 0; column < layout.columns; ++column) {
@@ -266,9 +268,11 @@ TEST_P(InRealTerminal, TheTerminalShowsThePcsScreen) {
           }
           wrongCells += wrong;
           litCells += lit;
+          pcLitCells += allowed.size() > 1 || (allowed.size() == 1 && *allowed.begin() != 0);
         }
       }
-      EXPECT_GE(litCells, layout.columns * layout.rows / 50) << t.name << ": the picture is hardly there";
+      EXPECT_GE(litCells, pcLitCells / 2) << t.name << ": the PC's figures are hardly there";
+      EXPECT_GT(pcLitCells, 0);
       EXPECT_LE(wrongCells, layout.columns * layout.rows / 200)
           << t.name << ": cells with a colour of none of their PC pixels, e.g. " << std::hex << example;
     }
@@ -288,7 +292,11 @@ TEST_P(InRealTerminal, TheTerminalShowsThePcsScreen) {
 }
 
 std::vector<std::string> Xterm(const std::vector<std::string>& extra) {
-  std::vector<std::string> command = {"xterm", "-T", Title, "-geometry", "124x40+0+0", "-b", "0", "-fn", "fixed"};
+  // UTF-8 (-u8): in the C locale's 8-bit mode xterm would take the symbols' bytes for
+  // control characters. The bitmap "fixed" font here has no block elements: DejaVu Sans
+  // Mono has them all, drawn without antialiasing so that cells hold their pens only.
+  std::vector<std::string> command = {"xterm", "-u8", "-T", Title, "-geometry", "124x40+0+0", "-b", "0",
+                                      "-fa", "DejaVu Sans Mono:antialias=false:hinting=false", "-fs", "8"};
   command.insert(command.end(), extra.begin(), extra.end());
   command.push_back("-e");
   return command;

@@ -167,7 +167,13 @@ OutputChoice ChooseOutput(const OutputRequest& request, const std::vector<std::s
   if (!request.symbols.empty()) {
     choice.symbols = request.symbols;
   } else {
-    choice.symbols = console ? ConsoleSymbols : DefaultSymbols;
+    // Sextants are new (Unicode 13): only terminals that draw them themselves get
+    // them unasked; in other fonts they are missing and show as blanks or boxes.
+    const std::string program = EnvValue(environment, "TERM_PROGRAM");
+    const bool drawsSextants = term == "xterm-kitty" || term == "foot" || term.starts_with("foot-") ||
+                               term == "wezterm" || term == "xterm-ghostty" || program == "WezTerm" ||
+                               program == "ghostty" || !EnvValue(environment, "KITTY_WINDOW_ID").empty();
+    choice.symbols = console ? ConsoleSymbols : drawsSextants ? SextantSymbols : DefaultSymbols;
   }
 
   choice.reason = std::string("terminal output: ") + ModeName(choice.pixels) + ", " + DepthName(choice.depth) +

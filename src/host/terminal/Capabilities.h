@@ -66,7 +66,10 @@ ColorDepth DetectColorDepth(const char* colorTerm, const char* term);
 // block and two shades, no half blocks): blank and full block for chafa; the shades
 // (light and medium) are added by the picture view itself.
 inline constexpr const char* ConsoleSymbols = "space+u2588";
+// Blocks (halves, quadrants, eighths, shades) are in nearly every terminal font.
 inline constexpr const char* DefaultSymbols = DefaultSymbolSelector;
+// Sextants too, for terminals that draw them themselves (kitty, foot, WezTerm, Ghostty).
+inline constexpr const char* SextantSymbols = "space+block+sextant";
 
 // The size of the terminal on `fd`; empty values keep the defaults.
 TerminalSize QueryTerminalSize(int fd);

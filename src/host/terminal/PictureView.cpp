@@ -18,6 +18,7 @@
 #include <chafa.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -210,7 +211,19 @@ bool PictureView::FindChanges(const dos::Video& video) {
 void PictureView::ScaleCell(const dos::Video& video, int cellX, int cellY) {
   const std::vector<dos::Rgb>& palette = video.Palette();
   const uint8_t* pixels = video.Pixels();
+  const size_t sourceWidth = static_cast<size_t>(sourceWidth_);
   const size_t scaledWidth = static_cast<size_t>(layout_.columns * CellPx);
+  // The cell's most frequent colour: its background.
+  const int cx0 = boxX0_[static_cast<size_t>(cellX * CellPx)], cx1 = boxX1_[static_cast<size_t>(cellX * CellPx + CellPx - 1)];
+  const int cy0 = boxY0_[static_cast<size_t>(cellY * CellPx)], cy1 = boxY1_[static_cast<size_t>(cellY * CellPx + CellPx - 1)];
+  std::array<uint16_t, 256> counts{};
+  uint8_t background = pixels[static_cast<size_t>(cy0) * sourceWidth + static_cast<size_t>(cx0)];
+  for (int y = cy0; y < cy1; ++y) {
+    const uint8_t* row = pixels + static_cast<size_t>(y) * sourceWidth;
+    for (int x = cx0; x < cx1; ++x) {
+      if (++counts[row[x]] > counts[background]) background = row[x];
+    }
+  }
   for (int j = 0; j < CellPx; ++j) {
     const size_t sy = static_cast<size_t>(cellY * CellPx + j);
     const int y0 = boxY0_[sy], y1 = boxY1_[sy];
@@ -218,22 +231,23 @@ void PictureView::ScaleCell(const dos::Video& video, int cellX, int cellY) {
     for (int i = 0; i < CellPx; ++i) {
       const size_t sx = static_cast<size_t>(cellX * CellPx + i);
       const int x0 = boxX0_[sx], x1 = boxX1_[sx];
-      // Box filter: the mean colour of the source pixels the scaled pixel covers.
-      unsigned r = 0, g = 0, b = 0, n = 0;
-      for (int y = y0; y < y1; ++y) {
-        const uint8_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(sourceWidth_);
+      // Not a mean: a scaled pixel takes a colour of its box other than the cell's
+      // background where there is one, so that a one-pixel line keeps its colour and its
+      // width in a cell that covers many pixels, and chafa sees PC colours only.
+      uint8_t index = background;
+      for (int y = y0; y < y1 && index == background; ++y) {
+        const uint8_t* row = pixels + static_cast<size_t>(y) * sourceWidth;
         for (int x = x0; x < x1; ++x) {
-          const uint8_t index = row[x];
-          const dos::Rgb c = index < palette.size() ? palette[index] : dos::Rgb{};
-          r += c.r;
-          g += c.g;
-          b += c.b;
-          ++n;
+          if (row[x] != background) {
+            index = row[x];
+            break;
+          }
         }
       }
-      out[i * 3 + 0] = static_cast<uint8_t>((r + n / 2) / n);
-      out[i * 3 + 1] = static_cast<uint8_t>((g + n / 2) / n);
-      out[i * 3 + 2] = static_cast<uint8_t>((b + n / 2) / n);
+      const dos::Rgb c = index < palette.size() ? palette[index] : dos::Rgb{};
+      out[i * 3 + 0] = c.r;
+      out[i * 3 + 1] = c.g;
+      out[i * 3 + 2] = c.b;
     }
   }
 }
@@ -303,7 +317,8 @@ TermCell PictureView::FinishCell(const dos::Video& video, int cellX, int cellY, 
     // chafa saw one flat colour where the pixels hold two in a fair share: a shade.
     const int major = seen_[0].count, minor = seen_[1].count;
     const double share = static_cast<double>(minor) / (major + minor);
-    if (share >= 0.2) {
+    // From a tenth on: a sparse dotted fill still shows, as the lightest shade.
+    if (share >= 0.1) {
       symbol = share < 0.375 ? U'\u2591' : U'\u2592';
       front = seen_[1].color;
       back = seen_[0].color;

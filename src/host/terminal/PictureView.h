@@ -2,7 +2,7 @@
 // (the image modes are ImageView's).
 //
 //   framebuffer --diff with the last one, by the cells each pixel falls into--> dirty cells
-//   dirty cells --box-filtered to 8x8 pixels per cell--> scaled picture (kept)
+//   dirty cells --8x8 pixels per cell, each one of its box's colours--> scaled picture (kept)
 //   dirty tiles of the scaled picture --chafa--> symbols and pens --> cell grid
 //
 // A full conversion costs tens of milliseconds, so only the tiles that hold changed
@@ -23,7 +23,7 @@ namespace host::terminal {
 enum class PixelMode : uint8_t { Symbols, Sixel, Kitty, Iterm };
 
 // chafa's symbol selector used when none is given or the one given is not valid.
-inline constexpr const char* DefaultSymbolSelector = "space+block+sextant";
+inline constexpr const char* DefaultSymbolSelector = "space+block";
 // Whether chafa takes `selector` ("block+sextant", "space+u2588"...).
 bool ValidSymbolSelector(const std::string& selector);
 
