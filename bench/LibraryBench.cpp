@@ -99,12 +99,8 @@ void Polygons(benchmark::State& state, uint16_t pattern) {
   BenchPc pc;
   SetColor(LineColor);
   SetFillStyle(pattern, FillColor);
-  // FillPoly takes the library's point type; the work's points are laid out alike.
-  std::vector<std::vector<PointType>> polygons;
-  for (const Polygon& polygon : RandomPolygons(static_cast<int>(state.range(0)))) {
-    std::vector<PointType>& points = polygons.emplace_back();
-    for (const bgi::raster::Point& p : polygon) points.push_back({p.x, p.y});
-  }
+  // FillPoly's PointType is the raster's point, so the work's polygons go in as they are.
+  const std::vector<Polygon>& polygons = RandomPolygons(static_cast<int>(state.range(0)));
   size_t at = 0;
   for (auto _ : state) {
     FillPoly(static_cast<uint16_t>(polygons[at].size()), polygons[at].data());
@@ -112,7 +108,7 @@ void Polygons(benchmark::State& state, uint16_t pattern) {
     benchmark::ClobberMemory();
   }
 }
-void BM_FillPoly(benchmark::State& state) { Polygons(state, 1); }
+void BM_FillPoly(benchmark::State& state) { Polygons(state, SolidFill); }
 void BM_FillPolyPattern(benchmark::State& state) { Polygons(state, PatternNumber); }
 BENCHMARK(BM_FillPoly)->Arg(34);
 BENCHMARK(BM_FillPolyPattern)->Arg(34);

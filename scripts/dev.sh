@@ -3,11 +3,12 @@
 # and then runs the demo (`run`, the default) or every test (`test`).
 #   scripts/dev.sh run [kaleidrome options]
 #   scripts/dev.sh test
+#   scripts/dev.sh parts-off                 only the builds with each optional part off
 #   scripts/dev.sh compare [table|targets]   benchmarks beside OpenCV and cairo
 # `test` runs, in order: the fuzz targets for a bounded time each, every test in a build
-# with AddressSanitizer and UndefinedBehaviorSanitizer, and every test in the normal
-# build. KALEIDROME_QUICK=1 runs only the last; KALEIDROME_FUZZ_SECONDS sets the fuzzing
-# time per target (default 60).
+# with AddressSanitizer and UndefinedBehaviorSanitizer, the builds with each optional
+# part off (parts-off), and every test in the normal build. KALEIDROME_QUICK=1 runs only
+# the last two; KALEIDROME_FUZZ_SECONDS sets the fuzzing time per target (default 60).
 set -euo pipefail
 
 command=${1:-run}
@@ -16,13 +17,13 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build"
 
 packages=(
-  build-essential cmake pkg-config git
+  build-essential cmake pkg-config git ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libgif-dev nlohmann-json3-dev
-  libchafa-dev libtermkey-dev libvterm-dev libsdl2-dev
+  libchafa-dev libtermkey-dev libvterm-dev libsdl2-dev libx11-dev
   console-data console-setup-linux
   libsixel-dev
-  tmux xvfb xauth xdotool
+  tmux xvfb xauth xdotool openbox
   xterm mlterm kitty
   clang libclang-rt-14-dev
   emscripten chromium time
@@ -71,6 +72,34 @@ sanitized_tests() {
     ctest --test-dir "$sanitized" --output-on-failure -j "$(nproc)"
 }
 
+# Each optional part off in turn (the README's build options): the configure, and the
+# targets that the part's absence changes, must still build. Kept cheap: no optimiser
+# and no debug information, and through ccache, whose objects the five builds share
+# (a warm cache makes the whole step a few seconds of linking).
+parts_off() {
+  local launcher=()
+  if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
+  # PART:the targets whose sources or links change with it
+  local builds=(
+    "TERMINAL:kaleidrome command_tests robustness_tests kfr_bench"
+    "WINDOW:kaleidrome command_tests"
+    "WEB:kaleidrome"
+    "TESTS:kaleidrome kfr_bench"
+    "BENCH:kaleidrome"
+  )
+  local entry part targets dir
+  for entry in "${builds[@]}"; do
+    part=${entry%%:*}
+    read -r -a targets <<<"${entry#*:}"
+    dir="$root/build-off/${part,,}"
+    echo "== build with KALEIDROME_$part=OFF: ${targets[*]}"
+    cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=None -DKALEIDROME_"$part"=OFF "${launcher[@]}" >/dev/null
+    cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}" >/dev/null
+  done
+}
+
 case "$command" in
   run)
     install_missing
@@ -86,8 +115,13 @@ case "$command" in
       "$root/scripts/fuzz.sh" "${KALEIDROME_FUZZ_SECONDS:-60}"
       sanitized_tests
     fi
+    parts_off
     echo "== tests"
     ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
+    ;;
+  parts-off)
+    install_missing
+    parts_off
     ;;
   compare)
     packages+=(libopencv-dev libcairo2-dev)
@@ -99,7 +133,7 @@ case "$command" in
     exec "$compare/bench/kfr_bench_compare" "${@:-targets}"
     ;;
   *)
-    echo "usage: scripts/dev.sh run [kaleidrome options] | test | compare [table|targets]" >&2
+    echo "usage: scripts/dev.sh run [kaleidrome options] | test | parts-off | compare [table|targets]" >&2
     exit 2
     ;;
 esac

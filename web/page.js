@@ -1,61 +1,61 @@
-// The page around the PC: it owns the canvas, the keyboard and the runs. Each run is a
-// new instance of the compiled module (kaleidrome.js), handed a `page` object through
-// which the web display (src/host/web/WebDisplay.cpp) shows the screen, takes
-// keys and waits:
+// The page around the PC: it owns the runs, the page's clock and the waits. Each run is
+// a new instance of the compiled module (kaleidrome.js), handed a `page` object through
+// which the web display (src/host/web/WebDisplay.cpp) shows the screen, takes keys and
+// waits:
 //
-//   keydown -> page.queue -> takeKey()           present(pixels) -> putImageData
+//   input.js press -> page.queue -> takeKey()       present(pixels) -> putImageData
 //   waitInput(ms) -> a promise: a timer or the next key, whichever comes first
-//   runEnded(status) -> the exit screen stays, Enter or the button starts a new run
+//   share(cells) -> the page's clock (which stands still while the page is hidden) and
+//                   the queue's length, mirrored into the PC's memory
+//   runEnded(status) -> the exit screen stays, Enter, a tap or the button starts a new run
 //
-// Events for whoever watches the page (the browser tests): "kaleidrome-frame" on the
-// canvas after each picture, "kaleidrome-ended" when a run ends; body[data-state] is
-// loading, running, ended or error.
+// A hidden page runs nothing: the waiting run's timer is not set again until the page
+// is shown, and the page's clock leaves the hidden stretch out, so the PC goes on from
+// the moment it was hidden. Opened from disk (file://), the page cannot fetch the PC and
+// says so instead of loading it.
+//
+// Events for whoever watches the page (the browser tests), on the canvas:
+// "kaleidrome-frame" after each picture ({width, height, time, clockMs, text}),
+// "kaleidrome-key" for each press queued for the PC, "kaleidrome-ended" when a run
+// ends; body[data-state] is loading, running, ended, error or needs-server.
 'use strict';
 
 (function () {
   const canvas = document.getElementById('screen');
-  const area = document.getElementById('screen-area');
   const statusLine = document.getElementById('status');
   const restartButton = document.getElementById('restart');
   const context = canvas.getContext('2d', { alpha: false });
+  const monitor = window.KaleidromeMonitor;
+  const input = window.KaleidromeInput;
 
-  const RunningHelp = 'Keys go to the PC: Esc ends the demo, P shows polygons, H the help screen.';
-
-  // ---- the monitor's shape ------------------------------------------------------------
-
-  // A PC monitor is 4:3 whatever the mode's resolution. The width is a whole multiple
-  // of the mode's columns in device pixels when that costs little of the window, so
-  // that every column is equally wide; otherwise the picture fills the window.
-  const SnapShare = 0.85;
-  function fitCanvas() {
-    const ratio = window.devicePixelRatio || 1;
-    let width = Math.min(area.clientWidth, (area.clientHeight * 4) / 3);
-    const whole = Math.floor((width * ratio) / canvas.width);
-    if (whole >= 1 && whole * canvas.width >= SnapShare * width * ratio) width = (whole * canvas.width) / ratio;
-    canvas.style.width = width + 'px';
-    canvas.style.height = (width * 3) / 4 + 'px';
-  }
-  window.addEventListener('resize', fitCanvas);
-  fitCanvas();
-
-  // ---- turns that are not timers --------------------------------------------------------
-
-  // A timer set from a timer's callback is held back to at least 4 ms after a few
-  // rounds, which would stretch the demo's 1 ms pauses; a message is not. Every wake-up
-  // goes through a message, so the next timer starts unthrottled.
-  const channel = new MessageChannel();
-  const woken = [];
-  channel.port1.onmessage = () => {
-    const wake = woken.shift();
-    if (wake) wake();
-  };
-  function wakeSoon(wake) {
-    woken.push(wake);
-    channel.port2.postMessage(0);
+  function setState(state, text) {
+    document.body.dataset.state = state;
+    statusLine.textContent = text;
   }
 
-  // The last stretch of a wait is taken in message turns, as a timer may fire late.
-  const TimerLeadMs = 2;
+  if (window.location.protocol === 'file:') {
+    setState('needs-server',
+      'This page needs a web server: browsers do not let a page opened from disk (file://) fetch its ' +
+      'program, kaleidrome.wasm. Run web/serve.sh and open http://127.0.0.1:8000/, or serve this folder ' +
+      'with any static web server.');
+    return;
+  }
+
+  // ---- the page's clock -------------------------------------------------------------------
+
+  let hiddenSince = document.hidden ? performance.now() : null;
+  let hiddenMs = 0;
+  const clockMs = () => (hiddenSince === null ? performance.now() : hiddenSince) - hiddenMs;
+
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) {
+      if (hiddenSince === null) hiddenSince = performance.now();
+    } else if (hiddenSince !== null) {
+      hiddenMs += performance.now() - hiddenSince;
+      hiddenSince = null;
+    }
+    if (current) current.visibilityChanged();
+  });
 
   // ---- one run ----------------------------------------------------------------------------
 
@@ -64,52 +64,82 @@
   function makePage() {
     const queue = [];
     let waiter = null;
+    let rearm = null;
+    let cells = null;
     const page = {
       query: window.location.search,
       retired: false,
+      shown: false,
       ended: false,
       failed: false,
 
-      present(pixels, width, height) {
+      present(pixels, width, height, pcClockMs, text) {
         if (page.retired) return;
-        if (canvas.width !== width || canvas.height !== height) {
-          canvas.width = width;
-          canvas.height = height;
-          fitCanvas();
-        }
+        monitor.setPicture(width, height, text);
         const image = new ImageData(new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length), width, height);
         context.putImageData(image, 0, 0);
-        canvas.dispatchEvent(new CustomEvent('kaleidrome-frame', { bubbles: true, detail: { width, height, time: performance.now() } }));
+        if (!page.shown && !page.failed) {
+          page.shown = true;
+          setState('running', input.runningHelp);
+        }
+        const detail = { width, height, time: performance.now(), clockMs: pcClockMs, text };
+        canvas.dispatchEvent(new CustomEvent('kaleidrome-frame', { bubbles: true, detail }));
+      },
+
+      // The cells in the PC's memory that mirror the clock and the queue (WebDisplay.cpp).
+      share(writers) {
+        cells = writers;
+        page.shareClock();
+        cells.queued(queue.length);
+      },
+
+      shareClock() {
+        if (cells) cells.clock(hiddenMs, hiddenSince === null ? -1 : hiddenSince - hiddenMs);
       },
 
       pushKey(press) {
         queue.push(press);
+        if (cells) cells.queued(queue.length);
+        canvas.dispatchEvent(new CustomEvent('kaleidrome-key', { bubbles: true, detail: { key: press.key, code: press.code } }));
         if (waiter) waiter();
       },
 
       takeKey() {
-        return queue.length > 0 ? queue.shift() : null;
+        const press = queue.length > 0 ? queue.shift() : null;
+        if (cells) cells.queued(queue.length);
+        return press;
       },
 
+      // Resolves after `ms` of the page's time (none: never), or at the next key press.
       waitInput(ms) {
         return new Promise((resolve) => {
           if (page.retired || queue.length > 0) {
-            wakeSoon(resolve);
+            resolve();
             return;
           }
+          const until = ms >= 0 ? clockMs() + ms : Infinity;
           let timer = 0;
           const finish = () => {
             if (waiter !== finish) return;
             waiter = null;
+            rearm = null;
             clearTimeout(timer);
-            wakeSoon(resolve);
+            resolve();
+          };
+          const arm = () => {
+            clearTimeout(timer);
+            if (document.hidden || until === Infinity) return;
+            timer = setTimeout(() => document.hidden || finish(), Math.max(0, until - clockMs()));
           };
           waiter = finish;
-          if (ms >= 0) {
-            if (ms > TimerLeadMs) timer = setTimeout(finish, ms - TimerLeadMs);
-            else finish();
-          }
+          rearm = arm;
+          arm();
         });
+      },
+
+      visibilityChanged() {
+        page.shareClock();
+        if (rearm) rearm();
       },
 
       retire() {
@@ -126,9 +156,8 @@
         page.ended = true;
         restartButton.hidden = false;
         if (!page.failed) {  // else the error stays on the status line
-          document.body.dataset.state = 'ended';
           const how = reason === 'exit' ? 'The demo ended' : 'The run was ended (' + reason + ')';
-          statusLine.textContent = how + ', exit status ' + status + '. Press Enter or click Restart to run it again.';
+          setState('ended', how + ', exit status ' + status + '. ' + input.endedHelp);
         }
         canvas.dispatchEvent(new CustomEvent('kaleidrome-ended', { bubbles: true, detail: { status, reason } }));
       },
@@ -136,8 +165,7 @@
       showError(message) {
         if (page.retired) return;
         page.failed = true;
-        document.body.dataset.state = 'error';
-        statusLine.textContent = 'kaleidrome: ' + message;
+        setState('error', 'kaleidrome: ' + message);
         restartButton.hidden = false;
       },
     };
@@ -158,8 +186,7 @@
     if (current) current.retire();
     const page = makePage();
     current = page;
-    document.body.dataset.state = 'running';
-    statusLine.textContent = RunningHelp;
+    setState('loading', 'Loading the PC…');
     restartButton.hidden = true;
     KaleidromeModule({
       page,
@@ -170,27 +197,11 @@
     });
   }
 
-  // ---- keys ---------------------------------------------------------------------------------
-
-  window.addEventListener('keydown', (event) => {
-    if (event.metaKey || event.isComposing) return;  // the system's and the input method's
-    if (!current) return;
-    if (current.ended || current.failed) {
-      if (event.key === 'Enter' && !event.repeat && document.activeElement !== restartButton) {
-        event.preventDefault();
-        start();
-      }
-      return;
-    }
-    event.preventDefault();
-    const altGraph = event.getModifierState && event.getModifierState('AltGraph');
-    current.pushKey({
-      key: event.key,
-      code: event.code,
-      shift: event.shiftKey,
-      ctrl: event.ctrlKey && !altGraph,
-      alt: event.altKey && !altGraph,
-    });
+  input.attach({
+    running: () => current !== null && !current.ended && !current.failed,
+    ended: () => current !== null && (current.ended || current.failed),
+    type: (press) => current.pushKey(press),
+    restart: start,
   });
 
   restartButton.addEventListener('click', () => {
@@ -198,5 +209,10 @@
     start();
   });
 
-  start();
+  // The PC itself, loaded only now that the page knows it has a server.
+  const script = document.createElement('script');
+  script.src = 'kaleidrome.js';
+  script.onload = start;
+  script.onerror = () => setState('error', 'kaleidrome: the PC could not be loaded: kaleidrome.js is missing');
+  document.body.appendChild(script);
 })();

@@ -8,7 +8,7 @@
 #include "platform/dos/Dos.h"
 
 namespace {
-constexpr uint16_t PatternCount = 11;  // the predefined patterns 1 (solid) to 11
+constexpr uint16_t PatternCount = CloseDotFill;  // the predefined patterns SolidFill (1) to CloseDotFill (11)
 }
 
 void PickColorAndFill() {

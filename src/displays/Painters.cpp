@@ -17,14 +17,15 @@
 
 namespace {
 
-constexpr uint16_t SolidLine = 0, NormalWidth = 1, ThickWidth = 3;
+// A line figure draws its style from the four predefined ones, SolidLn to DashedLn.
+constexpr uint16_t PredefinedLineStyles = DashedLn + 1;
 
 int16_t Draw(uint16_t n) { return static_cast<int16_t>(Random(n)); }
 int16_t ShiftedX() { return static_cast<int16_t>(Random(static_cast<uint16_t>(ProgramState.MaxX)) + 1); }
 int16_t ShiftedY() { return static_cast<int16_t>(Random(static_cast<uint16_t>(ProgramState.MaxY)) + 1); }
 int16_t PlainX() { return Draw(static_cast<uint16_t>(ProgramState.MaxX)); }
 int16_t PlainY() { return Draw(static_cast<uint16_t>(ProgramState.MaxY)); }
-void SolidThinLines() { SetLineStyle(SolidLine, 0, NormalWidth); }
+void SolidThinLines() { SetLineStyle(SolidLn, 0, NormWidth); }
 
 // An extra line of 99 in 1000 circles: drawn from a 0-999 draw above 900.
 bool ExtraLineDrawn(int16_t chance) { return chance > 900; }
@@ -41,7 +42,7 @@ void PaintBlock() {
 }
 
 void PaintLine() {
-  const int16_t style = Draw(4);
+  const int16_t style = Draw(PredefinedLineStyles);
   SetLineStyle(static_cast<uint16_t>(style), 0, ThickWidth);
   PickColorAndFill();
   const int16_t x1 = ShiftedX();
@@ -64,7 +65,7 @@ void PaintFloodedCircle() {
   Circle(x, y, static_cast<uint16_t>(r));
   FloodFill(x, y, static_cast<uint16_t>(ProgramState.CurrentColor));
   if (ExtraLineDrawn(chance)) {
-    const int16_t style = Draw(4);
+    const int16_t style = Draw(PredefinedLineStyles);
     SetLineStyle(static_cast<uint16_t>(style), 0, ThickWidth);
     const int16_t ex = PlainX();
     const int16_t ey = PlainY();
@@ -75,7 +76,7 @@ void PaintFloodedCircle() {
 
 // A thick ring; its extra line keeps the solid thick style of the ring.
 void PaintCircle() {
-  SetLineStyle(SolidLine, 0, ThickWidth);
+  SetLineStyle(SolidLn, 0, ThickWidth);
   PickColorAndFill();
   const int16_t x = ShiftedX();
   const int16_t y = ShiftedY();
@@ -133,7 +134,7 @@ void PaintRings() {
   const int16_t cx = PlainX();
   const int16_t cy = PlainY();
   PickColorAndFill();
-  SetLineStyle(SolidLine, 0, ThickWidth);
+  SetLineStyle(SolidLn, 0, ThickWidth);
   ProgramState.ShapeCount = static_cast<int16_t>(Draw(50) + 6);
   const int16_t order = Draw(5000);
   if (order > 2500) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uint16_t CaptionColor = 14;
+constexpr uint16_t CaptionColor = Yellow;
 constexpr int16_t WaitPauses = 2000;
 
 void PaintCaptionedPolygon() {
@@ -41,7 +41,7 @@ bool WaitForKey() {
 void RunPolygonDisplay() {
   bool leaveDisplay = false;
   while (!leaveDisplay) {
-    SetLineStyle(0, 0, 3);  // again after a help screen, which reset it to thin
+    SetLineStyle(SolidLn, 0, ThickWidth);  // again after a help screen, which reset it to thin
     do {
       PaintCaptionedPolygon();
     } while (!WaitForKey());
@@ -52,5 +52,5 @@ void RunPolygonDisplay() {
       leaveDisplay = true;
     }
   }
-  SetLineStyle(0, 0, 1);
+  SetLineStyle(SolidLn, 0, NormWidth);
 }

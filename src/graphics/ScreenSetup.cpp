@@ -8,15 +8,15 @@
 #include "platform/dos/Dos.h"
 
 void SetUpScreen() {
-  SetTextStyle(0, 0, 1);    // built-in font, horizontal, size 1
-  SetTextJustify(1, 2);     // centred on x, top at y
+  SetTextStyle(DefaultFont, HorizDir, 1);
+  SetTextJustify(CenterText, TopText);
   ProgramState.MaxColor = GetMaxColor();
   ProgramState.MaxX = GetMaxX();
   ProgramState.MaxY = GetMaxY();
-  SetWriteMode(0);          // drawn pixels replace the screen's
+  SetWriteMode(CopyPut);
   FullViewPort();
   GetAspectRatio(ProgramState.XAspect, ProgramState.YAspect);
   SeedRandom();
 }
 
-void FullViewPort() { SetViewPort(0, 0, ProgramState.MaxX, ProgramState.MaxY, true); }
+void FullViewPort() { SetViewPort(0, 0, ProgramState.MaxX, ProgramState.MaxY, ClipOn); }

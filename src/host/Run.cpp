@@ -88,8 +88,10 @@ struct DisplayPick {
 
 DisplayPick PickDisplay(const Options& options) {
   DisplayPick pick;
-  const DisplayOptions displayOptions{options.scale,           options.fullscreen,     options.terminalGraphics,
-                                      options.terminalColors,  options.terminalSymbols, options.verbose};
+  const DisplayOptions displayOptions{options.scale,         options.fullscreen,       options.windowId,
+                                      options.root,          options.record,           options.captureAspect,
+                                      options.monitor,       options.terminalGraphics, options.terminalColors,
+                                      options.terminalSymbols, options.verbose};
   std::string reason;
   if (options.display == "auto") {
     for (const DisplayEntry& entry : DisplayTable()) {

@@ -84,6 +84,8 @@ TEST_F(GifRecorderTest, BurstsMergeIntoTheirLastPictureAndUnchangedScreensAddNot
   recorder.ShowScreen(moved, 700);  // the cursor goes: a change
   moved.CursorState().column = 30;
   recorder.ShowScreen(moved, 800);  // a hidden cursor moves: no change
+  moved.CursorState() = {31, 2, 7, 6, false};
+  recorder.ShowScreen(moved, 900);  // on, but a shape that covers no line shows nothing: no change
   const PlayedGif gif = Finish(1000);
   EXPECT_EQ(gif.width, 640);
   EXPECT_EQ(gif.height, 400);

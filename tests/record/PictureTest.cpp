@@ -5,6 +5,7 @@
 #include "RecordTestSupport.h"
 #include "platform/fonts/Fonts.h"
 #include "host/record/Picture.h"
+#include "platform/dos/TextScreen.h"
 
 namespace {
 
@@ -65,6 +66,32 @@ TEST(TextPicture, CellsShowTheirGlyphInTheirAttributeColours) {
   }
 }
 
+TEST(TextPicture, MonochromeCellsShowInTheMonochromeDisplaysLooks) {
+  dos::Video video(true);
+  video.CursorState().hidden = true;
+  struct Case {
+    const char* what;
+    uint8_t attr;
+    uint8_t foreground, background;
+    bool underline;
+  } cases[] = {
+      {"normal", 0x07, 7, 0, false},   {"bright", 0x0F, 15, 0, false},   {"underlined", 0x01, 7, 0, true},
+      {"bright underlined", 0x09, 15, 0, true}, {"reverse", 0x70, 0, 7, false}, {"invisible", 0x00, 0, 0, false},
+      {"a colour byte", 0x2B, 15, 0, false},    {"blink bit", 0x87, 7, 0, false},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) video.Cell(static_cast<int>(i) + 1, 3) = {'M', cases[i].attr};
+  const record::IndexedImage image = record::RenderScreen(video);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    // The underline is the cell's last row, as the monochrome cell's last scan line.
+    const int underlineRow = c.underline ? 15 : 99;
+    EXPECT_EQ(FirstDifference(CellPixels(image, static_cast<int>(i) + 1, 3),
+                              ExpectedCell('M', c.foreground, c.background, underlineRow, underlineRow), 8),
+              "")
+        << c.what;
+  }
+}
+
 TEST(TextPicture, CursorRowsFollowTheShapeScaledToTheCell) {
   struct Case {
     const char* what;
@@ -88,10 +115,15 @@ TEST(TextPicture, CursorRowsFollowTheShapeScaledToTheCell) {
   for (const Case& c : cases) {
     for (const auto& [column, row] : {std::pair{1, 1}, std::pair{37, 11}, std::pair{80, 25}}) {
       dos::Video video(c.mono);
-      video.Cell(column, row) = {'x', 0x2B};  // light cyan on green
+      // Light cyan on green in colour; bright on the monochrome display, which has no
+      // colours.
+      video.Cell(column, row) = {'x', static_cast<uint8_t>(c.mono ? 0x0F : 0x2B)};
       video.CursorState() = {column, row, c.firstLine, c.lastLine, c.hidden};
       const record::IndexedImage image = record::RenderScreen(video, c.blinkOn);
-      EXPECT_EQ(FirstDifference(CellPixels(image, column, row), ExpectedCell('x', 11, 2, c.top, c.bottom), 8), "")
+      const uint8_t foreground = c.mono ? 15 : 11;
+      const uint8_t background = c.mono ? 0 : 2;
+      EXPECT_EQ(FirstDifference(CellPixels(image, column, row),
+                                ExpectedCell('x', foreground, background, c.top, c.bottom), 8), "")
           << c.what << " at " << column << "," << row;
       // The neighbouring cell is untouched by the cursor.
       const int other = column == 80 ? 79 : column + 1;
@@ -100,11 +132,11 @@ TEST(TextPicture, CursorRowsFollowTheShapeScaledToTheCell) {
   }
 }
 
-TEST(TextPicture, RenderTextScreenFillsTheCallersBuffer) {
+TEST(TextPicture, DrawTextPictureFillsTheCallersBuffer) {
   dos::Video video;
   video.Cell(3, 2) = {'K', 0x0C};
   std::vector<uint8_t> buffer(640 * 400, 0xEE);
-  record::RenderTextScreen(video, buffer.data());
+  dos::DrawTextPicture(video, buffer.data());
   EXPECT_EQ(buffer, record::RenderScreen(video).pixels);
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Spawn.h"
+#include "Command.h"
 
 namespace robustness {
 

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "Spawn.h"
+#include "Command.h"
 
 namespace robustness {
 namespace {

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <thread>
 
-#include "Spawn.h"
+#include "Command.h"
 
 namespace robustness {
 namespace {

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "SoakScript.h"
-#include "Spawn.h"
+#include "Command.h"
 
 namespace robustness {
 namespace {

@@ -10,7 +10,7 @@
 #include <random>
 #include <thread>
 
-#include "Spawn.h"
+#include "Command.h"
 #include "Tmux.h"
 
 namespace robustness {

@@ -52,6 +52,31 @@ TEST(FinalScreen, ACursorAfterTextKeepsItsRowAndColouredRowsStay) {
   EXPECT_NE(screen.Cell(40, 2).bg, Rgb(0x0000AA)) << "cut to the terminal's 40 columns";
 }
 
+// The monochrome display has no background colours: blanks in 10 are black, so they
+// are left out, while reverse blanks and underlined blanks show and stay.
+TEST(FinalScreen, MonochromeBlanksStayOnlyWhereTheyShow) {
+  struct Case {
+    const char* what;
+    uint8_t attr;
+    int lastRow;  // the prompt's row, 0-based
+  } cases[] = {
+      {"background bits", 0x10, 1},
+      {"reverse", 0x70, 3},
+      {"underlined", 0x01, 3},
+  };
+  for (const Case& c : cases) {
+    dos::Video video(true);
+    Write(video, 1, 1, "Goodbye", 0x07);
+    for (int column = 1; column <= 80; ++column) video.Cell(column, 3) = {' ', c.attr};
+    video.CursorState().column = 1;
+    video.CursorState().row = 2;
+    const std::string text = host::terminal::FinalTextScreen(video, ColorDepth::TrueColor, 80);
+    VtScreen screen(80, 25);
+    screen.Feed(text);
+    EXPECT_EQ(screen.CursorRow(), c.lastRow) << c.what;
+  }
+}
+
 TEST(TermColor, PcColoursOnEachDepth) {
   const uint8_t nearest256[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
   const uint8_t ansi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};

@@ -127,13 +127,14 @@ struct CursorCase {
   dos::Cursor cursor;
   bool visible;
   int shape;  // libvterm's: 1 block, 2 underline
+  bool mono = false;
 };
 
 class TextCursor : public ::testing::TestWithParam<CursorCase> {};
 
 TEST_P(TextCursor, ShownWhereAndAsTheBiosHasIt) {
   const CursorCase& c = GetParam();
-  dos::Video video;
+  dos::Video video(c.mono);
   video.CursorState() = c.cursor;
   Renderer renderer(MakeSetup(ColorDepth::TrueColor));
   std::string out;
@@ -155,7 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CursorCase{"full", {1, 25, 0, 7, false}, true, 1},
                       CursorCase{"hidden_bit", {5, 5, 6, 7, true}, false, 0},
                       CursorCase{"start_past_end", {5, 5, 7, 6, false}, false, 0},
-                      CursorCase{"mono_normal", {80, 1, 12, 13, false}, true, 2}),
+                      CursorCase{"mono_normal", {80, 1, 12, 13, false}, true, 2, true},
+                      // The monochrome shape on a colour display lies past its 8-line cell.
+                      CursorCase{"mono_lines_on_colour", {80, 1, 12, 13, false}, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextFrames, CursorFollowsItsMoves) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/web/Frame.h"
+#include "platform/dos/TextScreen.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST_F(TextFrameTest, TextCellsAreDrawnEightBySixteenInTheTextColours) {
 TEST_F(TextFrameTest, TheCursorBlinksWhereItIsVisible) {
   video.Cell(7, 3) = {' ', 0x0C};  // light red foreground under the cursor
   video.CursorState() = {7, 3, 6, 7, false};
-  EXPECT_TRUE(web::CursorBlinks(video));
+  EXPECT_TRUE(dos::CursorBlinks(video));
   RgbaFrame on, off;
   web::DrawScreen(video, true, on);
   web::DrawScreen(video, false, off);
@@ -120,7 +121,7 @@ TEST_F(TextFrameTest, TheCursorBlinksWhereItIsVisible) {
   EXPECT_TRUE(FrameIs(Window(off, 48, 32, 8, 17), std::vector<std::string>(17, std::string(8, '.')), {{'.', Rgb{}}}));
 
   video.CursorState().hidden = true;
-  EXPECT_FALSE(web::CursorBlinks(video));
+  EXPECT_FALSE(dos::CursorBlinks(video));
   RgbaFrame hidden;
   web::DrawScreen(video, true, hidden);
   EXPECT_EQ(hidden.rgba, off.rgba);
@@ -129,7 +130,7 @@ TEST_F(TextFrameTest, TheCursorBlinksWhereItIsVisible) {
 TEST(FrameTest, GraphicsModesHaveNoCursorToBlink) {
   dos::Video video;
   video.SetGraphicsMode({9, 2, 3, 1, 16, 0x12, std::vector<Rgb>(16)});
-  EXPECT_FALSE(web::CursorBlinks(video));
+  EXPECT_FALSE(dos::CursorBlinks(video));
 }
 
 }  // namespace

@@ -15,11 +15,15 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
 import { inflateSync } from 'node:zlib';
 
 import { startServer } from '../../web/serve.mjs';
+
+// The page's own files, apart from the PC (kaleidrome.js and kaleidrome.wasm).
+const PageFiles = ['index.html', 'page.css', 'monitor.js', 'input.js', 'page.js'];
 
 const FigureMs = 125;
 const PolygonMs = 2000;
@@ -183,8 +187,11 @@ function assertSame(actual, expected, what, skip = null) {
 // Runs in the page before its own scripts: notes every picture (with its pixels while
 // `keep` is set), every end of a run and the time of every key press.
 function watchPage() {
-  const watch = { frames: [], ended: [], keys: [], keep: false };
+  const watch = { frames: [], ended: [], keys: [], queued: [], keep: false, loading: null };
   window.kaleidromeTest = watch;
+  document.addEventListener('DOMContentLoaded', () => {
+    watch.loading = { state: document.body.dataset.state, status: document.getElementById('status').textContent };
+  });
   document.addEventListener('kaleidrome-frame', (event) => {
     const frame = { ...event.detail };
     if (watch.keep) {
@@ -193,6 +200,7 @@ function watchPage() {
     }
     watch.frames.push(frame);
   });
+  document.addEventListener('kaleidrome-key', (event) => watch.queued.push({ ...event.detail, time: performance.now() }));
   document.addEventListener('kaleidrome-ended', (event) => {
     watch.ended.push({ ...event.detail, time: performance.now() });
   });
@@ -204,8 +212,13 @@ let server = null;
 let siteUrl = '';
 const requests = [];
 
-async function openPage(query) {
-  const page = await browser.newPage();
+// The desktop and the phone (touch, mobile) profiles: one browser, two contexts.
+let desktop = null;
+let phone = null;
+
+async function openPage(query, context = desktop, setUp = null) {
+  const page = await context.newPage();
+  if (setUp) await page.addInitScript(setUp);
   page.on('request', (request) => requests.push(request.url()));
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
@@ -277,6 +290,21 @@ const lastKeyTime = (page) => page.evaluate(() => window.kaleidromeTest.keys.at(
 const pageState = (page) => page.evaluate(() => document.body.dataset.state);
 const statusText = (page) => page.evaluate(() => document.getElementById('status').textContent);
 
+// The canvas as shown: its size in device pixels, the scale of its pixels, its shape.
+const screenShape = (page) =>
+  page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const box = canvas.getBoundingClientRect();
+    const ratio = window.devicePixelRatio;
+    return {
+      width: Math.round(box.width * ratio),
+      height: Math.round(box.height * ratio),
+      scale: (box.width * ratio) / canvas.width,
+      ratio: box.width / box.height,
+      rendering: getComputedStyle(canvas).imageRendering,
+    };
+  });
+
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
@@ -310,7 +338,7 @@ before(async () => {
   const site = required('KALEIDROME_WEB_SITE');
   command = required('KALEIDROME_COMMAND');
   drivers = required('KALEIDROME_DRIVERS');
-  for (const file of ['index.html', 'page.js', 'page.css', 'kaleidrome.js', 'kaleidrome.wasm']) {
+  for (const file of [...PageFiles, 'kaleidrome.js', 'kaleidrome.wasm']) {
     assert.ok(existsSync(join(site, file)), `the built page lacks ${file} (${site}); web/build.sh makes it`);
   }
   assert.ok(existsSync(command), `kaleidrome is missing: ${command}`);
@@ -323,11 +351,9 @@ before(async () => {
   assert.ok(existsSync(chromiumPath), `Chromium is missing: ${chromiumPath} (Debian: apt-get install chromium)`);
   const { chromium } = loadPlaywright();
   ({ server, url: siteUrl } = await startServer(site, 0));
-  browser = await chromium.launchPersistentContext(join(scratch, 'profile'), {
-    executablePath: chromiumPath,
-    headless: true,
-    viewport: { width: 1000, height: 800 },
-  });
+  browser = await chromium.launch({ executablePath: chromiumPath, headless: true });
+  desktop = await browser.newContext({ viewport: { width: 1000, height: 800 } });
+  phone = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
 });
 
 after(async () => {
@@ -342,14 +368,15 @@ test('a run from the help screen through both displays to the exit screen and a 
 
   await t.test('the help screen shows the PC text screen, pixel for pixel', async () => {
     await waitForFrames(page, 0, 1, 'the help screen');
+    assert.deepEqual(await page.evaluate(() => window.kaleidromeTest.loading), { state: 'loading', status: 'Loading the PC…' });
     assertSame(await canvasPicture(page), help, 'help screen');
-    const shape = await page.evaluate(() => {
-      const canvas = document.getElementById('screen');
-      const box = canvas.getBoundingClientRect();
-      return { ratio: box.width / box.height, rendering: getComputedStyle(canvas).imageRendering };
-    });
-    assert.ok(Math.abs(shape.ratio - 4 / 3) < 0.01, `the screen is shown 4:3, not ${shape.ratio}`);
+    // The text screen at a whole-number scale of its 640x400: every stroke as thick.
+    const shape = await screenShape(page);
     assert.equal(shape.rendering, 'pixelated');
+    assert.ok(shape.width === 640 * shape.scale && shape.height === 400 * shape.scale && shape.scale >= 1,
+      `the text screen is shown ${shape.width}x${shape.height} device pixels`);
+    assert.equal(await statusText(page), 'Keys go to the PC: any key starts, Esc ends the demo, P shows polygons, ' +
+      'H the help screen. The browser keeps its own keys (reload, zoom, find, F11).');
   });
 
   let randomFrom = 0;
@@ -361,6 +388,9 @@ test('a run from the help screen through both displays to the exit screen and a 
     await page.waitForTimeout(2600);
     figureFrames = await framesFrom(page, randomFrom);
     assert.ok(figureFrames.every((frame) => frame.width === 640 && frame.height === 480), 'VGA graphics, 640x480');
+    const shape = await screenShape(page);
+    assert.ok(Math.abs(shape.ratio - 4 / 3) < 0.01, `graphics are shown 4:3, not ${shape.ratio}`);
+    assert.equal(shape.rendering, 'pixelated');
     assert.ok(figureFrames.length >= 15, `${figureFrames.length} figures in 2.6 s`);
     const gaps = intervals(figureFrames);
     const mean = gaps.reduce((sum, gap) => sum + gap, 0) / gaps.length;
@@ -505,9 +535,337 @@ test('page options come from the query string, as on the command line', async (t
   }
 });
 
+// The number of figures that the random display painted between its first picture and
+// a later one, from the PC's clock of each.
+const figuresBetween = (first, later) => Math.round((later.clockMs - first.clockMs) / FigureMs);
+
+test('a phone: a tap starts the demo, the keys under the screen give the polygons, the help screen and the summary', async (t) => {
+  const page = await openPage('?adapter=vga&seed=4', phone);
+  await waitForFrames(page, 0, 1, 'the help screen');
+  await keep(page, true);
+
+  await t.test('the status says to tap, and the keys stand under the picture', async () => {
+    assert.match(await statusText(page), /^Tap to start\./);
+    const layout = await page.evaluate(() => {
+      const screen = document.getElementById('screen').getBoundingClientRect();
+      const keys = [...document.querySelectorAll('#keys button')].map((button) => {
+        const box = button.getBoundingClientRect();
+        return { label: button.textContent, top: box.top, bottom: box.bottom, width: box.width };
+      });
+      return { screenBottom: screen.bottom, screenWidth: screen.width, keys, height: window.innerHeight };
+    });
+    assert.deepEqual(layout.keys.map((key) => key.label), ['Esc', 'P', 'H', 'Clear']);
+    for (const key of layout.keys) {
+      assert.ok(key.top >= layout.screenBottom, `${key.label} at ${key.top}, over the picture that ends at ${layout.screenBottom}`);
+      assert.ok(key.bottom <= layout.height && key.width > 0, `${key.label} is on the page`);
+    }
+    assert.ok(layout.screenWidth >= 380, `the picture is ${layout.screenWidth} px wide on a 390 px phone`);
+  });
+
+  // Taps the screen or a key under it; gives the first picture after the key reached
+  // the PC's queue (a key waits for the end of the PC's pause: no picture comes between).
+  async function tap(selector, what) {
+    const queued = await page.evaluate(() => window.kaleidromeTest.queued.length);
+    await page.tap(selector);
+    const keyTime = await page
+      .waitForFunction((n) => window.kaleidromeTest.queued.length > n && window.kaleidromeTest.queued[n].time, queued, {
+        timeout: 2000,
+      })
+      .then((handle) => handle.jsonValue())
+      .catch(() => assert.fail(`a tap on ${selector} typed no key`));
+    await page
+      .waitForFunction((time) => window.kaleidromeTest.frames.some((frame) => frame.time > time), keyTime, { timeout: 5000 })
+      .catch(() => assert.fail(`no picture of ${what} after a tap on ${selector}`));
+    const index = await page.evaluate((time) => window.kaleidromeTest.frames.findIndex((frame) => frame.time > time), keyTime);
+    const [frame] = await framesFrom(page, index);
+    return { ...frame, picture: await framePicture(page, index) };
+  }
+
+  await t.test('a tap starts the random display; P, H, Clear and Esc under the screen act as those keys', async () => {
+    const base = ['--adapter=vga', '--seed=4'];
+    const random = await tap('#screen', 'the random display');
+    assert.ok(!random.text && random.width === 640, 'the tap left the help screen for VGA graphics');
+    assert.equal(await pageState(page), 'running');
+    await page.waitForTimeout(900);
+
+    const polygon = await tap('#keys [data-key="p"]', 'the polygon display');
+    const figures = figuresBetween(random, polygon);
+    assert.ok(figures >= 5, `${figures} figures before P`);
+    const keysP = `Space +${figures * FigureMs - 60} p`;
+    const pAt = figures * FigureMs - 60;
+    assertSame(polygon.picture, reference([...base, `--keys=${keysP}`, `--stop-after=${pAt + 1000}`]),
+      `the polygon after ${figures} figures`);
+    await page.waitForTimeout(300);
+
+    const help = await tap('#keys [data-key="h"]', 'the help screen');
+    assert.ok(help.text, 'H shows the text screen');
+    const windows = Math.floor((help.clockMs - polygon.clockMs) / PolygonMs);
+    const hAt = figures * FigureMs + windows * PolygonMs + 1000;
+    const keysH = `${keysP} +${hAt - pAt} h`;
+    const helpScreen = reference([...base, `--keys=${keysH}`, `--stop-after=${hAt + 300}`]);
+    assertSame(help.picture, helpScreen, 'the help screen from the polygon display', cursorCell(helpScreen));
+    await page.waitForTimeout(300);
+
+    const again = await tap('#keys [data-key=" "]', 'the polygon display again');
+    const keysC = `${keysH} +500 Space`;
+    assertSame(again.picture, reference([...base, `--keys=${keysC}`, `--stop-after=${hAt + 1500}`]),
+      'the next polygon after the help screen');
+    await page.waitForTimeout(300);
+
+    await tap('#keys [data-key="Escape"]', 'the exit summary');
+    const ended = await waitForEnd(page, 1);
+    assert.deepEqual({ status: ended.status, reason: ended.reason }, { status: 0, reason: 'exit' });
+    const summary = reference([...base, `--keys=${keysC} +300 Esc`]);
+    assertSame(await canvasPicture(page), summary, 'the exit summary', cursorCell(summary));
+    assert.match(await statusText(page), /exit status 0\. Tap the screen or Restart to run it again\.$/);
+
+    // A tap on the ended run's screen runs the demo again.
+    const from = await frameCount(page);
+    await page.tap('#screen');
+    await waitForFrames(page, from, 1, 'the help screen after the tap');
+    assertSame(await canvasPicture(page), reference(base), 'the help screen of the new run');
+    assert.deepEqual(page.errors, []);
+  });
+  await page.close();
+});
+
+// Each press: true when the browser keeps it, false when it is the PC's.
+const BrowserKeys = {
+  'a PC': [
+    ['F5', true], ['Control+r', true], ['Control+Shift+R', true], ['Shift+F5', true],  // reload
+    ['Control+=', true], ['Control+Shift+=', true], ['Control+-', true], ['Control+0', true],  // zoom
+    ['Control+f', true],  // find
+    ['Control+t', true], ['Control+n', true], ['Control+Shift+N', true], ['Control+Shift+T', true],  // new tab, window
+    ['Control+w', true], ['Control+Shift+W', true], ['Control+F4', true],  // close
+    ['Control+l', true], ['Alt+d', true], ['F6', true],  // the address bar
+    ['F12', true], ['Control+Shift+I', true], ['Control+Shift+J', true], ['Control+Shift+C', true],  // developer tools
+    ['F11', true],
+    ['Meta+r', true],  // the system's
+    // The PC's: its letters, Ctrl and Alt keys and function keys.
+    ['x', false], ['Control+q', false], ['Control+c', false], ['Alt+x', false], ['Control+Alt+d', false],
+    ['F1', false], ['F4', false], ['Shift+Tab', false], ['Escape', false], ['ArrowUp', false],
+  ],
+  // On Apple's systems the browser's keys take Cmd, and Ctrl keys are the PC's.
+  'an iPhone': [
+    ['Meta+r', true], ['Meta+=', true], ['Meta+f', true], ['Meta+t', true], ['Meta+w', true], ['Meta+l', true],
+    ['Meta+Alt+i', true], ['F5', true], ['F11', true], ['F12', true],
+    ['Control+r', false], ['Control+w', false], ['Control+l', false], ['Alt+d', false], ['x', false],
+  ],
+};
+
+// An iPhone's Safari, as far as the page can tell: its platform, and no Fullscreen API.
+function pretendIphone() {
+  Object.defineProperty(Navigator.prototype, 'platform', { get: () => 'iPhone' });
+  Object.defineProperty(Navigator.prototype, 'userAgentData', { get: () => undefined });
+  for (const name of ['fullscreenEnabled', 'webkitFullscreenEnabled']) {
+    Object.defineProperty(Document.prototype, name, { get: () => false });
+  }
+  delete Element.prototype.requestFullscreen;
+  delete Element.prototype.webkitRequestFullscreen;
+}
+
+test('the browser\'s own keys stay the browser\'s; every other key is the PC\'s', async (t) => {
+  for (const [platform, presses] of Object.entries(BrowserKeys)) {
+    await t.test(`on ${platform}`, async () => {
+      const iphone = platform === 'an iPhone';
+      const page = await openPage('?adapter=vga&seed=6', desktop, iphone ? pretendIphone : null);
+      await waitForFrames(page, 0, 1, 'the help screen');
+      assert.equal(await page.isVisible('#fullscreen'), !iphone, 'the full screen button is there where the API is');
+      // A listener of the page's own, registered after the page's: what it sees of each press.
+      await page.evaluate(() => {
+        window.seen = [];
+        window.addEventListener('keydown', (event) => window.seen.push({ key: event.key, prevented: event.defaultPrevented }));
+      });
+      // Playwright presses the modifiers first; they are keys of no PC code and are not counted.
+      const count = () =>
+        page.evaluate(() => {
+          const modifier = (entry) => ['Control', 'Shift', 'Alt', 'Meta'].includes(entry.key);
+          return {
+            queued: window.kaleidromeTest.queued.filter((entry) => !modifier(entry)).length,
+            seen: window.seen.filter((entry) => !modifier(entry)),
+          };
+        });
+      const wrong = [];
+      for (const [press, browsers] of presses) {
+        const before = await count();
+        await page.keyboard.press(press);
+        const after = await count();
+        const seen = after.seen.slice(before.seen.length);
+        const queued = after.queued - before.queued;
+        if (seen.length !== 1) {
+          wrong.push(`${press}: the later listener saw ${seen.length} presses`);
+        } else if (browsers && (seen[0].prevented || queued !== 0)) {
+          wrong.push(`${press}: cancelled ${seen[0].prevented}, ${queued} keys to the PC`);
+        } else if (!browsers && (!seen[0].prevented || queued !== 1)) {
+          wrong.push(`${press}: the PC's, yet cancelled ${seen[0].prevented}, ${queued} keys to it`);
+        }
+      }
+      assert.deepEqual(wrong, []);
+      assert.equal(new URL(page.url()).search, '?adapter=vga&seed=6', 'the page is still the one opened');
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+});
+
+test('full screen holds the picture and its keys, 4:3 and sharp; Esc there is the browser\'s when it takes it', async () => {
+  const page = await openPage('?adapter=vga&seed=7');
+  await waitForFrames(page, 0, 1, 'the help screen');
+  assert.equal(await page.isVisible('#fullscreen'), true, 'Chromium has the Fullscreen API: the button is shown');
+  await page.keyboard.press('Enter');
+  await waitForFrames(page, 1, 2, 'figures');
+  const enter = async () => {
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 3000 })
+      .catch(() => assert.fail('the button did not go full screen'));
+  };
+  await enter();
+  const shown = await page.evaluate(() => {
+    const element = document.fullscreenElement;
+    const canvas = document.getElementById('screen');
+    const box = canvas.getBoundingClientRect();
+    const keys = document.getElementById('keys').getBoundingClientRect();
+    return {
+      id: element.id,
+      holdsScreen: element.contains(canvas),
+      holdsKeys: element.contains(document.getElementById('keys')),
+      ratio: box.width / box.height,
+      fills: Math.max(box.width / window.innerWidth, box.height / window.innerHeight),
+      keysBelow: keys.top >= box.bottom,
+      rendering: getComputedStyle(canvas).imageRendering,
+    };
+  });
+  assert.deepEqual({ id: shown.id, holdsScreen: shown.holdsScreen, holdsKeys: shown.holdsKeys, keysBelow: shown.keysBelow },
+    { id: 'monitor', holdsScreen: true, holdsKeys: true, keysBelow: true });
+  assert.ok(Math.abs(shown.ratio - 4 / 3) < 0.01, `full screen shows ${shown.ratio}, not 4:3`);
+  assert.ok(shown.fills > 0.8, `the picture fills ${shown.fills} of the screen`);
+  assert.equal(shown.rendering, 'pixelated');
+
+  // The browser takes Esc to leave full screen: the press does not reach the PC.
+  const queued = await page.evaluate(() => window.kaleidromeTest.queued.length);
+  await page.keyboard.press('Escape');
+  await page.evaluate(() => document.exitFullscreen());
+  await page.waitForTimeout(500);
+  assert.equal(await page.evaluate(() => window.kaleidromeTest.queued.length), queued, 'the Esc that left full screen reached the PC');
+  assert.equal(await pageState(page), 'running');
+
+  // Here the browser does not take it (DevTools' key presses stay in the page): the PC gets it.
+  await enter();
+  await page.keyboard.press('Escape');
+  const ended = await waitForEnd(page, 1);
+  assert.equal(ended.status, 0);
+  assert.equal(await page.evaluate(() => document.fullscreenElement !== null), true, 'still full screen');
+  await page.close();
+});
+
+// The page hidden and shown again as the browser does it for a background tab. Chromium's
+// DevTools protocol cannot hide a headless page (neither the lifecycle state "frozen" nor
+// a minimised window changes document.visibilityState there), so the page's view of its
+// visibility is set here, with the event the browser sends. Timers set by the page are
+// counted, to see that nothing runs while it is hidden.
+function hideable() {
+  let hidden = false;
+  window.kaleidromeTimers = 0;
+  const setTimer = window.setTimeout;
+  window.setTimeout = (...args) => {
+    ++window.kaleidromeTimers;
+    return setTimer(...args);
+  };
+  Object.defineProperty(Document.prototype, 'hidden', { get: () => hidden });
+  Object.defineProperty(Document.prototype, 'visibilityState', { get: () => (hidden ? 'hidden' : 'visible') });
+  window.kaleidromeSetHidden = (value) => {
+    hidden = value;
+    document.dispatchEvent(new Event('visibilitychange'));
+  };
+}
+
+test('a hidden page stops the PC; the polygon display leaves the core idle', async (t) => {
+  const page = await openPage('?adapter=vga&seed=8', desktop, hideable);
+  await waitForFrames(page, 0, 1, 'the help screen');
+  // Hidden while the help screen waits for a key: the wait does not count the hidden time.
+  await page.evaluate(() => window.kaleidromeSetHidden(true));
+  await page.waitForTimeout(2000);
+  await page.evaluate(() => window.kaleidromeSetHidden(false));
+  await page.keyboard.press('Enter');
+  const [first] = await waitForFrames(page, 1, 4, 'figures');
+  assert.ok(first.clockMs < 1000, `the key was read at ${first.clockMs} PC-ms, after 2 s hidden and less shown`);
+
+  await t.test('hidden for 5 s, the PC\'s clock stands still and the figures go on from there', async () => {
+    const before = (await framesFrom(page, 0)).at(-1);
+    const timers = await page.evaluate(() => {
+      window.kaleidromeSetHidden(true);
+      return window.kaleidromeTimers;
+    });
+    const hiddenFrom = await frameCount(page);
+    await page.waitForTimeout(5000);
+    const whileHidden = await frameCount(page) - hiddenFrom;
+    assert.equal(await page.evaluate(() => window.kaleidromeTimers), timers, 'timers set while hidden');
+    await keep(page, true);
+    await page.evaluate(() => window.kaleidromeSetHidden(false));
+    const from = await frameCount(page);
+    const [next] = await waitForFrames(page, from, 1, 'a figure after the page was shown');
+    await keep(page, false);
+    assert.ok(whileHidden <= 1, `${whileHidden} pictures while hidden`);
+    const last = (await framesFrom(page, 0))[from - 1];
+    assert.ok(next.clockMs - last.clockMs < 200, `the PC's clock moved ${next.clockMs - last.clockMs} ms over 5 s hidden`);
+    assert.ok(next.clockMs - before.clockMs < 400, `the PC's clock moved ${next.clockMs - before.clockMs} ms`);
+    const figure = figuresBetween(first, next) + 1;
+    const expected = reference(['--adapter=vga', '--seed=8', '--keys=Enter', `--stop-after=${(figure - 1) * FigureMs + 60}`]);
+    assertSame(await framePicture(page, from), expected, `figure ${figure}, the one after the page was shown`);
+  });
+
+  // Not a speed target (those are measured, not tested): a page that wakes every
+  // millisecond keeps a whole core busy, so a quarter of one is far from both the page as
+  // it is (about 3% here) and from that fault, on a loaded machine too. The PC's own
+  // times are exact; the wall clock only has to keep up.
+  await t.test('10 s of the polygon display: no busy core, a polygon every 2 s', async () => {
+    await page.keyboard.press('p');
+    const pressed = await lastKeyTime(page);
+    // From the second polygon on: the browser compiles the hot code of a display anew in
+    // its first second or two (a one-off, on another thread), which is not the display's.
+    await page.waitForFunction((time) => window.kaleidromeTest.frames.filter((frame) => frame.time > time).length >= 2,
+      pressed, { timeout: PolygonMs + 3000 });
+    const session = await desktop.newCDPSession(page);
+    await session.send('Performance.enable');
+    const cpu = async () => (await session.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ProcessTime').value;
+    const from = await frameCount(page);
+    const startCpu = await cpu();
+    const startWall = Date.now();
+    await page.waitForTimeout(10000);
+    const used = (await cpu()) - startCpu;
+    const wall = (Date.now() - startWall) / 1000;
+    const share = used / wall;
+    console.log(`renderer CPU over ${wall.toFixed(1)} s of the polygon display: ${(share * 100).toFixed(2)}% of a core`);
+    assert.ok(share <= 0.25, `the renderer used ${(share * 100).toFixed(1)}% of a core`);
+    const polygons = await framesFrom(page, from);
+    assert.ok(polygons.length >= 4, `${polygons.length} polygons in 10 s`);
+    for (const gap of intervals(polygons)) assert.ok(Math.abs(gap - PolygonMs) <= 500, `${gap} ms between polygons`);
+    for (const gap of intervals(polygons.map((frame) => ({ time: frame.clockMs })))) {
+      assert.equal(gap, PolygonMs, 'PC-ms between polygons');
+    }
+    await session.detach();
+  });
+  await page.close();
+});
+
+test('opened from disk, the page says it needs a web server and asks for nothing more', async () => {
+  const page = await desktop.newPage();
+  const asked = [];
+  page.on('request', (request) => asked.push(request.url()));
+  await page.goto(pathToFileURL(join(process.env.KALEIDROME_WEB_SITE, 'index.html')).href);
+  await page.waitForTimeout(500);
+  assert.equal(await pageState(page), 'needs-server');
+  assert.match(await statusText(page), /needs a web server.*\(file:\/\/\).*kaleidrome\.wasm.*Run web\/serve\.sh/);
+  const names = asked.map((address) => basename(new URL(address).pathname)).sort();
+  assert.deepEqual(names, [...PageFiles].sort());
+  assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('button')].filter((b) => b.offsetParent).length), 0,
+    'no keys or buttons for a PC that is not there');
+  await page.close();
+});
+
 test('the page asks for nothing but its own files', () => {
   assert.ok(requests.length > 0, 'requests were seen');
-  const own = new Set(['/', '/index.html', '/page.css', '/page.js', '/kaleidrome.js', '/kaleidrome.wasm']);
+  const own = new Set(['/', ...PageFiles.map((file) => '/' + file), '/kaleidrome.js', '/kaleidrome.wasm']);
   for (const address of requests) {
     const url = new URL(address);
     assert.equal(url.origin, new URL(siteUrl).origin, `request to ${address}`);

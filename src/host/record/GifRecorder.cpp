@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/dos/TextScreen.h"
+
 namespace record {
 
 namespace {
 
-constexpr int TextPictureWidth = dos::TextColumns * TextCellWidth;
-constexpr int TextPictureHeight = dos::TextRows * TextCellHeight;
+using dos::TextPictureHeight;
+using dos::TextPictureWidth;
 
 uint8_t BlackIndex(std::vector<dos::Rgb>& palette) {
   const dos::Rgb black{};
@@ -64,8 +66,10 @@ IndexedImage CentreOnBlack(const IndexedImage& picture, int width, int height) {
 bool SameScreen(const dos::Video& a, const dos::Video& b) {
   if (a.Graphics() != b.Graphics()) return false;
   if (!a.Graphics()) {
-    // A hidden cursor shows nothing wherever it stands and whatever its shape.
-    const bool sameCursor = (a.CursorState().hidden && b.CursorState().hidden) || a.CursorState() == b.CursorState();
+    // A cursor that does not show shows nothing wherever it stands and whatever its shape.
+    const dos::CursorLook cursorA = dos::CursorLookOf(a);
+    const dos::CursorLook cursorB = dos::CursorLookOf(b);
+    const bool sameCursor = (!cursorA.visible && !cursorB.visible) || cursorA == cursorB;
     return a.MonoText() == b.MonoText() && a.Cells() == b.Cells() && sameCursor;
   }
   if (a.Width() != b.Width() || a.Height() != b.Height() || a.Palette() != b.Palette()) return false;

@@ -1,7 +1,7 @@
 // Pictures of the PC's screen for screenshots and recordings: the screen as an indexed
 // image with its palette. Graphics modes give the framebuffer one pixel per pixel; text
-// mode gives 80x25 cells of 8x16 pixels (640x400) in the 16 text colours, drawn with the
-// PC's 8x16 font, with the cursor where it is visible.
+// mode gives the PC's own picture of its text screen (platform/dos/TextScreen.h): 80x25
+// cells of 8x16 pixels (640x400) in the 16 text colours, with the cursor where it shows.
 #pragma once
 
 #include <cstdint>
@@ -19,13 +19,7 @@ struct IndexedImage {
   std::vector<dos::Rgb> palette;   // at most 256 entries
 };
 
-inline constexpr int TextCellWidth = 8;
-inline constexpr int TextCellHeight = 16;
-
-// The text screen drawn into `out` (640x400 bytes, indices into the 16 text colours).
-// `cursorOn` is the cursor's blink phase; a hidden cursor is never drawn.
-void RenderTextScreen(const dos::Video& video, uint8_t* out, bool cursorOn = true);
-// The screen as the screenshot shows it.
+// The screen as the screenshot shows it. `cursorOn` is the text cursor's blink phase.
 IndexedImage RenderScreen(const dos::Video& video, bool cursorOn = true);
 
 // Writes an indexed PNG. False, with a one-line reason, when the file cannot be written;

@@ -7,13 +7,16 @@
 
 #include "host/terminal/ScreenWriter.h"
 #include "host/terminal/TextView.h"
+#include "platform/dos/TextScreen.h"
 
 namespace host::terminal {
 
 namespace {
 
-bool Plain(dos::TextCell cell) {
-  return (cell.ch == ' ' || cell.ch == 0 || cell.ch == 0xFF) && (cell.attr & 0x70) == 0;
+// A blank that shows nothing but black: no background colour, no underline.
+bool Plain(dos::TextCell cell, bool mono) {
+  const dos::CellLook look = dos::LookOfAttribute(cell.attr, mono);
+  return (cell.ch == ' ' || cell.ch == 0 || cell.ch == 0xFF) && look.background == 0 && !look.underline;
 }
 
 }  // namespace
@@ -22,7 +25,7 @@ std::string FinalTextScreen(const dos::Video& video, ColorDepth depth, int colum
   int lastRow = 0;
   for (int row = 1; row <= dos::TextRows; ++row) {
     for (int column = 1; column <= dos::TextColumns; ++column) {
-      if (!Plain(video.Cell(column, row))) lastRow = row;
+      if (!Plain(video.Cell(column, row), video.MonoText())) lastRow = row;
     }
   }
   const dos::Cursor& cursor = video.CursorState();
@@ -35,7 +38,7 @@ std::string FinalTextScreen(const dos::Video& video, ColorDepth depth, int colum
   for (int row = 1; row <= lastRow; ++row) {
     int end = 0;
     for (int column = 1; column <= width; ++column) {
-      if (!Plain(video.Cell(column, row))) end = column;
+      if (!Plain(video.Cell(column, row), video.MonoText())) end = column;
     }
     std::optional<TermCell> pens;
     for (int column = 1; column <= end; ++column) {

@@ -1,52 +1,23 @@
-// The text screen's cells and cursor in terminal terms.
-//
-// Attribute byte: bit 7 blink, bits 4-6 background, bits 0-3 foreground (colour).
-// On the monochrome display the same byte means: 07 normal, 0F bright, 01 underlined,
-// 70 reverse, 00 invisible; the intensity bit 3 brightens any of them.
+// The text screen's cells and cursor in terminal terms. How an attribute byte and the
+// cursor look is the PC's rule (platform/dos/TextScreen.h); this file says it in pens,
+// SGR attributes and the terminal's cursor shapes.
 #include "host/terminal/TextView.h"
 
 #include <algorithm>
 #include <string>
 
 #include "platform/dos/Cp437.h"
+#include "platform/dos/TextScreen.h"
 
 namespace host::terminal {
 
-namespace {
-
-TermCell MonoCell(uint8_t attr, ColorDepth depth) {
-  const int fore = attr & 0x07;
-  const int back = attr >> 4 & 0x07;
-  const bool bright = (attr & 0x08) != 0;
-  TermCell cell;
-  cell.blink = (attr & 0x80) != 0;
-  const Pen black = PenForPcColor(0, depth);
-  const Pen lit = PenForPcColor(bright ? 15 : 7, depth);
-  if (back == 7 && fore == 0) {  // reverse video
-    cell.fg = black;
-    cell.bg = PenForPcColor(7, depth);
-  } else if (back == 0 && fore == 0) {  // invisible
-    cell.fg = black;
-    cell.bg = black;
-  } else {
-    cell.fg = lit;
-    cell.bg = black;
-    cell.underline = fore == 1;
-  }
-  return cell;
-}
-
-}  // namespace
-
 TermCell TextCellToTerm(dos::TextCell textCell, bool mono, ColorDepth depth) {
+  const dos::CellLook look = dos::LookOfAttribute(textCell.attr, mono);
   TermCell cell;
-  if (mono) {
-    cell = MonoCell(textCell.attr, depth);
-  } else {
-    cell.fg = PenForPcColor(textCell.attr & 0x0F, depth);
-    cell.bg = PenForPcColor(textCell.attr >> 4 & 0x07, depth);
-    cell.blink = (textCell.attr & 0x80) != 0;
-  }
+  cell.fg = PenForPcColor(look.foreground, depth);
+  cell.bg = PenForPcColor(look.background, depth);
+  cell.underline = look.underline;
+  cell.blink = look.blink;
   cell.ch = dos::Cp437ToUnicode(textCell.ch);
   return cell;
 }
@@ -93,18 +64,16 @@ void DrawTextScreen(const dos::Video& video, ColorDepth depth, CellGrid& grid) {
           TextCellToTerm(video.Cell(column, window.firstRow + i + 1), video.MonoText(), depth);
     }
   }
-  // The BIOS cursor: scan lines first to last of a character cell (8 lines in the
-  // colour modes' CGA-compatible terms, 14 on the monochrome display). A start line
-  // past the end line shows no cursor on EGA and VGA.
-  const dos::Cursor& cursor = video.CursorState();
-  const int cellLines = video.MonoText() ? 14 : 8;
+  // The terminal has two cursor shapes: a cursor over more than half the cell's scan
+  // lines is a block, a lower one an underline.
+  const dos::CursorLook cursor = dos::CursorLookOf(video);
   TermCursor& shown = grid.cursor;
   const int row = cursor.row - 1 - window.firstRow;
-  shown.visible = !cursor.hidden && cursor.firstLine <= cursor.lastLine && row >= 0 && row < window.rows;
+  shown.visible = cursor.visible && row >= 0 && row < window.rows;
   shown.column = window.left + cursor.column - 1;
   shown.row = window.top + std::clamp(row, 0, window.rows - 1);
   const int lines = cursor.lastLine - cursor.firstLine + 1;
-  shown.shape = 2 * lines > cellLines ? CursorShape::Block : CursorShape::Underline;
+  shown.shape = 2 * lines > cursor.cellLines ? CursorShape::Block : CursorShape::Underline;
 }
 
 void DrawTooSmallNotice(const std::string& what, int needColumns, int needRows, CellGrid& grid) {

@@ -22,10 +22,4 @@ void DrawScreen(const dos::Video& video, bool cursorOn, RgbaFrame& frame) {
   }
 }
 
-bool CursorBlinks(const dos::Video& video) {
-  if (video.Graphics()) return false;
-  const dos::Cursor& cursor = video.CursorState();
-  return !cursor.hidden && cursor.firstLine <= cursor.lastLine;
-}
-
 }  // namespace web

@@ -10,9 +10,6 @@
 
 namespace web {
 
-// The text cursor's blink: on for 8 frames of the 70 Hz text mode, off for 8.
-inline constexpr int CursorBlinkHalfPeriodMs = 114;
-
 struct RgbaFrame {
   int width = 0;
   int height = 0;
@@ -23,8 +20,5 @@ struct RgbaFrame {
 // blink phase; a hidden cursor is never drawn. Palette indices past the palette's end
 // show black.
 void DrawScreen(const dos::Video& video, bool cursorOn, RgbaFrame& frame);
-
-// The picture changes with the blink phase: text mode with the cursor visible.
-bool CursorBlinks(const dos::Video& video);
 
 }  // namespace web

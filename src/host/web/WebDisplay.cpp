@@ -5,6 +5,8 @@
 //   Present -> (marked) -> WaitInput: DrawScreen -> page.present (putImageData)
 //   page keydown -> page queue -> PollInput/WaitInput: PcKeyForDom -> keyboard
 //   WaitInput(deadline) -> page.waitInput(ms): a timer, or a key, whichever is first
+//   Now() -> the page's time, which stands still while the page is hidden, so the PC's
+//            clock does too and goes on from there when the page is shown again
 //
 // The screen is drawn when the PC gives the browser its turn, not at every change: the
 // browser could not show the changes in between anyway. The page object (Module.page,
@@ -19,12 +21,38 @@
 
 #include "host/web/DomKeys.h"
 #include "host/web/Frame.h"
+#include "platform/dos/TextScreen.h"
 
 // ---- the page's side (page.js) ------------------------------------------------------
 
 // clang-format off
-EM_JS(void, JsPresent, (const uint8_t* rgba, int width, int height), {
-  Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+// `clockMs`: the PC's clock when the screen last changed; `text`: the picture is the
+// text screen (the page scales it by whole numbers).
+EM_JS(void, JsPresent, (const uint8_t* rgba, int width, int height, double clockMs, int text), {
+  Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, clockMs, text !== 0);
+});
+
+// What the page keeps up to date in the module's memory, so that the PC's many short
+// pauses and key polls read it without a call into the page: how the page's clock stands
+// (the hidden time it leaves out, and the page time it stopped at while hidden, else -1)
+// and how many key presses wait in its queue.
+struct SharedCells {
+  double hiddenMs = 0;
+  double stoppedAtMs = -1;
+  int32_t queuedKeys = 0;
+};
+SharedCells Shared;
+
+EM_JS(void, JsShare, (double* hiddenMs, double* stoppedAtMs, int32_t* queuedKeys), {
+  Module.page.share({
+    clock: (hidden, stoppedAt) => {
+      HEAPF64[hiddenMs >> 3] = hidden;
+      HEAPF64[stoppedAtMs >> 3] = stoppedAt;
+    },
+    queued: (count) => {
+      HEAP32[queuedKeys >> 2] = count;
+    },
+  });
 });
 
 // The next key press from the page's queue: its modifiers (1 Shift, 2 Ctrl, 4 Alt), its
@@ -64,28 +92,35 @@ namespace web {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // DOM key and code names are short ("ArrowRight", "NumpadMultiply").
 constexpr int KeyNameSize = 64;
 
 class PageDisplay final : public WebDisplay {
  public:
   bool Open(std::string&) override {
-    blinkEpoch_ = Clock::now();
+    JsShare(&Shared.hiddenMs, &Shared.stoppedAtMs, &Shared.queuedKeys);
+    blinkEpoch_ = Now();
     return true;
+  }
+
+  // The page's time (page.js's clockMs): the time since the page was opened less the
+  // time it was hidden.
+  TimePoint Now() override {
+    const double ms = Shared.stoppedAtMs >= 0 ? Shared.stoppedAtMs : emscripten_get_now() - Shared.hiddenMs;
+    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(std::chrono::duration<double, std::milli>(ms)));
   }
 
   void Close(const dos::Video& finalScreen, const host::RunOutcome& outcome) override {
     video_ = &finalScreen;
     changed_ = true;
-    Present(Clock::now());
+    Present(Now());
     JsRunEnded(outcome.status, dos::EndReasonName(outcome.reason));
   }
 
-  void Present(const dos::Video& video, uint64_t) override {
+  void Present(const dos::Video& video, uint64_t clockMs) override {
     video_ = &video;
     changed_ = true;
+    changedAtMs_ = clockMs;
   }
 
   void PollInput(dos::Keyboard& keyboard) override { TakeKeys(keyboard); }
@@ -94,10 +129,10 @@ class PageDisplay final : public WebDisplay {
 
   void WaitInput(std::optional<TimePoint> deadline, dos::Keyboard& keyboard) override {
     if (TakeKeys(keyboard)) return;
-    const TimePoint now = Clock::now();
+    const TimePoint now = Now();
     Present(now);
     std::optional<TimePoint> wake = deadline;
-    if (video_ && CursorBlinks(*video_)) wake = std::min(wake.value_or(TimePoint::max()), NextBlink(now));
+    if (video_ && dos::CursorBlinks(*video_)) wake = std::min(wake.value_or(TimePoint::max()), NextBlink(now));
     double ms = -1;  // no limit
     if (wake) ms = std::max(0.0, std::chrono::duration<double, std::milli>(*wake - now).count());
     JsWaitInput(ms);
@@ -107,9 +142,9 @@ class PageDisplay final : public WebDisplay {
   void Linger(const dos::Video& finalScreen) override {
     video_ = &finalScreen;
     while (!JsRestartRequested()) {
-      const TimePoint now = Clock::now();
+      const TimePoint now = Now();
       Present(now);
-      const bool blinks = CursorBlinks(finalScreen);
+      const bool blinks = dos::CursorBlinks(finalScreen);
       const double ms =
           blinks ? std::chrono::duration<double, std::milli>(NextBlink(now) - now).count() : -1;
       JsWaitInput(ms);
@@ -124,6 +159,7 @@ class PageDisplay final : public WebDisplay {
  private:
   // Types the page's queued key presses; true when any reached the keyboard.
   bool TakeKeys(dos::Keyboard& keyboard) {
+    if (Shared.queuedKeys == 0) return false;  // the common case, without a call into the page
     bool typed = false;
     char key[KeyNameSize];
     char code[KeyNameSize];
@@ -139,30 +175,31 @@ class PageDisplay final : public WebDisplay {
   }
 
   bool CursorPhase(TimePoint now) const {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - blinkEpoch_).count();
-    return (elapsed / CursorBlinkHalfPeriodMs) % 2 == 0;
+    return dos::CursorBlinkOn(std::chrono::duration_cast<std::chrono::milliseconds>(now - blinkEpoch_).count());
   }
 
   TimePoint NextBlink(TimePoint now) const {
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - blinkEpoch_).count();
-    return blinkEpoch_ + std::chrono::milliseconds((elapsed / CursorBlinkHalfPeriodMs + 1) * CursorBlinkHalfPeriodMs);
+    return blinkEpoch_ + std::chrono::milliseconds(dos::NextCursorBlinkMs(elapsed));
   }
 
   // Draws and shows the screen if it changed or its cursor blinked since it was shown.
   void Present(TimePoint now) {
     if (!video_) return;
     const bool phase = CursorPhase(now);
-    const bool blinked = CursorBlinks(*video_) && phase != shownPhase_;
+    const bool blinked = dos::CursorBlinks(*video_) && phase != shownPhase_;
     if (!changed_ && !blinked) return;
     DrawScreen(*video_, phase, frame_);
     shownPhase_ = phase;
     changed_ = false;
-    JsPresent(frame_.rgba.data(), frame_.width, frame_.height);
+    JsPresent(frame_.rgba.data(), frame_.width, frame_.height, static_cast<double>(changedAtMs_),
+              video_->Graphics() ? 0 : 1);
   }
 
   const dos::Video* video_ = nullptr;
   bool changed_ = false;
   bool shownPhase_ = true;
+  uint64_t changedAtMs_ = 0;
   TimePoint blinkEpoch_;
   RgbaFrame frame_;
 };

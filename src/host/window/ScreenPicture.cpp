@@ -1,14 +1,14 @@
 // The screen's picture for the window, from the video hardware's state.
 #include "host/window/ScreenPicture.h"
 
-#include "host/record/Picture.h"
+#include "platform/dos/TextScreen.h"
 
 namespace window {
 
 namespace {
 
-constexpr int TextWidth = dos::TextColumns * record::TextCellWidth;
-constexpr int TextHeight = dos::TextRows * record::TextCellHeight;
+constexpr int TextWidth = dos::TextPictureWidth;
+constexpr int TextHeight = dos::TextPictureHeight;
 
 }  // namespace
 
@@ -24,9 +24,9 @@ void ScreenPicture::Capture(const dos::Video& video) {
     view_ = {video.Width(), video.Height(), video.Pixels(), &video.Palette()};
     return;
   }
-  cursorVisible_ = !video.CursorState().hidden;
-  record::RenderTextScreen(video, textCursorOff_.data(), false);
-  if (cursorVisible_) record::RenderTextScreen(video, textCursorOn_.data(), true);
+  cursorVisible_ = dos::CursorBlinks(video);
+  dos::DrawTextPicture(video, textCursorOff_.data(), false);
+  if (cursorVisible_) dos::DrawTextPicture(video, textCursorOn_.data(), true);
   view_ = {TextWidth, TextHeight, textCursorOff_.data(), &textPalette_};
 }
 

@@ -11,9 +11,6 @@
 
 namespace window {
 
-// The text cursor's blink: on for 8 frames of the 70 Hz text mode, off for 8.
-inline constexpr int CursorBlinkHalfPeriodMs = 114;
-
 class ScreenPicture {
  public:
   ScreenPicture();

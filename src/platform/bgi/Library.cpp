@@ -219,7 +219,7 @@ void Library::ResetDefaults() {
   draw_.fillColor = maxColor;
   draw_.fillPattern = *PredefinedFillPattern(static_cast<uint16_t>(FillStyle::Solid));
   draw_.linePattern = *LineStylePattern(static_cast<uint16_t>(LineStyle::Solid), 0);
-  draw_.thickness = 1;
+  draw_.thickness = NormWidth;
   draw_.writeMode = raster::WriteMode::Copy;
   draw_.aspectX = AspectX(mode_.width, mode_.height);
   draw_.aspectY = 10000;
@@ -300,24 +300,24 @@ uint8_t Library::Clamp(uint16_t color) const {
 void Library::SetTextStyle(uint16_t font, uint16_t direction, uint16_t size) {
   if (Tracing()) TraceLine(TraceArgs("SetTextStyle").Int(font).Int(direction).Int(size).Line());
   if (!CheckInitialised()) return;
-  if (font > 10) {
+  if (font > BoldFont) {
     result_ = grInvalidFontNum;
     return;
   }
-  if (font != 0) {
+  if (font != DefaultFont) {
     lastFontFile_ = FontFileNames[font - 1];
     result_ = grFontNotFound;
     return;
   }
-  text_.font = 0;
-  text_.direction = direction == 0 ? TextDirection::Horizontal : TextDirection::Vertical;
+  text_.font = DefaultFont;
+  text_.direction = direction == HorizDir ? TextDirection::Horizontal : TextDirection::Vertical;
   text_.size = std::clamp<int>(size, 1, MaxTextSize);
 }
 
 void Library::SetTextJustify(uint16_t horizontal, uint16_t vertical) {
   if (Tracing()) TraceLine(TraceArgs("SetTextJustify").Int(horizontal).Int(vertical).Line());
   if (!CheckInitialised()) return;
-  if (horizontal > 2 || vertical > 2) {
+  if (horizontal > RightText || vertical > TopText) {
     result_ = grError;
     return;
   }
@@ -328,11 +328,11 @@ void Library::SetTextJustify(uint16_t horizontal, uint16_t vertical) {
 void Library::SetWriteMode(int16_t mode) {
   if (Tracing()) TraceLine(TraceArgs("SetWriteMode").Int(mode).Line());
   if (!CheckInitialised()) return;
-  if (mode != 0 && mode != 1) {
+  if (mode != CopyPut && mode != XORPut) {
     result_ = grError;
     return;
   }
-  draw_.writeMode = mode == 0 ? raster::WriteMode::Copy : raster::WriteMode::Xor;
+  draw_.writeMode = mode == CopyPut ? raster::WriteMode::Copy : raster::WriteMode::Xor;
 }
 
 void Library::SetViewPort(int16_t x1, int16_t y1, int16_t x2, int16_t y2, bool clip) {
@@ -368,7 +368,7 @@ void Library::SetLineStyle(uint16_t style, uint16_t pattern, uint16_t thickness)
   if (Tracing()) TraceLine(TraceArgs("SetLineStyle").Int(style).Int(pattern).Int(thickness).Line());
   if (!CheckInitialised()) return;
   const std::optional<uint16_t> bits = LineStylePattern(style, pattern);
-  if (!bits || (thickness != 1 && thickness != 3)) {
+  if (!bits || (thickness != NormWidth && thickness != ThickWidth)) {
     result_ = grError;
     return;
   }
@@ -452,10 +452,8 @@ void Library::FillPoly(uint16_t count, const PointType* points) {
     TraceLine(args.Line());
   }
   if (!CanDraw() || points == nullptr || count == 0) return;
-  polygon_.resize(count);
-  for (uint16_t i = 0; i < count; ++i) polygon_[i] = {points[i].x, points[i].y};
   raster::Canvas canvas = Canvas();
-  raster::FillPolygon(canvas, draw_, polygon_);
+  raster::FillPolygon(canvas, draw_, std::span<const raster::Point>(points, count));
   Drawn();
 }
 

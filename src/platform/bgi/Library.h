@@ -139,7 +139,6 @@ class Library {
   raster::DrawState draw_;
   TextSettings text_;
   int cpX_ = 0, cpY_ = 0;
-  std::vector<raster::Point> polygon_;  // FillPoly's points, kept to reuse its memory
 };
 
 Library& CurrentLibrary();

@@ -1,26 +1,31 @@
-// The library's numbered styles: the twelve predefined fill patterns, the line styles
-// and the text justifications, with the numbers that the library's callers pass.
+// The library's numbered styles as it keeps them: the twelve predefined fill patterns,
+// the line styles, the text justifications and directions, numbered as Graph.h names
+// them for the library's callers.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
 
+#include "platform/bgi/Graph.h"
 #include "platform/bgi/raster/Canvas.h"
 
 namespace bgi {
 
 enum class FillStyle : uint16_t {
-  Empty = 0, Solid = 1, Lines = 2, LightSlashes = 3, Slashes = 4, Backslashes = 5,
-  LightBackslashes = 6, Hatch = 7, CrossHatch = 8, Interleave = 9, WideDots = 10, CloseDots = 11,
+  Empty = EmptyFill, Solid = SolidFill, Lines = LineFill, LightSlashes = LtSlashFill, Slashes = SlashFill,
+  Backslashes = BkSlashFill, LightBackslashes = LtBkSlashFill, Hatch = HatchFill, CrossHatch = XHatchFill,
+  Interleave = InterleaveFill, WideDots = WideDotFill, CloseDots = CloseDotFill,
 };
-inline constexpr uint16_t FillStyleCount = 12;
+inline constexpr uint16_t FillStyleCount = CloseDotFill + 1;
 
-enum class LineStyle : uint16_t { Solid = 0, Dotted = 1, Centre = 2, Dashed = 3, User = 4 };
+enum class LineStyle : uint16_t {
+  Solid = SolidLn, Dotted = DottedLn, Centre = CenterLn, Dashed = DashedLn, User = UserBitLn,
+};
 
-enum class HorizontalJustify : uint16_t { Left = 0, Centre = 1, Right = 2 };
-enum class VerticalJustify : uint16_t { Bottom = 0, Centre = 1, Top = 2 };
-enum class TextDirection : uint16_t { Horizontal = 0, Vertical = 1 };
+enum class HorizontalJustify : uint16_t { Left = LeftText, Centre = CenterText, Right = RightText };
+enum class VerticalJustify : uint16_t { Bottom = BottomText, Centre = CenterText, Top = TopText };
+enum class TextDirection : uint16_t { Horizontal = HorizDir, Vertical = VertDir };
 
 // The 8x8 bitmap of a predefined pattern; nothing for a number above 11.
 std::optional<raster::FillPattern> PredefinedFillPattern(uint16_t style);

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/bgi/raster/Point.h"
+
 namespace bgi::raster {
 
 struct Canvas {
@@ -29,10 +31,6 @@ enum class WriteMode : uint8_t { Copy = 0, Xor = 1 };
 // screen: pixel (x, y) uses row y & 7, bit 7 - (x & 7). A 1 bit is drawn in the fill
 // colour, a 0 bit in the background colour 0.
 using FillPattern = std::array<uint8_t, 8>;
-
-struct Point {
-  int16_t x = 0, y = 0;
-};
 
 struct DrawState {
   ViewPort view;

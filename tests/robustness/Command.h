@@ -1,15 +1,15 @@
 // The kaleidrome command run as a child process for the robustness tests: in a
 // directory of its own, with a PATH of the test's choosing, optionally as the user
 // "nobody" or with a limit on the size of the files it writes, optionally sent a signal
-// at a moment of the test's choosing once it can act on one.
+// at a moment of the test's choosing once it can act on one; and the scratch
+// directories and files the tests give it.
 #pragma once
 
-#include <sys/types.h>
-
-#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "Spawn.h"
 
 namespace robustness {
 
@@ -23,35 +23,13 @@ struct SpawnOptions {
   std::string asanOptions;
 };
 
-struct Outcome {
-  int status = -1;      // exit status, or 1000 + the signal that killed it
-  std::string out;
-  std::string err;
-  long peakRssKb = 0;   // the child's peak resident set (getrusage)
-  std::chrono::milliseconds wall{0};
-};
+using Outcome = testsupport::SpawnResult;
 
-class Child {
+// The kaleidrome command as a child (tests/support's spawner) with `args` after its
+// path, HOME the directory, TERM=dumb, LANG=C.UTF-8 and the sanitizer settings.
+class Child : public testsupport::Child {
  public:
   Child(const std::vector<std::string>& args, const SpawnOptions& options);
-  ~Child();
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  pid_t Pid() const { return pid_; }
-  // Waits until the child has its handler for `signal` in place (its /proc status
-  // lists the signal as caught); false if it ended first or after `timeout`.
-  bool WaitUntilCatching(int signal, std::chrono::milliseconds timeout = std::chrono::seconds(20));
-  // A line of the child's /proc status ("VmRSS", "VmHWM"), in kB; -1 once it is gone.
-  long StatusKb(const char* field) const;
-  void Signal(int signal);
-  Outcome Wait();
-
- private:
-  pid_t pid_ = -1;
-  std::string outPath_, errPath_;
-  std::chrono::steady_clock::time_point started_;
-  bool waited_ = false;
 };
 
 // Runs to the end.
