@@ -63,6 +63,13 @@ TEST_F(CommandTest, AWrongCommandLineExits2WithOneLineNamingIt) {
   }
 }
 
+TEST_F(CommandTest, VerboseSaysInOneLineWhichDisplayWasChosenAndWhy) {
+  const Result r = Run({"--display=headless", "--verbose", "--keys=Esc"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "display: headless (--display=headless)\n");
+  EXPECT_EQ(Run({"--display=headless", "--keys=Esc"}).err, "") << "silent without --verbose";
+}
+
 TEST_F(CommandTest, HelpAndVersionPrintAndExit0) {
   const Result help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
