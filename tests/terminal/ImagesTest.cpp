@@ -137,6 +137,40 @@ INSTANTIATE_TEST_SUITE_P(Terminals, LongRun,
                                                     640, 480}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Iterm, EachChangedTileIsOneInlineImageOfItsCells) {
+  RenderSetup setup;
+  setup.depth = ColorDepth::TrueColor;
+  setup.pixels = PixelMode::Iterm;
+  setup.columns = 128;
+  setup.rows = 41;
+  setup.cellWidthPx = 10;
+  setup.cellHeightPx = 20;
+  Renderer renderer(setup);
+  dos::Video video;
+  video.SetGraphicsMode(Mode(640, 480));
+  std::string first;
+  renderer.Render(video, first);
+  const ImageLayout layout = renderer.Images()->Layout();
+  const int tiles = (layout.columns + 15) / 16 * ((layout.rows + 5) / 6);
+  auto count = [](const std::string& out, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(first, "\x1b]1337;File="), static_cast<size_t>(tiles));
+  // One pixel: the one tile that shows it, 16 cells wide and 6 high, at its cell.
+  video.Pixels()[100 * 640 + 100] = 14;
+  std::string second;
+  renderer.Render(video, second);
+  EXPECT_EQ(count(second, "\x1b]1337;File="), 1u) << second.substr(0, 200);
+  EXPECT_NE(second.find("width=16;height=6"), std::string::npos) << second.substr(0, 200);
+  const int row = layout.top + (layout.pictureY + 100) / 20 / 6 * 6 + 1;
+  const int column = layout.left + (layout.pictureX + 100) / 10 / 16 * 16 + 1;
+  EXPECT_NE(second.find("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H\x1b]1337"),
+            std::string::npos)
+      << second.substr(0, 200);
+}
+
 TEST(FitImage, AWholeNumberScaleWhereOneFits) {
   struct Case {
     int sourceWidth, sourceHeight, columns, rows, cellWidth, cellHeight;
