@@ -137,6 +137,33 @@ INSTANTIATE_TEST_SUITE_P(Terminals, LongRun,
                                                     640, 480}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Kitty, AResizeLeavesOnlyTheNewLayoutsImages) {
+  RenderSetup setup;
+  setup.depth = ColorDepth::TrueColor;
+  setup.pixels = PixelMode::Kitty;
+  setup.columns = 128;
+  setup.rows = 41;
+  setup.cellWidthPx = 10;
+  setup.cellHeightPx = 20;
+  Renderer renderer(setup);
+  ImageScreen screen(128, 41, 10, 20);
+  dos::Video video;
+  video.SetGraphicsMode(Mode(640, 480));
+  std::fill_n(video.Pixels(), 640 * 480, 2);
+  std::string out;
+  renderer.Render(video, out);
+  screen.Feed(out);
+  const size_t before = screen.KittyImages();
+  renderer.Resize(40, 15);  // the window made smaller: fewer, smaller tiles
+  out.clear();
+  renderer.Render(video, out);
+  screen.Feed(out);
+  const ImageLayout& layout = renderer.Images()->Layout();
+  const size_t tiles = static_cast<size_t>((layout.columns + 15) / 16 * ((layout.rows + 5) / 6));
+  EXPECT_LT(tiles, before);
+  EXPECT_EQ(screen.KittyImages(), tiles);
+}
+
 TEST(Iterm, EachChangedTileIsOneInlineImageOfItsCells) {
   RenderSetup setup;
   setup.depth = ColorDepth::TrueColor;

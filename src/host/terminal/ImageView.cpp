@@ -120,6 +120,8 @@ void ImageView::Relayout(const dos::Video& video, int columns, int rows) {
     return;
   }
   valid_ = false;
+  // A new layout numbers its tiles anew: kitty images of the old one would stay.
+  clearImages_ = mode_ == PixelMode::Kitty && tilesAcross_ > 0;
   terminalColumns_ = columns;
   terminalRows_ = rows;
   sourceWidth_ = video.Width();
@@ -282,6 +284,8 @@ void ImageView::Draw(const dos::Video& video, CellGrid& grid, std::string& out) 
   grid.Fill(black);
   grid.cursor = TermCursor{};
   MarkChanges(video);
+  if (clearImages_) out += DeleteSequence();
+  clearImages_ = false;
   for (int tileY = 0; tileY < tilesDown_; ++tileY) {
     for (int tileX = 0; tileX < tilesAcross_; ++tileX) {
       uint8_t& flag = dirty_[static_cast<size_t>(tileY * tilesAcross_ + tileX)];

@@ -87,6 +87,7 @@ class ImageView {
   std::vector<uint8_t> dirty_;  // one per tile
   std::vector<uint8_t> rgb_;    // one tile's pixels (RGB, or palette indices for sixel)
   int sentTiles_ = 0;
+  bool clearImages_ = false;  // the layout changed: delete every kitty image first
 };
 
 }  // namespace host::terminal
