@@ -24,7 +24,7 @@ packages=(
   console-data console-setup-linux
   libsixel-dev
   tmux xvfb xauth xdotool openbox
-  xterm mlterm kitty
+  xterm mlterm kitty fonts-dejavu-core
   clang libclang-rt-14-dev
   emscripten chromium time
 )
