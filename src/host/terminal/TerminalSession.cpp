@@ -26,11 +26,11 @@ constexpr std::string_view EnterSequence = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\
 // shown, autowrap on, main screen with its cursor back.
 constexpr std::string_view LeaveSequence = "\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 
-constexpr std::array<int, 5> CrashSignals = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
-// Signals the run's own handlers note for the machine (an end, a screenshot): the display
-// must come out of its wait for them whenever they arrive.
-constexpr std::array<int, 10> NotedSignals = {SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGUSR2,
-                                              SIGQUIT, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF};
+// The signals whose default action dumps core: the faults, and those sent to ask for a
+// core (SIGQUIT, SIGTRAP, SIGSYS). The others end the run in order (host/Signals.h).
+constexpr std::array<int, 8> CrashSignals = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGQUIT, SIGTRAP, SIGSYS};
+// Every other signal with a handler of the run's (an end, a screenshot) is noted too:
+// the display must come out of its wait for it whenever it arrives.
 
 int inFd_ = -1;
 int outFd_ = -1;
@@ -42,12 +42,27 @@ int wakePipe_[2] = {-1, -1};
 volatile std::sig_atomic_t active_ = 0;
 volatile std::sig_atomic_t redraw_ = 0;
 volatile std::sig_atomic_t noted_ = 0;
+volatile std::sig_atomic_t continued_ = 0;  // counts SIGCONTs, to tell whether a stop happened
 bool atexitInstalled_ = false;
 
 struct sigaction oldWinch_{}, oldTstp_{}, oldCont_{};
 std::array<struct sigaction, CrashSignals.size()> oldCrash_{};
-std::array<struct sigaction, NotedSignals.size()> oldNoted_{};
-std::array<bool, NotedSignals.size()> wrapped_{};
+// By signal number: what the run had installed, and whether it is wrapped.
+std::array<struct sigaction, NSIG> oldNoted_{};
+std::array<bool, NSIG> wrapped_{};
+
+bool NotedSignal(int signal) {
+  switch (signal) {
+    case SIGWINCH: case SIGTSTP: case SIGCONT: case SIGCHLD: case SIGKILL: case SIGSTOP:
+      return false;
+    default:
+      break;
+  }
+  for (int crash : CrashSignals) {
+    if (crash == signal) return false;
+  }
+  return true;
+}
 
 void Wake() {
   if (wakePipe_[1] >= 0) {
@@ -121,14 +136,24 @@ void OnTstp(int) {
   sigemptyset(&unblock);
   sigaddset(&unblock, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  const std::sig_atomic_t continuedBefore = continued_;
   raise(SIGTSTP);
-  // Continued: SIGCONT's handler has run or runs next.
+  // Continued: SIGCONT's handler has run (it is not blocked here, so it runs as the
+  // process resumes, before raise() returns). When it has not, there was no stop: the
+  // kernel discards a stop in an orphaned process group (a tmux pane's own command, a
+  // setsid), and the run goes on, so the terminal is taken back at once.
+  if (continued_ == continuedBefore && active_ == 2) {
+    EnterModes();
+    redraw_ = 1;
+    Wake();
+  }
   InstallTstp();
   errno = savedErrno;
 }
 
 void OnCont(int) {
   const int savedErrno = errno;
+  continued_ = continued_ + 1;
   // Back from a stop: ours (SIGTSTP) or one we could not see (SIGSTOP), after which the
   // shell has had the terminal. Either way the modes are set and the screen drawn again.
   if (active_ != 0) {
@@ -153,9 +178,8 @@ void OnCrash(int signal) {
 // display is not in poll() leaves a byte in the pipe, so the next poll() returns at once.
 void OnNoted(int signal, siginfo_t* info, void* context) {
   const int savedErrno = errno;
-  for (size_t i = 0; i < NotedSignals.size(); ++i) {
-    if (NotedSignals[i] != signal) continue;
-    const struct sigaction& old = oldNoted_[i];
+  if (signal > 0 && signal < NSIG) {
+    const struct sigaction& old = oldNoted_[static_cast<size_t>(signal)];
     if (old.sa_flags & SA_SIGINFO) {
       old.sa_sigaction(signal, info, context);
     } else if (old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN) {
@@ -217,16 +241,17 @@ bool Enter(int inFd, int outFd, std::string_view extraLeave, std::string& error)
   for (size_t i = 0; i < CrashSignals.size(); ++i) sigaction(CrashSignals[i], &action, &oldCrash_[i]);
   // Only signals that have a handler already are wrapped: a default action ends the
   // process anyway, an ignored signal stays ignored.
-  for (size_t i = 0; i < NotedSignals.size(); ++i) {
+  for (int signal = 1; signal < NSIG; ++signal) {
+    const size_t i = static_cast<size_t>(signal);
     struct sigaction old{};
     wrapped_[i] = false;
-    if (sigaction(NotedSignals[i], nullptr, &old) != 0) continue;
+    if (!NotedSignal(signal) || sigaction(signal, nullptr, &old) != 0) continue;
     const bool handled = (old.sa_flags & SA_SIGINFO) || (old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN);
     if (!handled) continue;
     struct sigaction noted = old;
     noted.sa_flags = (old.sa_flags & ~SA_RESTART) | SA_SIGINFO;
     noted.sa_sigaction = OnNoted;
-    if (sigaction(NotedSignals[i], &noted, &oldNoted_[i]) == 0) wrapped_[i] = true;
+    if (sigaction(signal, &noted, &oldNoted_[i]) == 0) wrapped_[i] = true;
   }
 
   EnterModes();
@@ -241,8 +266,9 @@ void Leave() {
   sigaction(SIGTSTP, &oldTstp_, nullptr);
   sigaction(SIGCONT, &oldCont_, nullptr);
   for (size_t i = 0; i < CrashSignals.size(); ++i) sigaction(CrashSignals[i], &oldCrash_[i], nullptr);
-  for (size_t i = 0; i < NotedSignals.size(); ++i) {
-    if (wrapped_[i]) sigaction(NotedSignals[i], &oldNoted_[i], nullptr);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    const size_t i = static_cast<size_t>(signal);
+    if (wrapped_[i]) sigaction(signal, &oldNoted_[i], nullptr);
     wrapped_[i] = false;
   }
   tcdrain(outFd_);

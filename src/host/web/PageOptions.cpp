@@ -45,8 +45,8 @@ host::ParsedOptions Refuse(std::string message) {
 }  // namespace
 
 const std::vector<std::string>& PageOptionNames() {
-  static const std::vector<std::string> names = {"adapter", "video-memory", "mono",
-                                                 "seed",    "keys",         "stop-after"};
+  static const std::vector<std::string> names = {"adapter", "video-memory", "mono",   "seed",
+                                                 "keys",    "stop-after",   "monitor"};
   return names;
 }
 
@@ -65,7 +65,7 @@ host::ParsedOptions ParsePageQuery(std::string_view query) {
     if (std::find(allowed.begin(), allowed.end(), *name) == allowed.end()) {
       return Refuse("page option '" + *name +
                     "' is not available in the browser (adapter, video-memory, mono, seed, keys, "
-                    "stop-after)");
+                    "stop-after, monitor)");
     }
     std::string arg = "--" + *name;
     if (equals == std::string_view::npos && *name != "mono") {

@@ -27,7 +27,7 @@ int main() {
   }
   setup.virtualClock = false;
 
-  std::unique_ptr<web::WebDisplay> display = web::MakeWebDisplay();
+  std::unique_ptr<web::WebDisplay> display = web::MakeWebDisplay(parsed.options.monitor);
   if (!display->Open(error)) {
     web::ShowPageError(error);
     return 3;
