@@ -42,6 +42,19 @@ uint32_t ImageScreen::Pixel(int x, int y) const {
   return owner_[at] != 0 && kitty_.count(owner_[at]) ? layer_[at] : cells_[at];
 }
 
+void ImageScreen::Unplace(int id) {
+  const auto found = kitty_.find(id);
+  if (found == kitty_.end()) return;
+  const KittyImage& image = found->second;
+  for (int y = image.y; y < image.y + image.height && y < height_; ++y) {
+    for (int x = image.x; x < image.x + image.width && x < width_; ++x) {
+      int& owner = owner_[static_cast<size_t>(y * width_ + x)];
+      if (owner == id) owner = 0;
+    }
+  }
+  kitty_.erase(found);
+}
+
 void ImageScreen::Place(int id, const KittyImage& image) {
   for (int y = 0; y < image.height && image.y + y < height_; ++y) {
     for (int x = 0; x < image.width && image.x + x < width_; ++x) {
@@ -116,15 +129,16 @@ void ImageScreen::Apc(std::string_view body) {
   }
   if (keys["a"] == "d") {
     if (keys.count("i")) {
-      kitty_.erase(std::stoi(keys["i"]));
+      Unplace(std::stoi(keys["i"]));
     } else {
       kitty_.clear();
+      std::fill(owner_.begin(), owner_.end(), 0);
     }
     return;
   }
   if (keys["a"] == "T") {
     pendingId_ = keys.count("i") ? std::stoi(keys["i"]) : -static_cast<int>(kitty_.size()) - 1;
-    kitty_.erase(pendingId_);
+    Unplace(pendingId_);
     pending_ = KittyImage{column_ * cellWidth_, row_ * cellHeight_, std::stoi(keys["s"]), std::stoi(keys["v"]), {}};
     payload_.clear();
   }

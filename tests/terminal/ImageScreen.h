@@ -35,6 +35,8 @@ class ImageScreen {
   void Apc(std::string_view body);
   void Sixel(std::string_view body);
   void Place(int id, const KittyImage& image);
+  // Takes image `id` and its pixels away, as a delete or a new image of that id does.
+  void Unplace(int id);
 
   int columns_, rows_, cellWidth_, cellHeight_, width_, height_;
   int column_ = 0, row_ = 0;

@@ -164,6 +164,33 @@ TEST(Kitty, AResizeLeavesOnlyTheNewLayoutsImages) {
   EXPECT_EQ(screen.KittyImages(), tiles);
 }
 
+TEST(Kitty, ANewCellSizeRedrawsEveryTileAtIt) {
+  RenderSetup setup;
+  setup.depth = ColorDepth::TrueColor;
+  setup.pixels = PixelMode::Kitty;
+  setup.columns = 128;
+  setup.rows = 41;
+  setup.cellWidthPx = 10;
+  setup.cellHeightPx = 20;
+  Renderer renderer(setup);
+  dos::Video video;
+  video.SetGraphicsMode(Mode(640, 480));
+  for (int i = 0; i < 640 * 480; ++i) video.Pixels()[i] = static_cast<uint8_t>((i / 640 / 30 + i % 640 / 40) % 16);
+  std::string out;
+  renderer.Render(video, out);
+  // The font made smaller: the same window holds more, smaller cells.
+  ImageScreen screen(160, 61, 8, 16);
+  screen.Feed(out);
+  renderer.Resize(160, 61, 8, 16);
+  out.clear();
+  renderer.Render(video, out);
+  screen.Feed(out);
+  const ImageLayout& layout = renderer.Images()->Layout();
+  EXPECT_EQ(layout.pictureWidth, 1280) << "twice the mode's pixels fit now";
+  EXPECT_EQ(screen.KittyImages(), static_cast<size_t>((layout.columns + 15) / 16 * ((layout.rows + 5) / 6)));
+  EXPECT_EQ(WrongPixels(screen, video, layout, Terminal{"", PixelMode::Kitty, 160, 61, 8, 16, 640, 480}), 0);
+}
+
 TEST(Iterm, EachChangedTileIsOneInlineImageOfItsCells) {
   RenderSetup setup;
   setup.depth = ColorDepth::TrueColor;

@@ -31,6 +31,20 @@ Renderer::Renderer(const RenderSetup& setup)
   }
 }
 
+void Renderer::Resize(int columns, int rows, int cellWidthPx, int cellHeightPx) {
+  const bool cellsChanged = cellWidthPx > 0 && cellHeightPx > 0 &&
+                            (cellWidthPx != setup_.cellWidthPx || cellHeightPx != setup_.cellHeightPx);
+  if (cellsChanged && images_) {
+    // The images are sized in pixels: a new set of tiles, the old images deleted by the
+    // new layout's first frame.
+    setup_.cellWidthPx = cellWidthPx;
+    setup_.cellHeightPx = cellHeightPx;
+    pendingDelete_ = images_->DeleteSequence();
+    images_ = std::make_unique<ImageView>(setup_.pixels, cellWidthPx, cellHeightPx);
+  }
+  Resize(columns, rows);
+}
+
 void Renderer::Resize(int columns, int rows) {
   setup_.columns = std::max(1, columns);
   setup_.rows = std::max(1, rows);
@@ -43,7 +57,8 @@ void Renderer::Resize(int columns, int rows) {
 std::string Renderer::LeaveSequence() const { return images_ ? images_->DeleteSequence() : ""; }
 
 void Renderer::Render(const dos::Video& video, std::string& out) {
-  std::string body;
+  std::string body = std::move(pendingDelete_);
+  pendingDelete_.clear();
   const bool graphics = video.Graphics() && video.Width() > 0 && video.Height() > 0;
   const bool tooSmall = graphics && (setup_.columns < MinGraphicsColumns || setup_.rows < MinGraphicsRows);
   if (graphics && !tooSmall) {

@@ -31,6 +31,8 @@ class Renderer {
 
   // The terminal has a new size, or its contents were lost: the next frame is drawn whole.
   void Resize(int columns, int rows);
+  // The same, with the cells' new size in pixels (a font size changed); 0 keeps it.
+  void Resize(int columns, int rows, int cellWidthPx, int cellHeightPx);
   // Appends what turns the terminal into a picture of `video`; nothing when the terminal
   // already shows it.
   void Render(const dos::Video& video, std::string& out);
@@ -51,6 +53,7 @@ class Renderer {
   ScreenWriter writer_;
   PictureView picture_;
   std::unique_ptr<ImageView> images_;  // the image modes only
+  std::string pendingDelete_;          // sent with the next frame: the old images' removal
   bool showedGraphics_ = false;
 };
 

@@ -173,7 +173,7 @@ class TerminalDisplay final : public Display {
   void HandleRedrawRequest() {
     if (!terminal::session::TakeRedrawRequest()) return;
     const terminal::TerminalSize size = terminal::QueryTerminalSize(STDOUT_FILENO);
-    renderer_->Resize(size.columns, size.rows);
+    renderer_->Resize(size.columns, size.rows, size.cellWidthPx, size.cellHeightPx);
     Present(Clock::now());
   }
 
