@@ -306,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
     Emulators, InRealTerminal,
     ::testing::Values(
         RealTerminal{"xterm_vt340_sixel",
-                     Xterm({"-ti", "vt340", "-xrm", "XTerm*numColorRegisters: 256", "-tn", "xterm"}),
+                     Xterm({"-ti", "vt340", "-tn", "xterm"}),  // a VT340's 16 colour registers
                      {},
                      true,
                      "terminal output: sixel",

@@ -234,9 +234,10 @@ void ImageView::SendTile(const dos::Video& video, int tileX, int tileY, std::str
 }
 
 void ImageView::SendSixelTile(const dos::Video& video, int x0, int y0, int widthPx, int heightPx, std::string& out) {
-  // The PC's own palette, exactly, plus black for the margin where the palette has
-  // room (else its darkest entry): libsixel encodes the indices as they are, with no
-  // quantising of its own.
+  // The PC's own palette, exactly: libsixel encodes the indices as they are, with no
+  // quantising of its own. The margin takes the palette's own black where it has one
+  // (so a 16-colour mode needs only the 16 colour registers of a VT340), else an entry
+  // of its own where there is room, else the darkest.
   const std::vector<dos::Rgb>& palette = video.Palette();
   const int entries = static_cast<int>(std::min<size_t>(palette.size(), 256));
   std::vector<uint8_t> rgb(256 * 3, 0);
@@ -249,8 +250,10 @@ void ImageView::SendSixelTile(const dos::Video& video, int x0, int y0, int width
     const dos::Rgb d = palette[static_cast<size_t>(darkest)];
     if (c.r + c.g + c.b < d.r + d.g + d.b) darkest = i;
   }
-  const int colors = std::max(1, entries < 256 ? entries + 1 : 256);
-  const uint8_t margin = static_cast<uint8_t>(entries < 256 ? entries : darkest);
+  const dos::Rgb dark = entries > 0 ? palette[static_cast<size_t>(darkest)] : dos::Rgb{};
+  const bool hasBlack = entries > 0 && dark.r == 0 && dark.g == 0 && dark.b == 0;
+  const int colors = std::max(1, hasBlack || entries == 256 ? entries : entries + 1);
+  const uint8_t margin = static_cast<uint8_t>(hasBlack || entries == 256 ? darkest : entries);
   rgb_.assign(static_cast<size_t>(widthPx) * static_cast<size_t>(heightPx), margin);
   const uint8_t* pixels = video.Pixels();
   for (int y = 0; y < heightPx; ++y) {
