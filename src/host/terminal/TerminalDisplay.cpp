@@ -63,7 +63,7 @@ class TerminalDisplay final : public Display {
     const std::vector<std::string> environment = terminal::ProcessEnvironment();
     // The Linux console has no images and would print the query's strings it does not
     // know; symbols asked for need no answers.
-    const bool ask = options_.terminalGraphics != "symbols" && std::string_view(term) != "linux";
+    const bool ask = options_.terminalGraphics != "symbols" && term && std::string_view(term) != "linux";
     if (ask) terminal::RunStartQuery(STDIN_FILENO, STDOUT_FILENO, QueryTimeoutMs, filter_, typedEarly_);
     terminal::OutputRequest request;
     request.graphics = options_.terminalGraphics;
