@@ -22,7 +22,9 @@ packages=(
   zlib1g-dev libpng-dev libgif-dev nlohmann-json3-dev
   libchafa-dev libtermkey-dev libvterm-dev libsdl2-dev libx11-dev
   console-data console-setup-linux
+  libsixel-dev
   tmux xvfb xauth xdotool openbox
+  xterm mlterm kitty fonts-dejavu-core
   clang libclang-rt-14-dev
   emscripten chromium time
 )

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -67,14 +68,28 @@ struct DisplayPick {
 
 DisplayPick PickDisplay(const Options& options) {
   DisplayPick pick;
-  const DisplayOptions displayOptions{options.scale,  options.fullscreen,    options.windowId, options.root,
-                                      options.record, options.captureAspect, options.monitor};
+  const DisplayOptions displayOptions{options.scale,         options.fullscreen,       options.windowId,
+                                      options.root,          options.record,           options.captureAspect,
+                                      options.monitor,       options.terminalGraphics, options.terminalColors,
+                                      options.terminalSymbols, options.verbose};
   std::string reason;
+  // --verbose: the terminal display says what it chose itself; the others here.
+  auto say = [&options](const DisplayEntry& entry, const std::string& why) {
+    if (options.verbose && std::string_view(entry.name) != "terminal") {
+      std::fprintf(stderr, "display: %s (%s)\n", entry.name, why.c_str());
+    }
+  };
   if (options.display == "auto") {
+    std::string passed;
     for (const DisplayEntry& entry : DisplayTable()) {
-      if (!entry.automatic || entry.missing || !entry.available(reason)) continue;
+      if (!entry.automatic || entry.missing) continue;
+      if (!entry.available(reason)) {
+        passed += std::string(passed.empty() ? "" : "; ") + entry.name + ": " + reason;
+        continue;
+      }
       pick.display = entry.make(displayOptions);
       pick.virtualClock = entry.virtualClock;
+      say(entry, "--display=auto" + (passed.empty() ? std::string() : ", passing over " + passed));
       return pick;
     }
     pick.error =
@@ -93,6 +108,7 @@ DisplayPick PickDisplay(const Options& options) {
   } else {
     pick.display = entry->make(displayOptions);
     pick.virtualClock = entry->virtualClock;
+    say(*entry, "--display=" + options.display);
   }
   return pick;
 }

@@ -47,6 +47,11 @@ TEST_F(CommandTest, AWrongCommandLineExits2WithOneLineNamingIt) {
       {{"--display=headless", "--keys", "+5 Hyper"}, "Hyper"},
       {{"--seed"}, "--seed"},
       {{"--video-memory=100"}, "--video-memory"},
+      {{"--terminal-graphics=png"}, "--terminal-graphics"},
+      {{"--terminal-colors=8"}, "--terminal-colors"},
+      {{"--terminal-symbols=blocks"}, "--terminal-symbols"},
+      {{"--terminal-symbols="}, "--terminal-symbols"},
+      {{"--verbose=yes"}, "--verbose"},
       {{"stray"}, "stray"},
   };
   for (const Case& c : cases) {
@@ -58,13 +63,21 @@ TEST_F(CommandTest, AWrongCommandLineExits2WithOneLineNamingIt) {
   }
 }
 
+TEST_F(CommandTest, VerboseSaysInOneLineWhichDisplayWasChosenAndWhy) {
+  const Result r = Run({"--display=headless", "--verbose", "--keys=Esc"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "display: headless (--display=headless)\n");
+  EXPECT_EQ(Run({"--display=headless", "--keys=Esc"}).err, "") << "silent without --verbose";
+}
+
 TEST_F(CommandTest, HelpAndVersionPrintAndExit0) {
   const Result help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: kaleidrome"), std::string::npos);
   for (const char* option : {"--display", "--adapter", "--video-memory", "--mono", "--seed", "--keys",
                              "--clock", "--stop-after", "--dump-screen", "--screenshot", "--record",
-                             "--trace", "--scale", "--fullscreen", "--version"}) {
+                             "--trace", "--scale", "--fullscreen", "--version", "--terminal-graphics",
+                             "--terminal-colors", "--terminal-symbols", "--verbose"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const Result version = Run({"--version"});
