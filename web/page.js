@@ -188,6 +188,8 @@
       showError(message) {
         if (page.retired) return;
         page.failed = true;
+        // A run that could not start shows no screen, not the one before it.
+        if (!page.shown) context.clearRect(0, 0, canvas.width, canvas.height);
         setState('error', 'kaleidrome: ' + message);
         restartButton.hidden = false;
       },
