@@ -931,7 +931,7 @@ test('a live run saved from the page replays exactly: natively, by its share lin
   });
   await page.close();
 
-  await t.test('the share link and the file input replay it in the page to the same picture; a bad file is one line', async () => {
+  await t.test('the share link and the file input replay it in the page to the same picture; a bad file dropped on it is one line', async () => {
     assert.ok(saved && expected && link, 'the run was saved, replayed natively and shared');
     const shared = await openPage(link.slice(siteUrl.length));
     await waitForFrames(shared, 0, 1, 'the replay\'s help screen');
@@ -945,8 +945,14 @@ test('a live run saved from the page replays exactly: natively, by its share lin
     assert.equal(ended.status, 0);
     assertSame(await canvasPicture(shared), expected, 'the opened file\'s replay', cursorCell(expected));
 
-    await shared.setInputFiles('#run-file',
-      { name: 'newer.run', mimeType: 'text/plain', buffer: Buffer.from(saved.text.replace('kaleidrome-run 1', 'kaleidrome-run 2')) });
+    // Dropped on the page, as a file from the desktop is.
+    const dropped = await shared.evaluateHandle((text) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([text], 'newer.run', { type: 'text/plain' }));
+      return transfer;
+    }, saved.text.replace('kaleidrome-run 1', 'kaleidrome-run 2'));
+    await shared.dispatchEvent('#screen', 'dragover', { dataTransfer: dropped });
+    await shared.dispatchEvent('#screen', 'drop', { dataTransfer: dropped });
     await shared.waitForFunction(() => document.body.dataset.state === 'error', null, { timeout: 10000 });
     assert.equal(await statusText(shared), 'kaleidrome: --replay: line 1: run file version 2 is newer than this kaleidrome reads (1)');
     // The ended run's screen has been put away, and no run takes its place.
