@@ -20,9 +20,9 @@ packages=(
   build-essential cmake pkg-config git ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libgif-dev nlohmann-json3-dev
-  libchafa-dev libtermkey-dev libvterm-dev libsdl2-dev
+  libchafa-dev libtermkey-dev libvterm-dev libsdl2-dev libx11-dev
   console-data console-setup-linux
-  tmux xvfb xauth xdotool
+  tmux xvfb xauth xdotool openbox
   clang libclang-rt-14-dev
   emscripten chromium time
 )

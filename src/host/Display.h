@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "host/Options.h"
 #include "platform/dos/Host.h"
 #include "platform/dos/Keyboard.h"
 #include "platform/dos/Video.h"
@@ -32,6 +33,11 @@ struct RunOutcome {
 struct DisplayOptions {
   int scale = 0;            // window: whole-number scale, 0 to fit the desktop
   bool fullscreen = false;  // window: the whole screen
+  unsigned long windowId = 0;  // window: draw into this X window (a screensaver's), no keys
+  bool root = false;           // window: the same in XSCREENSAVER_WINDOW or the root window
+  std::string record;          // window: --record's name, which key recordings are numbered after
+  bool captureAspect = false;  // window: key recordings 4:3, as --capture-aspect makes --record's
+  MonitorChoice monitor = MonitorChoice::Color;  // window: key recordings in --monitor's colour
 };
 
 class Display : public dos::Host {

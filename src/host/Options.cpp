@@ -39,11 +39,33 @@ constexpr OptionSpec Specs[] = {
     {"screenshot", Kind::Value}, {"record", Kind::Value},   {"trace", Kind::Value},
     {"scale", Kind::Value},   {"fullscreen", Kind::Flag},   {"help", Kind::Flag},
     {"version", Kind::Flag},  {"save-run", Kind::Value},    {"replay", Kind::Value},
-    {"capture-aspect", Kind::Flag}, {"monitor", Kind::Value},
+    {"capture-aspect", Kind::Flag}, {"monitor", Kind::Value}, {"window-id", Kind::Value},
+    {"root", Kind::Flag},
 };
 
 // What a run file sets, so that these cannot be given beside --replay.
 constexpr const char* ReplaySets[] = {"adapter", "video-memory", "mono", "seed", "keys"};
+
+// An X window id as xwininfo and xscreensaver write it: decimal or 0x hexadecimal.
+bool ParseWindowId(const std::string& text, unsigned long& out) {
+  uint64_t value = 0;
+  if (text.size() > 2 && (text.starts_with("0x") || text.starts_with("0X"))) {
+    if (text.size() > 10) return false;
+    for (char ch : text.substr(2)) {
+      const int digit = ch >= '0' && ch <= '9' ? ch - '0'
+                        : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                        : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                                 : -1;
+      if (digit < 0) return false;
+      value = value * 16 + static_cast<uint64_t>(digit);
+    }
+  } else if (!ParseUnsigned(text, 0xFFFFFFFFull, value)) {
+    return false;
+  }
+  if (value == 0) return false;
+  out = static_cast<unsigned long>(value);
+  return true;
+}
 
 }  // namespace
 
@@ -115,6 +137,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::vect
         return fail(option + ": '" + value + "' is not a whole number from 0 to 4294967295");
       }
       o.seed = static_cast<uint32_t>(number);
+    } else if (name == "window-id") {
+      if (!ParseWindowId(value, o.windowId)) return fail(option + ": '" + value + "' is not an X window id");
+    } else if (name == "root") {
+      o.root = true;
     } else if (name == "keys") {
       KeyScriptResult script = ParseKeyScript(value);
       if (!script.ok) return fail(option + ": unknown key or token '" + script.badToken + "'");
@@ -165,6 +191,17 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::vect
     // A replay is watched only when a display is named.
     if (!given.contains("display")) o.display = "headless";
   }
+  if (o.windowId != 0 || o.root) {
+    // A screensaver: the window display in a window that another program gives.
+    if (o.windowId != 0 && o.root) return fail("--window-id and --root: give one of them");
+    const char* option = o.root ? "--root" : "--window-id";
+    if (o.display == "auto") o.display = "window";
+    if (o.display != "window") return fail(std::string(option) + " needs --display=window (or auto)");
+    if (o.fullscreen || o.scale != 0) {
+      return fail(std::string(option) + ": the window's size is its owner's; no --scale or --fullscreen");
+    }
+    if (!given.contains("keys")) o.keys = ParseKeyScript(ScreensaverKeys).keys;
+  }
   return parsed;
 }
 
@@ -214,15 +251,29 @@ Options (--name=value or --name value):
   --monitor=color|white|green|amber
                         the phosphor that two-colour graphics and monochrome text
                         are shown in, in every display and capture (default color)
-  --scale=N             window size: N times the mode's pixels (aspect-corrected)
+  --scale=N             window size: N times the 640x480 of the text screen; every
+                        mode is fitted into it (default: the largest that fits the
+                        desktop, which the window keeps for the whole run)
   --fullscreen          the window takes the whole screen
+  --window-id=ID        screensaver: draw into the existing X window ID (decimal or
+                        0x hexadecimal) instead of a window of its own; no keys are
+                        read from it; unless --keys says otherwise, the help screen
+                        shows for 3 s, then the random display runs until SIGTERM
+  --root                screensaver: the same in the window named by
+                        XSCREENSAVER_WINDOW, else on the root window
   --help                print this text and exit
   --version             print the version and exit
 
+The window's own keys, never typed into the PC: Alt+Enter full screen on and off;
+Ctrl+Alt+S a screenshot, as a SIGUSR1 takes it; Ctrl+Alt+R starts a GIF recording and
+stops it (FILE-N.gif after --record=FILE, else kaleidrome-recording-N.gif, N the first
+number not in use).
+
 Exit status: 0 or 1 as the demo ends (1: graphics could not start); 2 a wrong command
-line or no display; 3 the machine failed (a display could not be opened, an output
-file could not be written); 124 the run was ended from outside (--stop-after, or the
-headless display ran out of scripted keys); 128+N ended by signal N.
+line or no display; 3 the machine failed (a display could not be opened or was
+lost, an output file could not be written); 124 the run was ended from outside
+(--stop-after, or the headless display ran out of scripted keys); 128+N ended by
+signal N.
 
 The external 256-colour driver BGI256.BGI is looked for in the current directory and
 along PATH; the build puts one in build/drivers/.

@@ -35,6 +35,8 @@ struct Options {
   MonitorChoice monitor = MonitorChoice::Color;
   int scale = 0;
   bool fullscreen = false;
+  unsigned long windowId = 0;  // --window-id: draw into this X window
+  bool root = false;           // --root: draw into XSCREENSAVER_WINDOW or the root window
   bool help = false;
   bool version = false;
 };
@@ -53,5 +55,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::vect
 const std::vector<std::string>& AdapterNames();
 
 std::string UsageText();
+
+// The keys a screensaver run types when --keys gives none: the help screen shows for a
+// moment, then Enter starts the random display, which runs until the run is ended.
+inline constexpr const char* ScreensaverKeys = "+3000 Enter";
 
 }  // namespace host

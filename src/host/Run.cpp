@@ -88,7 +88,8 @@ struct DisplayPick {
 
 DisplayPick PickDisplay(const Options& options) {
   DisplayPick pick;
-  const DisplayOptions displayOptions{options.scale, options.fullscreen};
+  const DisplayOptions displayOptions{options.scale,  options.fullscreen,    options.windowId, options.root,
+                                      options.record, options.captureAspect, options.monitor};
   std::string reason;
   if (options.display == "auto") {
     for (const DisplayEntry& entry : DisplayTable()) {

@@ -12,38 +12,26 @@
 #include <vector>
 #include <nlohmann/json.hpp>
 
-#include "Spawn.h"
+#include "CommandFixture.h"
 
 namespace {
 
 using Result = testsupport::SpawnResult;
 using testsupport::ReadWholeFile;
 
-class CommandTest : public ::testing::Test {
+class CommandTest : public testsupport::CommandFixture {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kfr-command-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
-
   // Runs kaleidrome in `dir` with standard input from /dev/null, no desktop, and a PATH
   // without driver files; `signalAfter` sends `signal` after that long.
   Result Run(std::vector<std::string> args, std::optional<std::chrono::milliseconds> signalAfter = {},
              int signal = SIGTERM) {
-    args.insert(args.begin(), KALEIDROME_EXE);
-    std::vector<testsupport::TimedSignal> signals;
-    if (signalAfter) signals.push_back({*signalAfter, signal});
-    return testsupport::Spawn(args, {"PATH=/usr/bin:/bin", "HOME=" + dir, "TERM=dumb"}, dir, signals);
+    return RunIn(KALEIDROME_EXE, std::move(args), signalAfter, signal);
   }
 
   nlohmann::json Dump(const std::string& name = "dump.json") {
     return nlohmann::json::parse(ReadWholeFile(dir + "/" + name));
   }
   std::string Row(const nlohmann::json& dump, int row) { return dump["text"]["rows"][row - 1]; }
-
-  std::string dir;
 };
 
 bool OneLine(const std::string& text) {

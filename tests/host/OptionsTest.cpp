@@ -1,6 +1,7 @@
 // The command line: both value forms, defaults, and one error line per bad option.
 #include <gtest/gtest.h>
 
+#include "host/KeyScript.h"
 #include "host/Options.h"
 
 namespace {
@@ -84,6 +85,17 @@ TEST(OptionsTest, ErrorsNameTheOffendingOptionOrToken) {
       {{"--scale=0"}, "--scale"},
       {{"--trace="}, "--trace"},
       {{"--dump-screen"}, "--dump-screen"},
+      {{"--window-id=0"}, "--window-id"},
+      {{"--window-id=0x"}, "--window-id"},
+      {{"--window-id=0x1g"}, "--window-id"},
+      {{"--window-id=0x123456789"}, "--window-id"},
+      {{"--window-id=-5"}, "--window-id"},
+      {{"--root=yes"}, "--root"},
+      {{"--root", "--window-id=7"}, "--root"},
+      {{"--root", "--display=terminal"}, "--display=window"},
+      {{"--window-id=7", "--display=headless"}, "--display=window"},
+      {{"--root", "--scale=2"}, "--scale"},
+      {{"--window-id=7", "--fullscreen"}, "--fullscreen"},
       {{"--save-run="}, "--save-run"},
       {{"--replay"}, "--replay"},
       {{"--monitor=blue"}, "--monitor"},
@@ -100,6 +112,37 @@ TEST(OptionsTest, ErrorsNameTheOffendingOptionOrToken) {
     EXPECT_NE(parsed.error.find(c.mentions), std::string::npos) << parsed.error;
     EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
   }
+}
+
+TEST(OptionsTest, AScreensaverWindowMeansTheWindowDisplayAndItsOwnKeyScript) {
+  struct Case {
+    std::vector<std::string> args;
+    unsigned long windowId;
+    bool root;
+  } cases[] = {
+      {{"--window-id=0x2a00007"}, 0x2a00007, false},
+      {{"--window-id", "44040199"}, 44040199, false},
+      {{"--root"}, 0, true},
+      {{"--root", "--display=window"}, 0, true},
+  };
+  const auto saverKeys = host::ParseKeyScript(host::ScreensaverKeys).keys;
+  ASSERT_FALSE(saverKeys.empty());
+  for (const Case& c : cases) {
+    const auto parsed = Parse(c.args);
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_EQ(parsed.options.windowId, c.windowId) << c.args[0];
+    EXPECT_EQ(parsed.options.root, c.root) << c.args[0];
+    EXPECT_EQ(parsed.options.display, "window") << c.args[0];
+    ASSERT_EQ(parsed.options.keys.size(), saverKeys.size()) << c.args[0];
+    EXPECT_EQ(parsed.options.keys[0].timeMs, 3000u);
+  }
+  // Keys given on the command line are the script instead; without a screensaver
+  // window there is none.
+  const auto ownKeys = Parse({"--root", "--keys=+10 P"});
+  ASSERT_TRUE(ownKeys.ok);
+  ASSERT_EQ(ownKeys.options.keys.size(), 1u);
+  EXPECT_EQ(ownKeys.options.keys[0].timeMs, 10u);
+  EXPECT_TRUE(Parse({"--display=window"}).options.keys.empty());
 }
 
 }  // namespace

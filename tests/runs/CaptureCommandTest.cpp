@@ -11,22 +11,14 @@
 #include <vector>
 
 #include "RecordTestSupport.h"
-#include "Spawn.h"
+#include "CommandFixture.h"
 
 namespace {
 
-class CaptureCommandTest : public ::testing::Test {
+class CaptureCommandTest : public testsupport::CommandFixture {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kfr-capture-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
-
   int Run(std::vector<std::string> args) {
-    args.insert(args.begin(), KALEIDROME_EXE);
-    const testsupport::SpawnResult result = testsupport::Spawn(args, {"PATH=/usr/bin:/bin", "HOME=" + dir}, dir);
+    const testsupport::SpawnResult result = RunIn(KALEIDROME_EXE, std::move(args));
     EXPECT_EQ(result.err, "");
     return result.status;
   }
@@ -35,8 +27,6 @@ class CaptureCommandTest : public ::testing::Test {
     EXPECT_TRUE(recordtest::ReadPng(dir + "/" + name, png)) << name;
     return png;
   }
-
-  std::string dir;
 };
 
 TEST_F(CaptureCommandTest, TheAspectMakesEachModeFourByThreeWithWholeRows) {
@@ -66,7 +56,7 @@ TEST_F(CaptureCommandTest, TheAspectMakesEachModeFourByThreeWithWholeRows) {
                              plain.pixels.begin() + source * c.width))
           << "row " << y;
     }
-    EXPECT_NE(testsupport::ReadWholeFile(dir + "/aspect.json").find("\"height\": " + std::to_string(c.storedHeight)),
+    EXPECT_NE(File("aspect.json").find("\"height\": " + std::to_string(c.storedHeight)),
               std::string::npos);
   }
 }
@@ -101,7 +91,7 @@ TEST_F(CaptureCommandTest, TheMonitorColoursTwoColourGraphicsAndMonochromeTextOn
   ASSERT_EQ(text.palette.size(), 16u);
   EXPECT_EQ(text.palette[7], (dos::Rgb{0xAA, 0x75, 0x00}));
   EXPECT_EQ(text.palette[15], (dos::Rgb{0xFF, 0xB0, 0x00}));
-  EXPECT_NE(testsupport::ReadWholeFile(dir + "/text.json").find("\"video_mode\": 7"), std::string::npos);
+  EXPECT_NE(File("text.json").find("\"video_mode\": 7"), std::string::npos);
 }
 
 TEST_F(CaptureCommandTest, RecordingsTakeTheLookToo) {

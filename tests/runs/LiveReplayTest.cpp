@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "Spawn.h"
+#include "CommandFixture.h"
 #include "Tmux.h"
 
 namespace {
@@ -26,17 +26,8 @@ struct Step {
   std::string key;                  // a tmux key name
 };
 
-class LiveReplayTest : public ::testing::Test {
+class LiveReplayTest : public testsupport::CommandFixture {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kfr-live-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
-
-  std::string File(const std::string& name) { return testsupport::ReadWholeFile(dir + "/" + name); }
-
   // Runs the command in a tmux pane, types `steps`, and then either waits for it to end
   // or ends it with SIGTERM.
   void Live(const std::vector<Step>& steps, bool terminate) {
@@ -65,8 +56,6 @@ class LiveReplayTest : public ::testing::Test {
     EXPECT_EQ(File("replay.trace"), live) << File("saved.run");
     EXPECT_EQ(File("replay.json"), File("live.json")) << File("saved.run");
   }
-
-  std::string dir;
 };
 
 TEST_F(LiveReplayTest, EscAfterAClearThePolygonDisplayAndAHelpScreen) {

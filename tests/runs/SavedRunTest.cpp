@@ -12,31 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "Spawn.h"
+#include "CommandFixture.h"
 
 namespace {
 
 using Result = testsupport::SpawnResult;
-using testsupport::ReadWholeFile;
 
-class SavedRunTest : public ::testing::Test {
+class SavedRunTest : public testsupport::CommandFixture {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kfr-runs-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+  Result Run(std::vector<std::string> args, std::optional<std::chrono::milliseconds> signalAfter = {}) {
+    return RunIn(KALEIDROME_EXE, std::move(args), signalAfter);
   }
-  void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
-
-  Result Run(std::vector<std::string> args, std::optional<std::chrono::milliseconds> signalAfter = {},
-             int signal = SIGTERM) {
-    args.insert(args.begin(), KALEIDROME_EXE);
-    std::vector<testsupport::TimedSignal> signals;
-    if (signalAfter) signals.push_back({*signalAfter, signal});
-    return testsupport::Spawn(args, {"PATH=/usr/bin:/bin", "HOME=" + dir, "TERM=dumb"}, dir, signals);
-  }
-  std::string File(const std::string& name) { return ReadWholeFile(dir + "/" + name); }
-  void Write(const std::string& name, const std::string& text) { std::ofstream(dir + "/" + name) << text; }
 
   // Replays saved.run and expects the saved run's trace and dump.
   void ExpectExactReplay(int status) {
@@ -47,8 +33,6 @@ class SavedRunTest : public ::testing::Test {
     EXPECT_EQ(File("replay.trace"), live) << File("saved.run");
     EXPECT_EQ(File("replay.json"), File("live.json"));
   }
-
-  std::string dir;
 };
 
 // The PC clock of a trace line.

@@ -60,6 +60,12 @@ TEST(SdlKeysTest, KeyPressesGiveThePcKeys) {
       // Alt+Enter belongs to the window.
       {SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, {KeyPress::Action::ToggleFullscreen, {}, true}},
       {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_RALT, {KeyPress::Action::ToggleFullscreen, {}, true}},
+      // So do Ctrl+Alt+S and Ctrl+Alt+R; Alt+S and Alt+R, and Ctrl+S, still reach the PC.
+      {SDLK_s, SDL_SCANCODE_S, KMOD_LCTRL | KMOD_LALT, {KeyPress::Action::Screenshot, {}, true}},
+      {SDLK_r, SDL_SCANCODE_R, KMOD_RCTRL | KMOD_LALT, {KeyPress::Action::ToggleRecording, {}, true}},
+      {SDLK_s, SDL_SCANCODE_S, KMOD_LALT, Types(Ext(31))},
+      {SDLK_r, SDL_SCANCODE_R, KMOD_LALT, Types(Ext(19))},
+      {SDLK_s, SDL_SCANCODE_S, KMOD_LCTRL, Types(Char(19))},
   };
   for (const Case& c : cases) {
     const KeyPress press = TranslateKeyDown(c.key, c.scancode, c.modifiers);

@@ -12,14 +12,24 @@
 
 #include <cstdlib>
 
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <thread>
 
+#include "../record/RecordTestSupport.h"
 #include "PngFile.h"
 #include "Spawn.h"
 #include "WindowPicture.h"
@@ -41,6 +51,20 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
+// The names in `dir`.
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (const dirent* entry = readdir(d)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 bool OneLine(const std::string& text) { return !text.empty() && text.find('\n') == text.size() - 1; }
 
 class WindowCommandTest : public ::testing::Test {
@@ -58,12 +82,14 @@ class WindowCommandTest : public ::testing::Test {
     if (!::testing::Test::HasFailure()) std::system(("rm -rf " + dir).c_str());
   }
 
-  // Starts kaleidrome in `dir`, standard input from /dev/null, on `display`.
-  void Start(std::vector<std::string> args, const std::string& display) {
+  // Starts kaleidrome in `dir`, standard input from /dev/null, on `display`, with
+  // `environment` ("NAME=value") added.
+  void Start(std::vector<std::string> args, const std::string& display, std::vector<std::string> environment = {}) {
     testsupport::ChildOptions options;
     options.directory = dir;
     options.environment = {"PATH=/usr/bin:/bin", "HOME=" + dir, "TERM=dumb"};
     if (!display.empty()) options.environment.push_back("DISPLAY=" + display);
+    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
     // The sanitizer build's settings reach the command too.
     options.sanitizerOptions = true;
     args.insert(args.begin(), KALEIDROME_EXE);
@@ -97,7 +123,7 @@ class WindowCommandTest : public ::testing::Test {
   std::string WindowShowsThePcScreen(int width, int height, int tries) {
     std::string difference = "no screenshot of " + std::to_string(width) + "x" + std::to_string(height);
     for (int attempt = 0; attempt < tries; ++attempt) {
-      const std::string path = dir + "/shot-" + std::to_string(++shots) + ".png";
+      const std::string path = dir + "/" + shotStem + "-" + std::to_string(++shots) + ".png";
       Signal(SIGUSR1);
       const auto until = Clock::now() + 3s;
       while (!Exists(path) && Clock::now() < until) std::this_thread::sleep_for(2ms);
@@ -123,12 +149,27 @@ class WindowCommandTest : public ::testing::Test {
     return difference;
   }
 
+  // Waits for the file at `path`; false when it did not come within `timeout`.
+  bool WaitForFile(const std::string& path, std::chrono::milliseconds timeout) {
+    const auto until = Clock::now() + timeout;
+    while (!Exists(path) && Clock::now() < until) std::this_thread::sleep_for(5ms);
+    return Exists(path);
+  }
+
+  // The command has not ended (it is not reaped here).
+  bool Running() {
+    if (!child) return false;
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(child->Pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+  }
+
   windowtest::XvfbServer server;
   windowtest::XScreen screen;
   std::string dir;
   std::optional<testsupport::Child> child;
   unsigned long window = 0;
   int shots = 0;
+  std::string shotStem = "shot";  // SIGUSR1's screenshots are shotStem-N.png
 };
 
 TEST_F(WindowCommandTest, TheWindowShowsTheHelpScreenAndTheRandomDisplayAndEscEndsWith0) {
@@ -216,6 +257,260 @@ TEST_F(WindowCommandTest, WithoutADesktopTheWindowIsRefusedWith3AndAutoLooksElse
   Start({}, ":65000");
   EXPECT_EQ(Wait(10s), 2);
   EXPECT_NE(Err().find("--display=headless"), std::string::npos) << Err();
+}
+
+// ---- the window's own keys ----
+
+TEST_F(WindowCommandTest, CtrlAltSWritesTheScreenshotThatSigusr1WritesAndIsNotTyped) {
+  Start({"--display=window", "--scale=1", "--screenshot=shot.png"}, server.Name());
+  FindTheWindow();
+  ASSERT_EQ(WindowShowsThePcScreen(640, 400, 50), "");  // the help screen, which any PC key would leave
+  const std::string byKey = dir + "/shot-" + std::to_string(++shots) + ".png";
+  Keys({"ctrl+alt+s"});
+  ASSERT_TRUE(WaitForFile(byKey, 3s)) << Err();
+  EXPECT_NE(screen.Title(window).find("screenshot"), std::string::npos) << screen.Title(window);
+  std::this_thread::sleep_for(300ms);  // time enough for the demo to leave the help screen, had it seen a key
+  const std::string bySignal = dir + "/shot-" + std::to_string(++shots) + ".png";
+  Signal(SIGUSR1);
+  ASSERT_TRUE(WaitForFile(bySignal, 3s)) << Err();
+  record::IndexedImage keyShot, signalShot;
+  std::string error;
+  ASSERT_TRUE(windowtest::ReadIndexedPng(byKey, keyShot, error)) << error;
+  ASSERT_TRUE(windowtest::ReadIndexedPng(bySignal, signalShot, error)) << error;
+  EXPECT_EQ(keyShot.width, 640);
+  EXPECT_EQ(keyShot.height, 400);
+  EXPECT_EQ(signalShot.width, 640) << "the key reached the PC";
+  EXPECT_EQ(signalShot.height, 400) << "the key reached the PC";
+  EXPECT_TRUE(keyShot.pixels == signalShot.pixels && keyShot.palette == signalShot.palette);
+  Keys({"Escape"});
+  EXPECT_EQ(Wait(10s), 0) << Err();
+}
+
+TEST_F(WindowCommandTest, CtrlAltRRecordsAGifWhoseFramesAreThePcs) {
+  // The whole run goes to full.gif as well: the key's recording is a stretch of it.
+  Start({"--display=window", "--scale=1", "--adapter=vga", "--seed=7", "--record=full.gif", "--keys=+100 Enter"},
+        server.Name());
+  FindTheWindow();
+  std::this_thread::sleep_for(700ms);  // the random display draws a figure every 125 ms
+  Keys({"ctrl+alt+r"});
+  std::this_thread::sleep_for(1000ms);
+  Keys({"ctrl+alt+r"});
+  ASSERT_TRUE(WaitForFile(dir + "/full-1.gif", 3s)) << Err();
+  EXPECT_NE(screen.Title(window).find("full-1.gif"), std::string::npos) << screen.Title(window);
+  Keys({"Escape"});
+  EXPECT_EQ(Wait(10s), 0) << Err();
+
+  recordtest::PlayedGif part, whole;
+  std::string why;
+  ASSERT_TRUE(recordtest::PlayGif(dir + "/full-1.gif", part, why)) << why;
+  ASSERT_TRUE(recordtest::PlayGif(dir + "/full.gif", whole, why)) << why;
+  EXPECT_EQ(part.width, 640);
+  EXPECT_EQ(part.height, 480);
+  EXPECT_GE(part.frames.size(), 5u) << "a second of figures";
+  EXPECT_LT(part.frames.size(), whole.frames.size());
+  // Every frame of the key's recording is one of the PC's, in order.
+  size_t next = 0;
+  for (size_t i = 0; i < part.frames.size(); ++i) {
+    while (next < whole.frames.size() && whole.frames[next].shown != part.frames[i].shown) ++next;
+    ASSERT_LT(next, whole.frames.size()) << "frame " << i << " of the key's recording is no frame of the run's";
+    ++next;
+  }
+}
+
+// ---- screensaver ----
+
+struct SaverCase {
+  const char* name;
+  const char* option;
+  bool ownersWindow;    // drawn in the test's own window, else on the root window
+  bool windowInEnvironment;  // the window named by XSCREENSAVER_WINDOW
+};
+
+void PrintTo(const SaverCase& c, std::ostream* out) { *out << c.name; }
+
+class WindowScreensaverTest : public WindowCommandTest, public ::testing::WithParamInterface<SaverCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowScreensaverTest,
+                         ::testing::Values(SaverCase{"WindowId", "--window-id", true, false},
+                                           SaverCase{"RootInXscreensaverWindow", "--root", true, true},
+                                           SaverCase{"Root", "--root", false, false}),
+                         [](const ::testing::TestParamInfo<SaverCase>& info) { return std::string(info.param.name); });
+
+TEST_P(WindowScreensaverTest, ShowsThePcInTheGivenWindowReadsNoKeysAndEndsAtOnceOnSigterm) {
+  const SaverCase& c = GetParam();
+  window = c.ownersWindow ? screen.MakeWindow(800, 600) : screen.Root();
+  char id[32];
+  std::snprintf(id, sizeof id, "0x%lx", window);
+  // No --screenshot: SIGUSR1's shots are kaleidrome-screenshot-N.png, and the end of the
+  // run writes nothing, so that its time is the signal's alone.
+  shotStem = "kaleidrome-screenshot";
+  std::vector<std::string> args = {c.option, "--seed=3"};
+  if (!c.windowInEnvironment && c.ownersWindow) args[0] += std::string("=") + id;
+  Start(args, server.Name(), c.windowInEnvironment ? std::vector<std::string>{std::string("XSCREENSAVER_WINDOW=") + id}
+                                                   : std::vector<std::string>{});
+  // Drawn on once the command runs (and takes SIGUSR1): the picture's black bars cover
+  // the window's own background (the root window's is a weave of black and white).
+  const auto until = Clock::now() + 10s;
+  auto cornerBlack = [&] {
+    const RgbImage shown = screen.Capture(window);
+    if (shown.width < 8 || shown.height < 8) return false;
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        if (shown.At(x, y) != 0) return false;
+      }
+    }
+    return true;
+  };
+  while (!cornerBlack() && Clock::now() < until) std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(cornerBlack()) << "nothing drawn in the window; stderr: " << Err();
+  EXPECT_EQ(WindowShowsThePcScreen(640, 400, 50), "") << Err();  // the help screen, in the given window
+  if (c.ownersWindow && !c.windowInEnvironment) {
+    // Keys pressed in it do not reach the PC: Esc would end the run.
+    screen.Focus(window);
+    ASSERT_EQ(windowtest::RunTool(server.Name(), {"xdotool", "key", "Escape"}), 0);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(Running()) << "a key from the screensaver's window ended the run";
+    // The random display starts by itself once the help screen has been shown.
+    EXPECT_EQ(WindowShowsThePcScreen(640, 480, 60), "");
+  }
+  ASSERT_TRUE(Running()) << Err();
+  const auto sent = Clock::now();
+  Signal(SIGTERM);
+  EXPECT_EQ(Wait(5s), 128 + SIGTERM) << Err();
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
+  EXPECT_LE(took.count(), 100) << "SIGTERM took " << took.count() << " ms";
+  EXPECT_EQ(Err(), "");
+}
+
+TEST_F(WindowCommandTest, AScreensaverWindowThatIsNotThereIsExit3WithOneLine) {
+  struct Case {
+    const char* option;
+    const char* environment;
+    const char* says;
+  } cases[] = {
+      {"--window-id=0x1ffffe", "", "no X window 0x1ffffe"},
+      {"--root", "XSCREENSAVER_WINDOW=0x1ffffe", "no X window 0x1ffffe"},
+      {"--root", "XSCREENSAVER_WINDOW=window", "XSCREENSAVER_WINDOW"},
+  };
+  for (const Case& c : cases) {
+    Start({c.option, "--dump-screen=dump.json"}, server.Name(),
+          *c.environment ? std::vector<std::string>{c.environment} : std::vector<std::string>{});
+    EXPECT_EQ(Wait(10s), 3) << c.option << " " << c.environment << ": " << Err();
+    EXPECT_TRUE(OneLine(Err())) << Err();
+    EXPECT_NE(Err().find(c.says), std::string::npos) << Err();
+    EXPECT_FALSE(Exists(dir + "/dump.json")) << "the demo ran";
+  }
+}
+
+// ---- the desktop goes away or never answers ----
+
+TEST_F(WindowCommandTest, LosingTheXServerEndsWith3OneLineAndEveryOutputComplete) {
+  Start({"--display=window", "--scale=1", "--adapter=vga", "--dump-screen=dump.json", "--record=run.gif",
+         "--screenshot=shot.png", "--trace=trace.txt", "--keys=+100 Enter"},
+        server.Name());
+  FindTheWindow();
+  std::this_thread::sleep_for(600ms);
+  screen.Forget();  // the test's own connection goes with the server
+  server.Stop();
+  EXPECT_EQ(Wait(10s), 3) << Err();
+  EXPECT_TRUE(OneLine(Err())) << Err();
+  EXPECT_NE(Err().find("lost"), std::string::npos) << Err();
+  const nlohmann::json dump = nlohmann::json::parse(testsupport::ReadWholeFile(dir + "/dump.json"));
+  EXPECT_EQ(dump["exit"], 3);
+  EXPECT_EQ(dump["screen"], "graphics");
+  recordtest::PlayedGif gif;
+  std::string why;
+  EXPECT_TRUE(recordtest::PlayGif(dir + "/run.gif", gif, why)) << why;
+  EXPECT_GE(gif.frames.size(), 2u);
+  record::IndexedImage shot;
+  EXPECT_TRUE(windowtest::ReadIndexedPng(dir + "/shot.png", shot, why)) << why;
+  EXPECT_NE(testsupport::ReadWholeFile(dir + "/trace.txt").find("InitGraph"), std::string::npos);
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"dump.json", "run.gif", "shot.png", "trace.txt"}))
+      << "temporary files left";
+}
+
+// A server that takes connections and never answers (a stale forwarded display): a TCP
+// port that listens and never accepts, as DISPLAY=127.0.0.1:N.
+class SilentXServer {
+ public:
+  SilentXServer() {
+    for (int number = 150; number < 250 && display_.empty(); ++number) {
+      const int fd = socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_port = htons(static_cast<uint16_t>(6000 + number));
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd, 8) == 0) {
+        fd_ = fd;
+        display_ = "127.0.0.1:" + std::to_string(number);
+      } else {
+        close(fd);
+      }
+    }
+  }
+  ~SilentXServer() {
+    if (fd_ >= 0) close(fd_);
+  }
+  const std::string& Display() const { return display_; }
+
+ private:
+  int fd_ = -1;
+  std::string display_;
+};
+
+TEST_F(WindowCommandTest, AnXServerThatNeverAnswersIsGivenUpAfterTwoSeconds) {
+  SilentXServer silent;
+  ASSERT_FALSE(silent.Display().empty()) << "no free port for a silent server";
+  struct Case {
+    const char* display;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"--display=window", 3, "does not answer"},
+      // auto goes on to the terminal; without one it asks for the headless display.
+      {"--display=auto", 2, "--display=headless"},
+  };
+  for (const Case& c : cases) {
+    const auto started = Clock::now();
+    Start({c.display}, silent.Display());
+    EXPECT_EQ(Wait(10s), c.status) << c.display << ": " << Err();
+    const auto took = Clock::now() - started;
+    EXPECT_GE(took, 1500ms) << c.display;
+    EXPECT_LT(took, 5s) << c.display;
+    EXPECT_TRUE(OneLine(Err())) << Err();
+    EXPECT_NE(Err().find(c.says), std::string::npos) << Err();
+  }
+
+  // In a terminal, auto shows the PC there: the terminal display's alternate screen.
+  int master = -1;
+  const pid_t terminal = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(terminal, 0);
+  if (terminal == 0) {
+    chdir(dir.c_str());
+    setenv("DISPLAY", silent.Display().c_str(), 1);
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    execl(KALEIDROME_EXE, KALEIDROME_EXE, "--display=auto", "--stop-after=300", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string output;
+  int raw = 0;
+  const auto until = Clock::now() + 10s;
+  while (waitpid(terminal, &raw, WNOHANG) == 0 && Clock::now() < until) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 20) > 0) {
+      char buffer[4096];
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n > 0) output.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  if (waitpid(terminal, &raw, WNOHANG) == 0) {
+    kill(terminal, SIGKILL);
+    waitpid(terminal, &raw, 0);
+  }
+  close(master);
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 124) << "status " << raw;
+  EXPECT_NE(output.find("\x1b[?1049h"), std::string::npos) << "the terminal display did not start";
 }
 
 }  // namespace

@@ -28,6 +28,13 @@ using windowtest::FirstDifference;
 using windowtest::RgbImage;
 
 constexpr const char* Title = "Kaleidrome Figures Revue";
+
+host::DisplayOptions Scaled(int scale, bool fullscreen = false) {
+  host::DisplayOptions options;
+  options.scale = scale;
+  options.fullscreen = fullscreen;
+  return options;
+}
 constexpr int ScreenWidth = 1600;
 constexpr int ScreenHeight = 1200;
 
@@ -35,7 +42,7 @@ class WindowDisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(server.Start(ScreenWidth, ScreenHeight, error)) << error;
+    ASSERT_TRUE(server.Start(desktop.width, desktop.height, error)) << error;
     setenv("DISPLAY", server.Name().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     setenv("LANG", "C.UTF-8", 1);  // as a desktop session sets it: the input method types é
@@ -128,6 +135,19 @@ class WindowDisplayTest : public ::testing::Test {
     machine->Sync();
   }
 
+  // Enters a graphics mode as ShowGraphics does, its outermost pixels white, so that the
+  // picture's place shows in the window.
+  void ShowFramedGraphics(int width, int height, int colors) {
+    ShowGraphics(width, height, colors);
+    dos::Video& video = machine->GetVideo();
+    const uint8_t white = colors == 2 ? 1 : 15;
+    for (int x = 0; x < width; ++x) video.Pixels()[x] = video.Pixels()[(height - 1) * width + x] = white;
+    for (int y = 0; y < height; ++y) video.Pixels()[y * width] = video.Pixels()[y * width + width - 1] = white;
+    video.Changed();
+    machine->Sync();
+  }
+
+  window::Size desktop{ScreenWidth, ScreenHeight};
   windowtest::XvfbServer server;
   windowtest::XScreen screen;
   std::unique_ptr<host::Display> display;
@@ -160,21 +180,21 @@ INSTANTIATE_TEST_SUITE_P(Outputs, WindowOutputTest,
                          [](const ::testing::TestParamInfo<Output>& info) { return std::string(info.param.name); });
 
 TEST_P(WindowOutputTest, GraphicsModesAreStretchedTo4By3AtTheChosenScale) {
-  OpenWindow({2, false});
+  OpenWindow(Scaled(2));
   WaitForWindowSize(1280, 960);
   struct Mode {
     int width, height, colors;
   } modes[] = {{640, 350, 16}, {640, 200, 2}, {720, 348, 2}, {320, 200, 256}, {640, 480, 16}};
   for (const Mode& m : modes) {
     ShowGraphics(m.width, m.height, m.colors);
-    const window::Size size = window::ScaledSize(m.width, 2);
-    WaitForWindowSize(size.width, size.height);
+    // The window keeps its size; 720x540 does not fit twice in it and is shown once.
+    WaitForWindowSize(1280, 960);
     EXPECT_EQ(WaitForPicture(record::RenderScreen(machine->GetVideo())), "") << m.width << "x" << m.height;
   }
 }
 
 TEST_P(WindowOutputTest, TextScreenIsDrawnWithThePcFontAndTheCursorBlinks) {
-  OpenWindow({1, false});
+  OpenWindow(Scaled(1));
   WriteText();
   const record::IndexedImage on = record::RenderScreen(machine->GetVideo(), true);
   const record::IndexedImage off = record::RenderScreen(machine->GetVideo(), false);
@@ -226,7 +246,7 @@ TEST_P(WindowOutputTest, TextScreenIsDrawnWithThePcFontAndTheCursorBlinks) {
 }
 
 TEST_P(WindowOutputTest, AResizedWindowLetterboxesThePicture) {
-  OpenWindow({1, false});
+  OpenWindow(Scaled(1));
   ShowGraphics(640, 480, 16);
   const record::IndexedImage picture = record::RenderScreen(machine->GetVideo());
   for (const window::Size size : {window::Size{1000, 700}, window::Size{1300, 1000}, window::Size{700, 1100}}) {
@@ -256,7 +276,7 @@ TEST_P(WindowOutputTest, AResizedWindowLetterboxesThePicture) {
 }
 
 TEST_P(WindowOutputTest, AnUncoveredWindowIsRepainted) {
-  OpenWindow({1, false});
+  OpenWindow(Scaled(1));
   ShowGraphics(640, 350, 16);
   const record::IndexedImage picture = record::RenderScreen(machine->GetVideo());
   ASSERT_EQ(WaitForPicture(picture), "");
@@ -266,7 +286,7 @@ TEST_P(WindowOutputTest, AnUncoveredWindowIsRepainted) {
 
 TEST_P(WindowOutputTest, AChangeToPartOfTheScreenIsShownInItsPlace) {
   // An odd window size by hand: the picture sits off the corner, at scale 1.
-  OpenWindow({1, false});
+  OpenWindow(Scaled(1));
   screen.Resize(window, 1001, 703);
   WaitForWindowSize(1001, 703);
   ShowGraphics(640, 350, 16);
@@ -284,7 +304,7 @@ TEST_P(WindowOutputTest, AChangeToPartOfTheScreenIsShownInItsPlace) {
 }
 
 TEST_P(WindowOutputTest, ANarrowerModeInAWindowSizedByHandLeavesNothingOfTheWiderOne) {
-  OpenWindow({1, false});
+  OpenWindow(Scaled(1));
   screen.Resize(window, 900, 700);
   WaitForWindowSize(900, 700);
   ShowGraphics(720, 348, 2);  // 720x540 on screen
@@ -298,7 +318,7 @@ TEST_P(WindowOutputTest, ANarrowerModeInAWindowSizedByHandLeavesNothingOfTheWide
 }
 
 TEST_F(WindowDisplayTest, KeysTypedIntoTheWindowReachTheKeyboardAsPcCodes) {
-  OpenWindow({1, false});
+  OpenWindow(Scaled(1));
   ASSERT_TRUE(screen.AddKeysym("eacute"));  // a key of the layout that types é
   Pump(100ms);
   screen.Focus(window);
@@ -320,7 +340,7 @@ TEST_F(WindowDisplayTest, KeysTypedIntoTheWindowReachTheKeyboardAsPcCodes) {
 
 TEST_P(WindowOutputTest, AltEnterTogglesFullScreenAndIsNotTyped) {
   screen.ManageFullscreen();
-  OpenWindow({1, false});
+  OpenWindow(Scaled(1));
   screen.Focus(window);
   ASSERT_EQ(windowtest::RunTool(server.Name(), {"xdotool", "key", "alt+Return"}), 0);
   WaitForWindowSize(ScreenWidth, ScreenHeight);
@@ -337,18 +357,18 @@ TEST_P(WindowOutputTest, AltEnterTogglesFullScreenAndIsNotTyped) {
 
 TEST_P(WindowOutputTest, WithoutAScaleTheWindowFitsTheDesktopAndFullscreenFillsIt) {
   // 1600x1200, less room for a frame: 2 x 640x480 fits, 3 x does not.
-  OpenWindow({0, false});
+  OpenWindow(Scaled(0));
   WaitForWindowSize(1280, 960);
   CloseWindow();
   screen.ManageFullscreen();
-  OpenWindow({0, true});
+  OpenWindow(Scaled(0, true));
   WaitForWindowSize(ScreenWidth, ScreenHeight);
   ShowGraphics(640, 200, 2);
   EXPECT_EQ(WaitForPicture(record::RenderScreen(machine->GetVideo())), "");
 }
 
 TEST_F(WindowDisplayTest, ClosingTypesEscAndASecondCloseEndsTheRunWithZero) {
-  OpenWindow({1, false});
+  OpenWindow(Scaled(1));
   screen.Close(window);
   EXPECT_EQ(machine->ReadKeyChar(), 27);
   screen.Close(window);
@@ -373,6 +393,89 @@ TEST_F(WindowDisplayTest, WithoutADesktopNoWindowOpens) {
   EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   unsetenv("DISPLAY");
   EXPECT_FALSE(host::WindowDisplayEntry().available(reason));
+}
+
+}  // namespace
+
+namespace window {
+void PrintTo(const Size& size, std::ostream* out) { *out << size.width << "x" << size.height; }
+}  // namespace window
+
+namespace {
+
+// The window on desktops of common sizes, bare and with a window manager and a panel:
+// it opens wholly inside the area for windows, keeps its size through the help screen
+// and every mode, and shows each mode 4:3, at a whole scale where one fits and averaged
+// down where none does, pixel for pixel by the rule.
+class WindowFitTest : public WindowDisplayTest, public ::testing::WithParamInterface<window::Size> {
+ protected:
+  WindowFitTest() { desktop = GetParam(); }
+
+  void CheckEveryMode(const std::string& desktopKind) {
+    SCOPED_TRACE(desktopKind);
+    OpenWindow({});
+    Pump(50ms);
+    const windowtest::ScreenRect work = screen.WorkArea();
+    const windowtest::ScreenRect outer = screen.OuterRect(window);
+    EXPECT_TRUE(work.Contains(outer)) << "window with frame at " << outer.x << "," << outer.y << " " << outer.width
+                                      << "x" << outer.height << "; area for windows " << work.x << "," << work.y
+                                      << " " << work.width << "x" << work.height;
+    int width = 0, height = 0;
+    screen.WindowSize(window, width, height);
+    // The window takes most of the desktop where the largest mode needs it.
+    EXPECT_TRUE(width >= 1024 || outer.width >= work.width * 9 / 10 || outer.height >= work.height * 9 / 10)
+        << "a window of " << width << "x" << height << " leaves the desktop unused";
+
+    struct Mode {
+      int width, height, colors;  // 0 x 0: the text screen (the help screen's mode)
+    } modes[] = {{0, 0, 0}, {640, 480, 16}, {640, 350, 16}, {0, 0, 0}, {720, 348, 2}, {1024, 768, 256}, {0, 0, 0}};
+    for (const Mode& m : modes) {
+      const std::string name = m.width ? std::to_string(m.width) + "x" + std::to_string(m.height) : "text";
+      if (m.width == 0) {
+        dos::Registers textMode;
+        textMode.ax = 0x0003;
+        machine->CallVideoBios(textMode);
+        WriteText();
+      } else {
+        ShowFramedGraphics(m.width, m.height, m.colors);
+      }
+      EXPECT_EQ(WaitForPicture(record::RenderScreen(machine->GetVideo())), "") << name;
+      int w = 0, h = 0;
+      screen.WindowSize(window, w, h);
+      EXPECT_EQ(w, width) << name << ": the window changed its size";
+      EXPECT_EQ(h, height) << name << ": the window changed its size";
+      if (m.width == 0) continue;
+      // The picture's white edge: 4:3 within 1%.
+      const RgbImage shown = screen.Capture(window);
+      int left = shown.width, right = -1, top = shown.height, bottom = -1;
+      for (int y = 0; y < shown.height; ++y) {
+        for (int x = 0; x < shown.width; ++x) {
+          if (shown.At(x, y) == 0) continue;
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+      }
+      const double aspect = static_cast<double>(right - left + 1) / (bottom - top + 1);
+      EXPECT_NEAR(aspect, 4.0 / 3.0, 4.0 / 300.0) << name << " shown " << right - left + 1 << "x" << bottom - top + 1;
+    }
+    CloseWindow();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowFitTest,
+                         ::testing::Values(window::Size{1366, 768}, window::Size{1280, 720}, window::Size{1920, 1080},
+                                           window::Size{800, 600}),
+                         [](const ::testing::TestParamInfo<window::Size>& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+TEST_P(WindowFitTest, TheWindowOpensInsideTheDesktopKeepsItsSizeAndFitsEveryMode) {
+  CheckEveryMode("no window manager");
+  windowtest::WindowManager manager;
+  std::string error;
+  ASSERT_TRUE(manager.Start(server.Name(), error)) << error;
+  ASSERT_TRUE(screen.WaitForWindowManager(10s)) << "openbox did not start (is Debian's openbox installed?)";
+  ASSERT_TRUE(screen.AddPanel(30)) << "openbox did not keep the panel's strut";
+  CheckEveryMode("openbox and a 30-pixel panel");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <thread>
 
@@ -52,22 +53,37 @@ std::string XScreen::Title(unsigned long window) {
   return title;
 }
 
+namespace {
+
+// The viewable window titled `title` among `parent`'s children, or `depth` levels below.
+Window FindTitled(Display* display, Window parent, int depth, const std::function<std::string(Window)>& titleOf,
+                  const std::string& title) {
+  Window root = 0, up = 0, *children = nullptr;
+  unsigned int count = 0;
+  Window found = 0;
+  if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    XWindowAttributes attributes;
+    if (titleOf(children[i]) == title && XGetWindowAttributes(display, children[i], &attributes) &&
+        attributes.map_state == IsViewable) {
+      found = children[i];
+    }
+  }
+  for (unsigned int i = 0; i < count && !found && depth > 0; ++i) {
+    found = FindTitled(display, children[i], depth - 1, titleOf, title);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+}  // namespace
+
 unsigned long XScreen::FindWindow(const std::string& title, std::chrono::milliseconds timeout) {
   const auto giveUp = std::chrono::steady_clock::now() + timeout;
   do {
-    Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (XQueryTree(display_, root, &root, &parent, &children, &count)) {
-      for (unsigned int i = 0; i < count && !found; ++i) {
-        XWindowAttributes attributes;
-        if (Title(children[i]) == title && XGetWindowAttributes(display_, children[i], &attributes) &&
-            attributes.map_state == IsViewable) {
-          found = children[i];
-        }
-      }
-      if (children) XFree(children);
-    }
+    // A window manager puts each window in a frame (and openbox the frame in a second).
+    const Window found = FindTitled(display_, DefaultRootWindow(display_), 2,
+                                    [this](Window w) { return Title(w); }, title);
     if (found) return found;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   } while (std::chrono::steady_clock::now() < giveUp);
@@ -84,6 +100,128 @@ void XScreen::WindowSize(unsigned long window, int& width, int& height) {
 void XScreen::ScreenSize(int& width, int& height) {
   width = DisplayWidth(display_, DefaultScreen(display_));
   height = DisplayHeight(display_, DefaultScreen(display_));
+}
+
+namespace {
+
+std::vector<long> CardinalProperty(Display* display, Window window, const char* name) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<long> values;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 64, False, XA_CARDINAL, &type,
+                         &format, &count, &after, &data) == Success && data && format == 32) {
+    const long* longs = reinterpret_cast<const long*>(data);
+    values.assign(longs, longs + count);
+  }
+  if (data) XFree(data);
+  return values;
+}
+
+}  // namespace
+
+unsigned long XScreen::Root() { return DefaultRootWindow(display_); }
+
+ScreenRect XScreen::OuterRect(unsigned long window) {
+  ScreenRect rect;
+  WindowSize(window, rect.width, rect.height);
+  Window child = 0;
+  XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &rect.x, &rect.y, &child);
+  const std::vector<long> frame = CardinalProperty(display_, window, "_NET_FRAME_EXTENTS");  // left right top bottom
+  if (frame.size() == 4) {
+    rect.x -= static_cast<int>(frame[0]);
+    rect.y -= static_cast<int>(frame[2]);
+    rect.width += static_cast<int>(frame[0] + frame[1]);
+    rect.height += static_cast<int>(frame[2] + frame[3]);
+  }
+  return rect;
+}
+
+ScreenRect XScreen::WorkArea() {
+  const std::vector<long> area = CardinalProperty(display_, DefaultRootWindow(display_), "_NET_WORKAREA");
+  if (area.size() >= 4) {
+    return {static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]), static_cast<int>(area[3])};
+  }
+  ScreenRect screen;
+  ScreenSize(screen.width, screen.height);
+  return screen;
+}
+
+bool XScreen::WaitForWindowManager(std::chrono::milliseconds timeout) {
+  const auto giveUp = std::chrono::steady_clock::now() + timeout;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  do {
+    unsigned char* data = nullptr;
+    const bool there = XGetWindowProperty(display_, DefaultRootWindow(display_),
+                                          XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
+                                          AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+                       data && count == 1;
+    if (data) XFree(data);
+    if (there) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < giveUp);
+  return false;
+}
+
+bool XScreen::AddPanel(int height) {
+  int width = 0, screenHeight = 0;
+  ScreenSize(width, screenHeight);
+  const Window root = DefaultRootWindow(display_);
+  const Window panel = XCreateSimpleWindow(display_, root, 0, screenHeight - height, static_cast<unsigned>(width),
+                                           static_cast<unsigned>(height), 0, 0, 0x808080);
+  const Atom dock = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_DOCK", False);
+  XChangeProperty(display_, panel, XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&dock), 1);
+  // left right top bottom, then the start and end of each along its edge.
+  const long strut[12] = {0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, width - 1};
+  XChangeProperty(display_, panel, XInternAtom(display_, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 12);
+  XChangeProperty(display_, panel, XInternAtom(display_, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 4);
+  // Where it is, as the person's choice (else a window manager places it as it likes).
+  XSizeHints* hints = XAllocSizeHints();
+  hints->flags = USPosition | USSize;
+  hints->x = 0;
+  hints->y = screenHeight - height;
+  hints->width = width;
+  hints->height = height;
+  XSetWMNormalHints(display_, panel, hints);
+  XFree(hints);
+  // A window manager that has only just started may not be managing yet, and a window
+  // mapped before it does keeps its strut to itself: mapped again until the area shrinks.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < giveUp) {
+    XMapWindow(display_, panel);
+    XSync(display_, False);
+    for (int i = 0; i < 10; ++i) {
+      if (WorkArea().height == screenHeight - height) {
+        XMoveWindow(display_, panel, 0, screenHeight - height);
+        XSync(display_, False);
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    XUnmapWindow(display_, panel);
+    XSync(display_, False);
+  }
+  return false;
+}
+
+unsigned long XScreen::MakeWindow(int width, int height) {
+  const Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, static_cast<unsigned>(width),
+                                            static_cast<unsigned>(height), 0, 0, 0x204060);
+  XStoreName(display_, window, "screensaver owner");
+  XSelectInput(display_, window, StructureNotifyMask);
+  XMapWindow(display_, window);
+  XEvent event;
+  do XNextEvent(display_, &event);
+  while (event.type != MapNotify);
+  XSelectInput(display_, window, NoEventMask);
+  XSync(display_, False);
+  return window;
 }
 
 RgbImage XScreen::Capture(unsigned long window) {

@@ -12,11 +12,20 @@ struct _XDisplay;
 
 namespace windowtest {
 
+struct ScreenRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool Contains(const ScreenRect& inner) const {
+    return inner.x >= x && inner.y >= y && inner.x + inner.width <= x + width && inner.y + inner.height <= y + height;
+  }
+};
+
 // 0xRRGGBB per pixel, row by row.
 struct RgbImage {
   int width = 0;
   int height = 0;
   std::vector<uint32_t> pixels;
+  // How far each channel of a pixel may be off this (an expected picture that is averaged).
+  int tolerance = 0;
   uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
 };
 
@@ -28,13 +37,31 @@ class XScreen {
   XScreen& operator=(const XScreen&) = delete;
 
   bool Connect(const std::string& display, std::string& error);
+  // Lets go of the connection without a word to the server (which is about to go: Xlib
+  // would end the process on finding it gone).
+  void Forget() { display_ = nullptr; }
+  unsigned long Root();
 
-  // The mapped top-level window with this title, waited for up to `timeout`; 0 if none.
+  // The mapped top-level window with this title (inside its frame, under a window
+  // manager), waited for up to `timeout`; 0 if none.
   unsigned long FindWindow(const std::string& title, std::chrono::milliseconds timeout);
+  std::string Title(unsigned long window);
   // The window's inside as the screen shows it.
   RgbImage Capture(unsigned long window);
   void WindowSize(unsigned long window, int& width, int& height);
   void ScreenSize(int& width, int& height);
+  // The window with its window manager's frame (_NET_FRAME_EXTENTS), on the screen.
+  ScreenRect OuterRect(unsigned long window);
+  // The desktop's area for windows (_NET_WORKAREA), the whole screen without one.
+  ScreenRect WorkArea();
+  // A window manager runs (_NET_SUPPORTING_WM_CHECK), waited for up to `timeout`.
+  bool WaitForWindowManager(std::chrono::milliseconds timeout);
+  // A panel along the bottom of the screen, `height` tall, that windows are to keep off
+  // (_NET_WM_STRUT_PARTIAL): the work area shrinks by it. False when the window manager
+  // did not take it.
+  bool AddPanel(int height);
+  // A plain window of this client's own, mapped, as a screensaver's owner makes one.
+  unsigned long MakeWindow(int width, int height);
 
   // Gives `window` the keyboard focus, as clicking into it does; keys sent with xdotool
   // (XTEST) then go to it.
@@ -56,8 +83,6 @@ class XScreen {
   void ServeFullscreenRequests();
 
  private:
-  std::string Title(unsigned long window);
-
   ::_XDisplay* display_ = nullptr;
   struct Placement {
     unsigned long window = 0;

@@ -85,6 +85,45 @@ void XvfbServer::Stop() {
   pid_ = -1;
 }
 
+WindowManager::~WindowManager() { Stop(); }
+
+bool WindowManager::Start(const std::string& display, std::string& error) {
+  char home[] = "/tmp/kfr-openbox-XXXXXX";  // its settings and log go there, not in ~
+  if (!mkdtemp(home)) {
+    error = std::string("mkdtemp: ") + std::strerror(errno);
+    return false;
+  }
+  home_ = home;
+  pid_ = fork();
+  if (pid_ == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("HOME", home, 1);
+    setenv("XDG_CONFIG_HOME", home, 1);
+    setenv("XDG_CACHE_HOME", home, 1);
+    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid_ < 0) {
+    error = std::string("fork: ") + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+void WindowManager::Stop() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  if (!home_.empty()) std::system(("rm -rf " + home_).c_str());
+  home_.clear();
+}
+
 int RunTool(const std::string& display, const std::vector<std::string>& toolArgs, std::string* output) {
   std::vector<std::string> args = toolArgs;
   std::vector<std::string> envStrings;

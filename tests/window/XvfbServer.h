@@ -28,6 +28,23 @@ class XvfbServer {
   std::string name_;
 };
 
+// The openbox window manager on a display, for the tests that need a desktop as people
+// have it (frames, a work area); stopped when the object goes.
+class WindowManager {
+ public:
+  WindowManager() = default;
+  ~WindowManager();
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+  // False, with the reason, when openbox cannot run (is Debian's openbox installed?).
+  bool Start(const std::string& display, std::string& error);
+  void Stop();
+
+ private:
+  pid_t pid_ = -1;
+  std::string home_;
+};
+
 // Runs a program (looked up on PATH) with the given DISPLAY and waits for it; its exit
 // status, or -1 when it could not run. Its output goes to `output` when given.
 int RunTool(const std::string& display, const std::vector<std::string>& args, std::string* output = nullptr);

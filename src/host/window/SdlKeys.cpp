@@ -63,6 +63,9 @@ KeyPress TranslateKeyDown(SDL_Keycode key, SDL_Scancode scancode, uint16_t modif
   if (anyAlt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) {
     return {KeyPress::Action::ToggleFullscreen, {}, true};
   }
+  if (ctrl && anyAlt && (key == SDLK_s || key == SDLK_r)) {
+    return {key == SDLK_s ? KeyPress::Action::Screenshot : KeyPress::Action::ToggleRecording, {}, true};
+  }
   if (ctrl && (scancode == SDL_SCANCODE_PAUSE || key == SDLK_PAUSE)) {
     return Type({host::PcKey::Kind::Break, 3});
   }

@@ -3,6 +3,12 @@
 // with one arrive as typed text, so the keyboard's layout decides the character. A press
 // with Ctrl or Alt is taken from the key itself, and the text that SDL may send after it
 // is dropped.
+//
+// The window keeps a few presses for itself, which the PC never sees: Alt+Enter (full
+// screen), Ctrl+Alt+S (a screenshot) and Ctrl+Alt+R (start or stop a GIF recording).
+// The PC's keyboard BIOS gave Ctrl+Alt+letter no code of its own (a program reads it as
+// Alt+letter, which plain Alt+letter still types), so no program of the time needed
+// them, which is why resident utilities took their hot keys there.
 #pragma once
 
 #include <SDL_keyboard.h>
@@ -21,6 +27,8 @@ struct KeyPress {
     None,              // nothing for the PC: wait for the text (or a modifier alone)
     Type,              // type `key`
     ToggleFullscreen,  // Alt+Enter, the window's own key
+    Screenshot,        // Ctrl+Alt+S
+    ToggleRecording,   // Ctrl+Alt+R
   };
   Action action = Action::None;
   host::PcKey key{};

@@ -1,7 +1,14 @@
-// The window's copy of the PC's picture, in the form its outputs take (FrameOutput.h):
-// every source row repeated to the picture's height on screen (ViewGeometry.h), each
-// pixel its palette colour as 32-bit ARGB. Each update compares the new picture with the
-// last one row by row, so only the rows that changed are converted and drawn.
+// The window's copy of the PC's picture, in the form its outputs take (FrameOutput.h),
+// each pixel its palette colour as 32-bit ARGB:
+//   - at a whole scale (the picture's place at least as wide as the source), every
+//     source row repeated to the place's height (nearest row, ViewGeometry.h); the
+//     outputs widen the columns;
+//   - below one PC pixel per pixel, the picture averaged down to the place's exact size:
+//     each pixel is the mean of the source area under it (a box filter, partial pixels
+//     weighed by how much of them it covers), so a one-pixel line or a row of text
+//     shows, only fainter, where dropping rows or columns would lose it.
+// Each update compares the new picture with the last one row by row, so only the rows
+// that changed are converted and drawn.
 #pragma once
 
 #include <cstdint>
@@ -28,28 +35,71 @@ struct RowSpan {
   bool operator==(const RowSpan&) const = default;
 };
 
+// The part of one source pixel (of `sourceCount`) that one destination pixel covers, in
+// 1/destCount of a pixel: a destination pixel's weights add up to sourceCount.
+struct Tap {
+  int source = 0;
+  uint32_t weight = 0;
+};
+
+// Each of `destCount` pixels' taps along one axis, for the averaged picture.
+class AreaTaps {
+ public:
+  AreaTaps() = default;
+  AreaTaps(int sourceCount, int destCount);
+  int SourceCount() const { return sourceCount_; }
+  int DestCount() const { return destCount_; }
+  const Tap* Begin(int dest) const { return taps_.data() + first_[static_cast<size_t>(dest)]; }
+  const Tap* End(int dest) const { return taps_.data() + first_[static_cast<size_t>(dest) + 1]; }
+
+ private:
+  int sourceCount_ = 0;
+  int destCount_ = 0;
+  std::vector<Tap> taps_;
+  std::vector<size_t> first_;
+};
+
 class StretchedFrame {
  public:
-  // Shows `picture` stretched to `height` rows; returns the frame rows that changed.
-  RowSpan Update(const IndexedView& picture, int height);
-  // Re-stretches the last picture to a new height; every row counts as changed.
-  RowSpan Restretch(int height);
+  // Shows `picture` in a place of `size` on screen; returns the frame rows that changed.
+  RowSpan Update(const IndexedView& picture, int width, int height);
+  // Puts the last picture to a new size on screen; every row counts as changed.
+  RowSpan Restretch(int width, int height);
   // The next update repaints every row (the texture that held them was lost).
   void Invalidate() { valid_ = false; }
 
   bool HasPicture() const { return sourceWidth_ > 0 && sourceHeight_ > 0; }
-  int Width() const { return sourceWidth_; }
+  // The picture is averaged down to the place's size (else its rows are repeats of
+  // source rows and its columns the source's own).
+  bool Averaged() const { return averaged_; }
+  // The source's width at a whole scale; the place's width when averaged.
+  int Width() const { return width_; }
   int Height() const { return height_; }
   int SourceHeight() const { return sourceHeight_; }
   // ARGB8888 pixels, Width() per row, Height() rows.
   const uint32_t* Pixels() const { return pixels_.data(); }
 
  private:
+  void Shape(int width, int height);
   RowSpan Stretch(const std::vector<bool>& sourceRowChanged);
+  RowSpan Average(const std::vector<bool>& sourceRowChanged, const uint32_t* colours);
 
   int sourceWidth_ = 0;
   int sourceHeight_ = 0;
+  int width_ = 0;
   int height_ = 0;
+  bool averaged_ = false;
+  AreaTaps columnTaps_;
+  AreaTaps rowTaps_;
+  // Averaged: each source row averaged along (red, green and blue planes), the taps of each
+  // window column when there are at most three, and one window row's sums.
+  struct ThreeTaps {
+    int first;
+    uint64_t weight[3];
+  };
+  std::vector<uint32_t> rowSums_;
+  std::vector<ThreeTaps> threeTaps_;
+  std::vector<uint32_t> red_, green_, blue_;
   bool valid_ = false;
   std::vector<uint8_t> source_;
   std::vector<dos::Rgb> palette_;

@@ -89,8 +89,8 @@ class SurfaceOutput final : public FrameOutput {
     for (int row = rows.first; row < rows.first + rows.count; ++row) {
       uint8_t* out = base + static_cast<ptrdiff_t>(place.y + row) * surface->pitch;
       // Rows repeated from one source row are alike: the one above is copied.
-      const int source = SourceRow(row, frame.SourceHeight(), frame.Height());
-      if (source == previousSource) {
+      const int source = frame.Averaged() ? -1 : SourceRow(row, frame.SourceHeight(), frame.Height());
+      if (source >= 0 && source == previousSource) {
         std::memcpy(out, out - surface->pitch, rowBytes);
         continue;
       }

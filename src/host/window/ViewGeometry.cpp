@@ -19,6 +19,24 @@ int FitScale(int sourceWidth, Size area) {
   return std::max(1, std::min(byWidth, byHeight));
 }
 
+Size Largest4By3(Size area) {
+  if (area.width <= 0 || area.height <= 0) return {};
+  if (static_cast<int64_t>(area.width) * 3 <= static_cast<int64_t>(area.height) * 4) {
+    return {area.width, area.width * 3 / 4};
+  }
+  return {area.height * 4 / 3, area.height};
+}
+
+Size WindowSizeFor(Size area) {
+  const Size whole = ScaledSize(FirstPictureWidth, FitScale(FirstPictureWidth, area));
+  const Size fitted = Largest4By3(area);
+  const Size largest = ScaledSize(LargestPictureWidth, 1);
+  const Size upToLargest = fitted.width > largest.width ? largest : fitted;
+  const bool wholeFits = whole.width <= area.width && whole.height <= area.height;
+  if (!wholeFits) return fitted;
+  return whole.width >= upToLargest.width ? whole : upToLargest;
+}
+
 Rect PictureRect(int sourceWidth, Size output) {
   if (sourceWidth <= 0 || output.width <= 0 || output.height <= 0) return {};
   const int baseHeight = MonitorHeight(sourceWidth);

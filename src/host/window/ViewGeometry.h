@@ -6,10 +6,14 @@
 //
 //   source W x H --rows repeated (nearest)--> W x destHeight --columns x N--> dest rect
 //
-// The rows are stretched on the CPU to the exact height on screen, so that only columns
-// are widened afterwards (by the renderer, or on the CPU into the window's surface): by a
-// whole factor that every renderer samples exactly, or by a fraction only when the window
-// is smaller than one PC pixel per pixel.
+// At a whole scale the rows are stretched on the CPU to the exact height on screen, so
+// that only columns are widened afterwards (by the renderer, or on the CPU into the
+// window's surface), by a whole factor that every renderer samples exactly. A window
+// smaller than one PC pixel per pixel gets the picture averaged down to its exact size
+// instead (StretchedFrame.h), so that no row of text or thin line is dropped.
+//
+// The window itself keeps one size for the whole run (WindowSizeFor), and every mode is
+// fitted into it by this rule.
 #pragma once
 
 namespace window {
@@ -36,6 +40,21 @@ Size ScaledSize(int sourceWidth, int scale);
 
 // The largest whole scale at which the 4:3 picture fits in `area` (at least 1).
 int FitScale(int sourceWidth, Size area);
+
+// The largest 4:3 rectangle inside `area` (empty when the area is).
+Size Largest4By3(Size area);
+
+// The widths of the first picture every run shows (the 80-column text screen) and of the
+// largest mode the PC has (1024x768).
+inline constexpr int FirstPictureWidth = 640;
+inline constexpr int LargestPictureWidth = 1024;
+
+// The window's inside for the whole run on a desktop whose usable area (less the window
+// manager's frame) is `area`: the text screen's 4:3 picture at the largest whole scale
+// that fits, or, where that is smaller, the largest 4:3 rectangle that fits up to the
+// largest mode's 1024x768, so that a 1024x768 mode is scaled down as little as the
+// desktop allows. Never larger than `area`.
+Size WindowSizeFor(Size area);
 
 // Where the picture of a W-wide source goes in an output of `output` pixels: N times the
 // 4:3 picture for the largest whole N that fits, else the largest 4:3 rectangle that fits;

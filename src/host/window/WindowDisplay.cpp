@@ -11,10 +11,26 @@
 //
 // Closing the window types Esc, so the demo ends its own way (summary, pause, exit 0);
 // a second close while it ends asks the machine to stop the run at once, with status 0.
+// A lost connection to the desktop asks it to stop with status 3 (one line on standard
+// error), the outputs written as ever.
+//
+// The window keeps one size for the whole run, chosen when it opens (ViewGeometry.h's
+// WindowSizeFor on the desktop's usable area less the window manager's frame, or
+// --scale), and every mode is fitted into it; only the person changes it afterwards.
+//
+// Screensaver (--window-id, --root): the picture goes into a window of another program,
+// at that window's size; no keys are read from it, and closing is its owner's business.
+//
+// Host keys (SdlKeys.h): Ctrl+Alt+S asks for a screenshot as SIGUSR1 does, through the
+// same handler, so the file is named and numbered as SIGUSR1's are; Ctrl+Alt+R starts and
+// stops a GIF recording of the window's own (KeyRecording.h).
 #include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -22,10 +38,12 @@
 
 #include "host/Displays.h"
 #include "host/window/FrameOutput.h"
+#include "host/window/KeyRecording.h"
 #include "host/window/ScreenPicture.h"
 #include "host/window/SdlKeys.h"
 #include "host/window/StretchedFrame.h"
 #include "host/window/ViewGeometry.h"
+#include "host/window/X11Desktop.h"
 #include "platform/dos/TextScreen.h"
 
 namespace host {
@@ -39,14 +57,23 @@ using window::Size;
 constexpr const char* WindowTitle = "Kaleidrome Figures Revue";
 // The text screen is what the PC shows first: 80 columns of 8 pixels.
 constexpr int FirstPictureWidth = dos::TextColumns * 8;
-// A wait returns at least this often, so that the PC sees a signal soon after it came:
-// SDL's event wait does not return early for one.
-constexpr auto LongestWait = std::chrono::milliseconds(50);
+static_assert(FirstPictureWidth == window::FirstPictureWidth);
+// How long an X server may take to answer a new connection.
+constexpr auto ConnectTimeout = std::chrono::milliseconds(2000);
+// How long a new window waits for the window manager to tell the size of its frame.
+constexpr auto FrameWait = std::chrono::milliseconds(500);
+// How long a note (a screenshot taken, a recording saved) stays in the title bar.
+constexpr auto TitleNoteTime = std::chrono::milliseconds(2500);
+// A wait returns at least this often, so that the PC sees a signal soon after it came
+// (SIGTERM ends a screensaver within a tenth of a second): SDL's event wait does not
+// return early for one.
+constexpr auto LongestWait = std::chrono::milliseconds(20);
 // The window's events are looked at no more often than this: the PC polls its keyboard
 // and waits 1 ms at a time in places, and asking the desktop each time would cost more
 // than the demo itself. A key waits at most this long.
 constexpr auto PumpInterval = std::chrono::milliseconds(8);
-// Room left on the desktop for the window's frame and title when it is fitted.
+// Room left on the desktop for the window's frame and title until the window manager
+// tells the frame's true size.
 constexpr int FrameAllowanceX = 16;
 constexpr int FrameAllowanceY = 48;
 
@@ -91,12 +118,25 @@ bool StartVideo(std::string& reason) {
     reason = std::string("cannot connect to the Wayland display \"") + wayland + "\"";
   }
   if (x11) {
+    // Xlib would wait for ever on a server that never answers; it is tried first.
+    if (!window::XServerAnswers(x11, ConnectTimeout, reason)) return false;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
     reason = std::string("cannot connect to the X display \"") + x11 + "\"";
   }
   return false;
 }
+
+// The desktop's area for windows (the screen less panels: _NET_WORKAREA on X11).
+SDL_Rect UsableArea() {
+  SDL_Rect area{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0) SDL_GetDisplayBounds(0, &area);
+  return area;
+}
+
+struct Frame {
+  int top = 0, left = 0, bottom = 0, right = 0;
+};
 
 enum class OutputChoice { Renderer, Surface, Either };
 
@@ -138,7 +178,9 @@ std::unique_ptr<window::FrameOutput> OpenOutput(SDL_Window* window) {
 
 class WindowDisplay final : public Display {
  public:
-  explicit WindowDisplay(DisplayOptions options) : options_(options) {}
+  explicit WindowDisplay(DisplayOptions options)
+      : options_(std::move(options)),
+        recording_(options_.record, record::CaptureLook{options_.captureAspect, options_.monitor}) {}
   ~WindowDisplay() override { Shutdown(); }
 
   bool Open(std::string& error) override {
@@ -149,60 +191,58 @@ class WindowDisplay final : public Display {
     }
     videoStarted_ = true;
     modeWidth_ = FirstPictureWidth;
-    const Size size = WindowSizeFor(modeWidth_);
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                               size.height, flags);
-    if (window_) output_ = OpenOutput(window_);
-    if (!window_ || !output_) {
-      error = OneLine(std::string("--display=window: cannot open a window: ") + SDL_GetError());
+    const bool opened = Screensaver() ? OpenForeign(reason) : OpenOwn(reason);
+    if (opened) output_ = OpenOutput(window_);
+    if (!opened || !output_) {
+      error = OneLine("--display=window: " + (opened ? std::string("cannot draw in the window: ") + SDL_GetError()
+                                                     : reason));
       Shutdown();
       return false;
     }
-    fullscreen_ = options_.fullscreen;
-    requestedSize_ = size;
-    SDL_SetWindowMinimumSize(window_, 160, 120);
-    SDL_StartTextInput();
+    window::WatchConnection(window_);
     blinkEpoch_ = Clock::now();
     rect_ = window::PictureRect(modeWidth_, output_->PixelSize());
     output_->Refresh(frame_, rect_);
     return true;
   }
 
-  void Close(const dos::Video&, const RunOutcome&) override { Shutdown(); }
+  void Close(const dos::Video&, const RunOutcome&) override {
+    if (recording_.Active()) StopRecording();
+    Shutdown();
+  }
 
-  void Present(const dos::Video& video, uint64_t) override {
-    if (!output_) return;
+  void Present(const dos::Video& video, uint64_t clockMs) override {
+    if (!output_ || lost_) return;
+    recording_.Show(video, clockMs);
     picture_.Capture(video);
-    if (picture_.Width() != modeWidth_) {
-      modeWidth_ = picture_.Width();
-      FitWindowToMode();
-    }
+    modeWidth_ = picture_.Width();
     rect_ = window::PictureRect(modeWidth_, output_->PixelSize());
     shownCursorOn_ = CursorOn(Clock::now());
-    output_->Show(frame_, rect_, frame_.Update(picture_.View(shownCursorOn_), rect_.height));
+    output_->Show(frame_, rect_, frame_.Update(picture_.View(shownCursorOn_), rect_.width, rect_.height));
+    CheckConnection();
   }
 
   void PollInput(dos::Keyboard& keyboard) override {
-    if (!output_) return;
+    if (!output_ || lost_) return;
     const TimePoint now = Clock::now();
     if (now - lastPump_ >= PumpInterval) {
       lastPump_ = now;
       SDL_Event event;
       while (SDL_PollEvent(&event)) HandleEvent(event, keyboard);
+      CheckConnection();
+      if (noteUntil_ && now >= *noteUntil_) ShowTitle({});
     }
     Blink();
   }
 
   void WaitInput(std::optional<TimePoint> deadline, dos::Keyboard& keyboard) override {
-    if (!output_) return;
+    if (!output_ || lost_) return;
     const uint64_t typedBefore = keysTyped_;
     const TimePoint sliceEnd = Clock::now() + LongestWait;
     const TimePoint until = deadline ? std::min(*deadline, sliceEnd) : sliceEnd;
     while (true) {
       PollInput(keyboard);
-      if (keysTyped_ != typedBefore || stopRequested_) return;
+      if (keysTyped_ != typedBefore || stop_) return;
       const TimePoint now = Clock::now();
       if (now >= until) return;
       TimePoint wake = until;
@@ -220,34 +260,128 @@ class WindowDisplay final : public Display {
         HandleEvent(event, keyboard);
         while (SDL_PollEvent(&event)) HandleEvent(event, keyboard);
       }
+      CheckConnection();
     }
   }
 
+  // A screensaver reads no keys either, but it runs until it is ended from outside: as a
+  // display with a keyboard, the PC waits for keys without end instead of ending the run
+  // an hour after the last scripted one.
   bool HasKeyboard() const override { return true; }
 
   std::optional<dos::StopRequest> TakeStopRequest() override {
-    if (!stopRequested_) return std::nullopt;
-    return dos::StopRequest{dos::EndReason::Exit, 0};
+    return stop_;
   }
 
  private:
+  bool Screensaver() const { return options_.windowId != 0 || options_.root; }
+
+  // ---- opening ----
+
+  // A window of our own, of the size that it keeps for the run, wholly on the desktop.
+  bool OpenOwn(std::string& reason) {
+    const SDL_Rect area = UsableArea();
+    const Frame guess{FrameAllowanceY - FrameAllowanceX / 2, FrameAllowanceX / 2, FrameAllowanceX / 2,
+                      FrameAllowanceX / 2};
+    const Size size = RunSize(area, guess);
+    const SDL_Point place = Place(area, guess, size);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(WindowTitle, place.x, place.y, size.width, size.height, flags);
+    if (!window_) {
+      reason = std::string("cannot open a window: ") + SDL_GetError();
+      return false;
+    }
+    // Once the window manager has framed the window, the window is sized and placed
+    // again for the frame's true size.
+    // (In full screen there is no frame; the window's own size is for leaving it.)
+    Frame frame;
+    if (!options_.fullscreen && FrameOf(frame)) {
+      const Size exact = RunSize(area, frame);
+      const SDL_Point exactPlace = Place(area, frame, exact);
+      if (exact != size) SDL_SetWindowSize(window_, exact.width, exact.height);
+      if (exactPlace.x != place.x || exactPlace.y != place.y) SDL_SetWindowPosition(window_, exactPlace.x, exactPlace.y);
+    }
+    fullscreen_ = options_.fullscreen;
+    SDL_SetWindowMinimumSize(window_, 160, 120);
+    SDL_StartTextInput();
+    return true;
+  }
+
+  // The frame around the window: none without a window manager; with one, what it tells
+  // (SDL reads _NET_FRAME_EXTENTS as its events come), waited for a moment. False when
+  // it did not tell.
+  bool FrameOf(Frame& frame) {
+    if (!window::WindowManagerRuns(window_)) return true;
+    const TimePoint until = Clock::now() + FrameWait;
+    do {
+      SDL_PumpEvents();
+      if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) == 0 &&
+          frame.top + frame.left + frame.bottom + frame.right > 0) {
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (Clock::now() < until);
+    frame = {};
+    return false;
+  }
+
+  // The window's inside for the run: --scale, else what fits the usable area less the frame.
+  Size RunSize(const SDL_Rect& area, const Frame& frame) const {
+    if (options_.scale > 0) return window::ScaledSize(FirstPictureWidth, options_.scale);
+    const Size inside{area.w - frame.left - frame.right, area.h - frame.top - frame.bottom};
+    const Size size = window::WindowSizeFor(inside);
+    return size.width > 0 ? size : window::ScaledSize(FirstPictureWidth, 1);
+  }
+
+  // Centred in the usable area with its frame; its frame's top left corner kept on it.
+  static SDL_Point Place(const SDL_Rect& area, const Frame& frame, Size size) {
+    const int outerWidth = size.width + frame.left + frame.right;
+    const int outerHeight = size.height + frame.top + frame.bottom;
+    return {area.x + std::max(0, (area.w - outerWidth) / 2) + frame.left,
+            area.y + std::max(0, (area.h - outerHeight) / 2) + frame.top};
+  }
+
+  // Another program's window: --window-id, XSCREENSAVER_WINDOW or the root window.
+  bool OpenForeign(std::string& reason) {
+    unsigned long id = options_.windowId;
+    if (id == 0) id = window::ScreensaverWindow(reason);
+    if (id == 0 || !window::WindowExists(id, reason)) return false;
+    window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(id)));
+    if (!window_) {
+      char hex[32];
+      std::snprintf(hex, sizeof hex, "0x%lx", id);
+      reason = std::string("cannot draw in the X window ") + hex + ": " + SDL_GetError();
+      return false;
+    }
+    window::WatchForeignWindow(window_);
+    return true;
+  }
+
   // ---- events ----
 
   void HandleEvent(const SDL_Event& event, dos::Keyboard& keyboard) {
     switch (event.type) {
-      case SDL_QUIT: RequestClose(keyboard); break;
+      case SDL_QUIT:
+        if (!Screensaver()) RequestClose(keyboard);
+        break;
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
-          case SDL_WINDOWEVENT_CLOSE: RequestClose(keyboard); break;
-          case SDL_WINDOWEVENT_SIZE_CHANGED: Resized(); break;
+          case SDL_WINDOWEVENT_CLOSE:
+            if (!Screensaver()) RequestClose(keyboard);
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED: Repaint(); break;
           case SDL_WINDOWEVENT_EXPOSED: output_->Refresh(frame_, rect_); break;
           default: break;
         }
         break;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET: Repaint(); break;
-      case SDL_KEYDOWN: KeyDown(event.key.keysym, keyboard); break;
+      case SDL_KEYDOWN:
+        if (!Screensaver()) KeyDown(event.key, keyboard);
+        break;
       case SDL_TEXTINPUT:
+        if (Screensaver()) break;
         if (swallowText_) {
           swallowText_ = false;
           break;
@@ -258,12 +392,23 @@ class WindowDisplay final : public Display {
     }
   }
 
-  void KeyDown(const SDL_Keysym& keysym, dos::Keyboard& keyboard) {
+  void KeyDown(const SDL_KeyboardEvent& key, dos::Keyboard& keyboard) {
+    const SDL_Keysym& keysym = key.keysym;
     const window::KeyPress press = window::TranslateKeyDown(keysym.sym, keysym.scancode, keysym.mod);
     swallowText_ = press.swallowText;
     switch (press.action) {
       case window::KeyPress::Action::Type: Type(keyboard, press.key); break;
       case window::KeyPress::Action::ToggleFullscreen: ToggleFullscreen(); break;
+      case window::KeyPress::Action::Screenshot:
+        if (key.repeat) break;
+        // The request SIGUSR1 makes: taken at the PC's next synchronisation point.
+        std::raise(SIGUSR1);
+        ShowTitle("screenshot taken", TitleNoteTime);
+        break;
+      case window::KeyPress::Action::ToggleRecording:
+        if (key.repeat) break;
+        recording_.Active() ? StopRecording() : StartRecording();
+        break;
       case window::KeyPress::Action::None: break;
     }
   }
@@ -275,40 +420,52 @@ class WindowDisplay final : public Display {
 
   void RequestClose(dos::Keyboard& keyboard) {
     if (closeRequested_) {
-      stopRequested_ = true;
+      if (!stop_) stop_ = dos::StopRequest{dos::EndReason::Exit, 0};
       return;
     }
     closeRequested_ = true;
     Type(keyboard, KeyForSpecial(SpecialKey::Escape));
   }
 
-  // ---- window size ----
+  // The desktop went away: the machine is asked to end the run with status 3, and the
+  // outputs are written; no more is asked of the dead connection.
+  void CheckConnection() {
+    if (lost_ || !window::ConnectionLost()) return;
+    lost_ = true;
+    const char* name = Environment("DISPLAY");
+    std::fprintf(stderr, "kaleidrome: --display=window: the connection to the X display \"%s\" was lost\n",
+                 name ? name : "");
+    std::fflush(stderr);
+    stop_ = dos::StopRequest{dos::EndReason::Exit, 3};
+  }
 
-  Size WindowSizeFor(int sourceWidth) const {
-    if (options_.scale > 0) return window::ScaledSize(sourceWidth, options_.scale);
-    Size area{sourceWidth, window::MonitorHeight(sourceWidth)};
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-      area = {usable.w - FrameAllowanceX, usable.h - FrameAllowanceY};
+  // ---- host keys ----
+
+  void StartRecording() {
+    std::string error;
+    if (!recording_.Start(error)) {
+      std::fprintf(stderr, "kaleidrome: recording: %s\n", OneLine(error).c_str());
+      ShowTitle("cannot record", TitleNoteTime);
+      return;
     }
-    return window::ScaledSize(sourceWidth, window::FitScale(sourceWidth, area));
+    ShowTitle("recording " + recording_.Path() + " (Ctrl+Alt+R stops)");
   }
 
-  // A mode of another width came: the window takes its size for it, unless the person
-  // sized the window or it fills the screen.
-  void FitWindowToMode() {
-    if (fullscreen_ || userSized_) return;
-    const Size size = WindowSizeFor(modeWidth_);
-    if (size == requestedSize_) return;
-    requestedSize_ = size;
-    SDL_SetWindowSize(window_, size.width, size.height);
+  void StopRecording() {
+    std::string error;
+    const bool saved = recording_.Stop(error);
+    if (!saved) std::fprintf(stderr, "kaleidrome: recording: %s\n", OneLine(error).c_str());
+    if (window_ && !lost_) ShowTitle(saved ? "saved " + recording_.Path() : "recording failed", TitleNoteTime);
   }
 
-  void Resized() {
-    Size size;
-    SDL_GetWindowSize(window_, &size.width, &size.height);
-    if (!fullscreen_ && size != requestedSize_) userSized_ = true;
-    Repaint();
+  // The title with a note after it, for `time` or until the next note; none: the title.
+  void ShowTitle(const std::string& note, std::optional<std::chrono::milliseconds> time = std::nullopt) {
+    if (Screensaver() || !window_) return;
+    const std::string title = note.empty() ? std::string(WindowTitle) : std::string(WindowTitle) + " - " + note;
+    SDL_SetWindowTitle(window_, title.c_str());
+    noteUntil_.reset();
+    if (!note.empty() && time) noteUntil_ = Clock::now() + *time;
+    if (note.empty() && recording_.Active()) ShowTitle("recording " + recording_.Path() + " (Ctrl+Alt+R stops)");
   }
 
   void ToggleFullscreen() {
@@ -332,7 +489,7 @@ class WindowDisplay final : public Display {
     const bool on = CursorOn(Clock::now());
     if (on == shownCursorOn_) return;
     shownCursorOn_ = on;
-    output_->Show(frame_, rect_, frame_.Update(picture_.View(on), rect_.height));
+    output_->Show(frame_, rect_, frame_.Update(picture_.View(on), rect_.width, rect_.height));
   }
 
   // The window's size changed or the texture was lost: the picture is drawn anew.
@@ -343,14 +500,22 @@ class WindowDisplay final : public Display {
       output_->Refresh(frame_, rect_);
       return;
     }
-    if (rect_.height != frame_.Height()) frame_.Restretch(rect_.height);
+    frame_.Restretch(rect_.width, rect_.height);
     output_->Show(frame_, rect_, {0, frame_.Height()});
   }
 
   void Shutdown() {
+    if (lost_) {
+      // SDL's teardown waits for the server's replies (the window's unmapping), which a
+      // lost server never sends: everything is left to the process's end.
+      (void)output_.release();
+      window_ = nullptr;
+      videoStarted_ = false;
+      return;
+    }
     output_.reset();
     if (window_) {
-      SDL_StopTextInput();
+      if (!Screensaver()) SDL_StopTextInput();
       SDL_DestroyWindow(window_);
     }
     window_ = nullptr;
@@ -362,9 +527,8 @@ class WindowDisplay final : public Display {
   bool videoStarted_ = false;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<window::FrameOutput> output_;
-  Size requestedSize_;
   bool fullscreen_ = false;
-  bool userSized_ = false;
+  bool lost_ = false;
   int modeWidth_ = FirstPictureWidth;
   Rect rect_;
   window::ScreenPicture picture_;
@@ -374,8 +538,10 @@ class WindowDisplay final : public Display {
   bool shownCursorOn_ = true;
   bool swallowText_ = false;
   bool closeRequested_ = false;
-  bool stopRequested_ = false;
+  std::optional<dos::StopRequest> stop_;  // asked of the machine at its next look
   uint64_t keysTyped_ = 0;
+  window::KeyRecording recording_;
+  std::optional<TimePoint> noteUntil_;
 };
 
 std::unique_ptr<Display> MakeWindowDisplay(const DisplayOptions& options) {

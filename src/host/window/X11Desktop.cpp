@@ -1,0 +1,155 @@
+// The window's own dealings with Xlib, beside SDL.
+#include "host/window/X11Desktop.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+namespace window {
+
+namespace {
+
+volatile std::sig_atomic_t connectionLost = 0;
+
+// Xlib calls the first when the connection breaks and, if that returns, the second;
+// both of its own end the process. Returning from both leaves the display marked broken.
+int OnIOError(Display*) {
+  connectionLost = 1;
+  return 0;
+}
+void OnIOErrorExit(Display*, void*) { connectionLost = 1; }
+
+Display* XDisplayOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  return info.info.x11.display;
+}
+
+volatile std::sig_atomic_t requestFailed = 0;
+int NoteError(Display*, XErrorEvent*) {
+  requestFailed = 1;
+  return 0;
+}
+
+}  // namespace
+
+bool XServerAnswers(const std::string& displayName, std::chrono::milliseconds timeout, std::string& reason) {
+  const pid_t child = fork();
+  if (child < 0) return true;  // no trial possible: SDL's own connection will tell
+  if (child == 0) {
+    // Never outlive the trial's caller, even while Xlib waits for ever.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // What Xlib says of a refused connection is said again by the real one.
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 2);
+    Display* display = XOpenDisplay(displayName.c_str());
+    _exit(display ? 0 : 1);  // the server closes the connection with the process
+  }
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  int status = 0;
+  while (true) {
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    if (done < 0 && errno != EINTR) return true;
+    if (std::chrono::steady_clock::now() >= until) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+      reason = "the X display \"" + displayName + "\" does not answer (no reply within " +
+               std::to_string(timeout.count()) + " ms)";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  reason = "cannot connect to the X display \"" + displayName + "\"";
+  return false;
+}
+
+bool WindowManagerRuns(SDL_Window* window) {
+  Display* display = XDisplayOf(window);
+  if (!display) return false;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool present = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType,
+                                          &type, &format, &count, &after, &data) == Success &&
+                       data && count == 1;
+  if (data) XFree(data);
+  return present;
+}
+
+void WatchConnection(SDL_Window* window) {
+  connectionLost = 0;
+  Display* display = XDisplayOf(window);
+  if (!display) return;
+  XSetIOErrorHandler(OnIOError);
+  XSetIOErrorExitHandler(display, OnIOErrorExit, nullptr);
+}
+
+bool ConnectionLost() { return connectionLost != 0; }
+
+bool WatchForeignWindow(SDL_Window* window) {
+  Display* display = XDisplayOf(window);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!display || !SDL_GetWindowWMInfo(window, &info)) return false;
+  XSelectInput(display, info.info.x11.window, StructureNotifyMask | ExposureMask);
+  XFlush(display);
+  return true;
+}
+
+unsigned long ScreensaverWindow(std::string& reason) {
+  if (const char* named = std::getenv("XSCREENSAVER_WINDOW"); named && *named) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long id = std::strtoul(named, &end, 0);
+    if (errno == 0 && end && *end == '\0' && id != 0) return id;
+    reason = std::string("XSCREENSAVER_WINDOW='") + named + "' is not a window id";
+    return 0;
+  }
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    reason = "cannot connect to the X display to find its root window";
+    return 0;
+  }
+  const unsigned long root = DefaultRootWindow(display);
+  XCloseDisplay(display);
+  return root;
+}
+
+bool WindowExists(unsigned long id, std::string& reason) {
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "0x%lx", id);
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    reason = "cannot connect to the X display";
+    return false;
+  }
+  requestFailed = 0;
+  XErrorHandler previous = XSetErrorHandler(NoteError);
+  XWindowAttributes attributes;
+  const bool answered = XGetWindowAttributes(display, id, &attributes) != 0;
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+  if (answered && !requestFailed) return true;
+  reason = std::string("there is no X window ") + hex;
+  return false;
+}
+
+}  // namespace window

@@ -1,0 +1,43 @@
+// What the window needs of the X server beyond SDL: a connection that is known to answer
+// before SDL waits on it without end, a connection loss that ends the run instead of the
+// process, and a window of another program (a screensaver's) that tells of its size
+// changes without giving away its keys.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+struct SDL_Window;
+
+namespace window {
+
+// Connects to the X server `displayName` and waits up to `timeout` for its answer. Xlib
+// itself waits for ever on a server that takes the connection and never answers (a stale
+// forwarded display), so the trial runs in a child process that is given up on in time.
+// False, with the reason, when there is no answer.
+bool XServerAnswers(const std::string& displayName, std::chrono::milliseconds timeout, std::string& reason);
+
+// A window manager runs on `window`'s screen (it frames windows, and tells the frame's
+// size in _NET_FRAME_EXTENTS once it has framed one).
+bool WindowManagerRuns(SDL_Window* window);
+
+// From now on a broken connection to the X server of `window` (the server ended, the
+// network dropped) is noted for ConnectionLost() instead of ending the process, as
+// Xlib's own handler does; every later Xlib call on it returns at once.
+void WatchConnection(SDL_Window* window);
+bool ConnectionLost();
+
+// Asks the X server to tell of `window`'s size changes and uncovering (SDL does not for
+// a window it did not make) and of nothing else: no keys, no buttons.
+bool WatchForeignWindow(SDL_Window* window);
+
+// The window a screensaver draws in when started with --root: the one named by
+// XSCREENSAVER_WINDOW (decimal or 0x hexadecimal), else the screen's root window. 0 with
+// the reason when neither is there.
+unsigned long ScreensaverWindow(std::string& reason);
+
+// The X window `id` exists on the display (Xlib ends the process on a request for one
+// that does not, so it is asked on a connection of its own first). False with the reason.
+bool WindowExists(unsigned long id, std::string& reason);
+
+}  // namespace window
