@@ -29,6 +29,13 @@ if [ -z "$native" ]; then
   cmake --build "$native" -j "$jobs" --target kfr_fontgen kfr_drivergen >/dev/null
 fi
 
+# A build folder configured by the page's old project of its own (web/ as the source) is
+# started afresh: CMake refuses to reuse it for the top-level project.
+if [ -f "$out/wasm/CMakeCache.txt" ] &&
+   ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$root" "$out/wasm/CMakeCache.txt"; then
+  rm -rf "$out/wasm"
+fi
+
 # emcc's JavaScript optimiser at -O2 needs Debian's node modules.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 emcmake cmake -S "$root" -B "$out/wasm" -DCMAKE_BUILD_TYPE=Release \

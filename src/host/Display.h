@@ -37,7 +37,7 @@ struct DisplayOptions {
   bool root = false;           // window: the same in XSCREENSAVER_WINDOW or the root window
   std::string record;          // window: --record's name, which key recordings are numbered after
   bool captureAspect = false;  // window: key recordings 4:3, as --capture-aspect makes --record's
-  MonitorChoice monitor = MonitorChoice::Color;  // window: key recordings in --monitor's colour
+  MonitorChoice monitor = MonitorChoice::Color;  // the colours of two-colour graphics and monochrome text
 };
 
 class Display : public dos::Host {

@@ -237,7 +237,8 @@ Options (--name=value or --name value):
   --dump-screen=FILE    when the run ends, write the screen state as JSON
   --screenshot=FILE     when the run ends, write the screen as a PNG; a SIGUSR1
                         writes one at once as FILE-1.png, FILE-2.png, ... (without
-                        --screenshot, kaleidrome-screenshot-N.png)
+                        --screenshot, kaleidrome-screenshot-N.png), at most four
+                        a second
   --record=FILE         record the whole run as an animated GIF
   --trace=FILE          write every graphics library call as a line of text
   --save-run=FILE       when the run ends, write a file that replays it exactly: the

@@ -1,10 +1,23 @@
 // Output files that are complete or absent: written under a temporary name in the
-// target's directory and renamed into place. A target that exists and is not a regular
-// file (a FIFO, /dev/stdout, a device) is written in place instead, since renaming over
-// it would replace the node rather than write to it.
+// target's directory and renamed into place, keeping the mode of the file replaced.
+//
+// What a name leads to decides how it is written:
+// - a regular file, or nothing yet: the temporary name and a rename. When the rename
+//   cannot work (the file is a mount point, as containers mount single files) the bytes
+//   are copied into the file in place instead.
+// - /dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N: the bytes go through that
+//   descriptor, whatever it is open on (`--dump-screen=/dev/stdout > out.json`).
+// - a device or FIFO named directly: written in place. A FIFO is opened only once a
+//   process reads it, after a short wait for one, and only when the bytes are there,
+//   so that its reader gets them once.
+// - a symlink is followed to a regular file, or to a descriptor name; to anything else
+//   only when named directly. In a sticky directory that everyone may write (/tmp), a
+//   symlink owned by another user (nor the directory's owner) is not followed at all.
+// - a file with no write permission bit at all is not replaced (as for the PC's files).
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,13 +36,28 @@ class OutputFile {
   bool Open(const std::string& path, std::string_view what, std::string& error);
   std::FILE* Stream() { return stream_; }
   bool Write(std::string_view data);
-  // Flushes, closes and renames into place. On failure the temporary file is removed.
+  // Flushes, closes and renames into place. On failure the temporary file is removed,
+  // unless it holds the complete output that only the rename failed to put in place:
+  // then it is kept, and the error names it.
   bool Commit(std::string& error);
   // Removes the temporary file without committing.
   void Abandon();
 
+  // Whether Open would succeed, without opening what a reader could see: a FIFO is
+  // only checked for permission, since its reader would take an open and close for
+  // the end of the data.
+  static bool Check(const std::string& path, std::string_view what, std::string& error);
+
+  // Which file `path` replaces, as a string that two names of the same file share
+  // (through symlinks, "..", hard links); nothing for the streams, devices and FIFOs
+  // that are written in place, where writing twice is no loss.
+  static std::optional<std::string> Identity(const std::string& path);
+
  private:
-  std::string path_;
+  bool CopyInPlace(int& error);
+
+  std::string path_;      // the name given, for messages
+  std::string target_;    // the file replaced, once symlinks are followed
   std::string tempPath_;
   std::string what_;
   std::FILE* stream_ = nullptr;

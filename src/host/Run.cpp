@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include <csignal>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -21,11 +21,13 @@
 #include "platform/bgi/Library.h"
 #include "platform/dos/Machine.h"
 #include "host/Displays.h"
+#include "host/ErrorLine.h"
 #include "host/Options.h"
 #include "host/PcRun.h"
 #include "host/OutputFile.h"
 #include "host/SavedRuns.h"
 #include "host/ScreenDump.h"
+#include "host/Signals.h"
 #include "host/record/GifRecorder.h"
 #include "host/record/CaptureLook.h"
 #include "host/record/Picture.h"
@@ -37,29 +39,6 @@
 namespace host {
 
 namespace {
-
-volatile std::sig_atomic_t endSignal = 0;
-volatile std::sig_atomic_t screenshotRequests = 0;
-
-void OnEndSignal(int signal) { endSignal = signal; }
-void OnScreenshotSignal(int) { screenshotRequests = screenshotRequests + 1; }
-
-void InstallSignalHandlers() {
-  struct sigaction action{};
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a signal cuts waits short
-  action.sa_handler = OnEndSignal;
-  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
-    // A signal ignored when the process started (nohup, a background job's SIGINT)
-    // stays ignored, as the shell asked.
-    struct sigaction previous{};
-    if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-    sigaction(signal, &action, nullptr);
-  }
-  action.sa_handler = OnScreenshotSignal;
-  sigaction(SIGUSR1, &action, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a write error, reported as such
-}
 
 // An ostream over an OutputFile's stdio stream, for the graphics library's trace.
 class OutputStreamBuf final : public std::streambuf {
@@ -131,11 +110,50 @@ std::string NumberedScreenshotPath(const std::string& path, int n) {
 
 // Fails early, before the demo starts, when an output could not be written at the end.
 bool CheckWritable(const std::string& path, std::string_view what, std::string& error) {
-  if (path.empty()) return true;
-  OutputFile probe;
-  if (!probe.Open(path, what, error)) return false;
-  probe.Abandon();
-  return true;
+  return path.empty() || OutputFile::Check(path, what, error);
+}
+
+// Two outputs that would replace the same file: only the last written would survive.
+bool SameFileTwice(const Options& options, std::string& error) {
+  const std::pair<const std::string*, const char*> outputs[] = {
+      {&options.trace, "--trace"}, {&options.record, "--record"},
+      {&options.screenshot, "--screenshot"}, {&options.dumpScreen, "--dump-screen"},
+      {&options.saveRun, "--save-run"}};
+  struct Seen {
+    std::string identity;
+    const std::string* path;
+    const char* what;
+  };
+  std::vector<Seen> seen;
+  for (const auto& [path, what] : outputs) {
+    if (path->empty()) continue;
+    const std::optional<std::string> identity = OutputFile::Identity(*path);
+    if (!identity) continue;
+    for (const Seen& other : seen) {
+      if (other.identity != *identity) continue;
+      error = std::string(other.what) + " and " + what + " name the same file ('" + *other.path + "' and '" +
+              *path + "')";
+      return true;
+    }
+    seen.push_back({*identity, path, what});
+  }
+  return false;
+}
+
+// The status of a failure of the machine before the demo starts: 3, or 128 + N when
+// signal N came meanwhile (while an output waited for a FIFO's reader, say).
+int MachineFailure() { return signals::EndSignal() != 0 ? 128 + signals::EndSignal() : 3; }
+
+// Writes the help or the version, which fails like any output: a full disk, a closed
+// standard output.
+int WriteToStandardOutput(std::ostream& out, std::ostream& err, std::string_view what, const std::string& text) {
+  errno = 0;
+  out << text;
+  out.flush();
+  if (out) return 0;
+  const int error = errno != 0 ? errno : EIO;
+  WriteErrorLine(err, std::string(what) + ": cannot write to standard output: " + std::strerror(error));
+  return 3;
 }
 
 }  // namespace
@@ -145,57 +163,60 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   for (const DisplayEntry& entry : DisplayTable()) displayNames.push_back(entry.name);
   const ParsedOptions parsed = ParseOptions(args, displayNames);
   if (!parsed.ok) {
-    err << "kaleidrome: " << parsed.error << "\n";
+    WriteErrorLine(err, parsed.error);
     return 2;
   }
   Options options = parsed.options;
-  if (options.help) {
-    out << UsageText();
-    return 0;
-  }
+  if (options.help) return WriteToStandardOutput(out, err, "--help", UsageText());
   if (options.version) {
-    out << "kaleidrome " KALEIDROME_VERSION " (Kaleidrome Figures Revue, Version 2.0)\n";
-    return 0;
+    return WriteToStandardOutput(out, err, "--version",
+                                 "kaleidrome " KALEIDROME_VERSION " (Kaleidrome Figures Revue, Version 2.0)\n");
   }
-
   SavedRun replay;
   if (!options.replay.empty()) {
     std::string replayError;
     if (!LoadReplay(options, replay, replayError)) {
-      err << "kaleidrome: " << replayError << "\n";
+      WriteErrorLine(err, replayError);
+      return 2;
+    }
+  }
+  {
+    std::string sameFile;
+    if (SameFileTwice(options, sameFile)) {
+      WriteErrorLine(err, sameFile);
       return 2;
     }
   }
 
   DisplayPick pick = PickDisplay(options);
   if (!pick.display) {
-    err << "kaleidrome: " << pick.error << "\n";
+    WriteErrorLine(err, pick.error);
     return 2;
   }
 
   PcSetup setup;
   std::string error;
   if (!SetupFor(options, pick.virtualClock, setup, error)) {
-    err << "kaleidrome: " << error << "\n";
+    WriteErrorLine(err, error);
     return 2;
   }
   if (!options.replay.empty()) ConfigureReplay(replay, setup.machine);
 
   // Before any output file is opened, so that a signal from here on ends the run through
   // the normal path and leaves no temporary file behind.
-  InstallSignalHandlers();
+  signals::Install();
   for (const auto& [path, what] : {std::pair{options.dumpScreen, "--dump-screen"},
                                    std::pair{options.screenshot, "--screenshot"},
                                    std::pair{options.saveRun, "--save-run"}}) {
     if (!CheckWritable(path, what, error)) {
-      err << "kaleidrome: " << error << "\n";
-      return 3;
+      WriteErrorLine(err, error);
+      return MachineFailure();
     }
   }
   OutputFile traceFile;
   if (!options.trace.empty() && !traceFile.Open(options.trace, "--trace", error)) {
-    err << "kaleidrome: " << error << "\n";
-    return 3;
+    WriteErrorLine(err, error);
+    return MachineFailure();
   }
   OutputStreamBuf traceBuffer(traceFile);
   std::ostream traceStream(&traceBuffer);
@@ -204,13 +225,13 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (!options.record.empty()) {
     recorder = std::make_unique<record::GifRecorder>(look);
     if (!recorder->Open(options.record, error)) {
-      err << "kaleidrome: --record: " << error << "\n";
-      return 3;
+      WriteErrorLine(err, "--record: " + error);
+      return MachineFailure();
     }
   }
 
   if (!pick.display->Open(error)) {
-    err << "kaleidrome: " << error << "\n";
+    WriteErrorLine(err, error);
     return 3;
   }
 
@@ -218,7 +239,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   dos::Machine& machine = run.Machine();
   bgi::Library& graphics = run.Library();
   if (!options.trace.empty()) graphics.SetTrace(&traceStream);
-  run.Host().SetEndSignal(&endSignal);
+  run.Host().SetEndSignal(signals::EndFlag());
   if (recorder) run.Host().AddWatcher(recorder.get());
 
   KeyLog keyLog;
@@ -228,7 +249,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   std::vector<std::string> lateErrors;
   int screenshotsTaken = 0;
   run.Host().SetPendingWork([&] {
-    while (screenshotsTaken < screenshotRequests) {
+    if (signals::TakeScreenshotRequest()) {
       ++screenshotsTaken;
       std::string shotError;
       const std::string path = NumberedScreenshotPath(options.screenshot, screenshotsTaken);
@@ -265,7 +286,10 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
       status = 3;
     }
   }
-  for (const std::string& line : lateErrors) err << "kaleidrome: " << line << "\n";
+  // A signal that came once the demo had ended (while an output waited for a FIFO's
+  // reader, say) still ends the process as that signal.
+  if (signals::EndSignal() != 0 && outcome.reason != dos::EndReason::Signal) status = 128 + signals::EndSignal();
+  for (const std::string& line : lateErrors) WriteErrorLine(err, line);
   return status;
 }
 

@@ -77,4 +77,26 @@ TEST_F(OutputFileTest, FailuresAreOneLineReasonsAndLeaveNoFile) {
   EXPECT_TRUE(Entries().empty());
 }
 
+// When the finished output cannot be put in place (here the name became a directory
+// in the meantime), it is not thrown away: the temporary file stays, named in the line.
+TEST_F(OutputFileTest, AnOutputThatCannotBePutInPlaceIsKeptAndNamed) {
+  host::OutputFile file;
+  std::string error;
+  ASSERT_TRUE(file.Open(dir + "/out.txt", "--trace", error)) << error;
+  file.Write("the whole run\n");
+  ASSERT_EQ(mkdir((dir + "/out.txt").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir + "/out.txt/inside").c_str(), 0755), 0);
+  EXPECT_FALSE(file.Commit(error));
+  std::vector<std::string> names = Entries();
+  ASSERT_EQ(names.size(), 2u);
+  const std::string kept = names[0] == "out.txt" ? names[1] : names[0];
+  EXPECT_TRUE(kept.starts_with(".out.txt.tmp-")) << kept;
+  EXPECT_NE(error.find("; the output is kept in '" + dir + "/" + kept + "'"), std::string::npos) << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos);
+  std::ifstream in(dir + "/" + kept);
+  std::stringstream content;
+  content << in.rdbuf();
+  EXPECT_EQ(content.str(), "the whole run\n");
+}
+
 }  // namespace

@@ -74,6 +74,9 @@ testsupport::ChildOptions ChildOptionsFor(const SpawnOptions& options) {
   child.stdinPath = options.stdinPath;
   child.asNobody = options.asNobody;
   child.fileSizeLimit = options.fileSizeLimit;
+  child.stdoutPath = options.stdoutPath;
+  child.bindMount = options.bindMount;
+  child.privateDev = options.privateDev;
   return child;
 }
 

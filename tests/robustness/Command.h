@@ -1,7 +1,8 @@
 // The kaleidrome command run as a child process for the robustness tests: in a
 // directory of its own, with a PATH of the test's choosing, optionally as the user
-// "nobody" or with a limit on the size of the files it writes, optionally sent a signal
-// at a moment of the test's choosing once it can act on one; and the scratch
+// "nobody" or with a limit on the size of the files it writes, or with a file bound over
+// another or a /dev in a mount namespace of its own, optionally sent a signal at a
+// moment of the test's choosing once it can act on one; and the scratch
 // directories and files the tests give it.
 #pragma once
 
@@ -17,8 +18,11 @@ struct SpawnOptions {
   std::string directory;                 // the child's current directory
   std::optional<std::string> path;       // PATH; unset when empty optional
   bool asNobody = false;                 // drop to uid/gid 65534 (the tests run as root)
-  std::optional<long> fileSizeLimit;     // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
+  std::optional<long> fileSizeLimit;     // RLIMIT_FSIZE in bytes (SIGXFSZ left as it is)
   std::string stdinPath = "/dev/null";
+  std::optional<std::string> stdoutPath;  // captured (Outcome::out), or this file; "" closes it
+  std::optional<std::pair<std::string, std::string>> bindMount;  // source over target, privately
+  bool privateDev = false;                // a /dev of the child's own
   // Added to ASAN_OPTIONS in the sanitizer build ("quarantine_size_mb=0", say).
   std::string asanOptions;
 };

@@ -3,6 +3,9 @@
 // run ends with 128 + N, and leaves every output complete and valid: the dump says
 // so, the trace is whole lines, the recording and the screenshot decode, and no
 // temporary file is left. The moments are drawn from a seed printed with each run.
+// Every other signal whose default action ends the process ends the run the same way.
+// SIGUSR1 asks for a screenshot: one sent as early as the program runs is kept for
+// its handler, and a storm of them is merged into a few screenshots a second.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -54,6 +57,8 @@ std::string PngFault(const std::string& path) {
   return "";
 }
 
+void ExpectEndedBy(const ScratchDirectory& dir, const Outcome& outcome, int signal);
+
 struct Moment {
   bool virtualClock;
   int signal;
@@ -80,17 +85,107 @@ TEST(SignalTest, AtRandomMomentsEveryOutputIsComplete) {
     std::this_thread::sleep_for(m.after);
     child.Signal(m.signal);
     const Outcome outcome = child.Wait();
-    EXPECT_EQ(outcome.status, 128 + m.signal) << outcome.err;
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"dump.json", "record.gif", "shot.png", "trace.txt"}));
-    const nlohmann::json dump = nlohmann::json::parse(ReadFile(dir / "dump.json"), nullptr, false);
-    ASSERT_TRUE(dump.is_object()) << "the dump is no JSON";
-    EXPECT_EQ(dump["exit"], 128 + m.signal);
-    EXPECT_EQ(dump["ended_by"], "signal");
-    EXPECT_EQ(TraceFault(ReadFile(dir / "trace.txt")), "");
-    EXPECT_EQ(GifFault(dir / "record.gif"), "");
-    EXPECT_EQ(PngFault(dir / "shot.png"), "");
+    ExpectEndedBy(dir, outcome, m.signal);
   }
+}
+
+// The outputs of a run ended by `signal`, complete.
+void ExpectEndedBy(const ScratchDirectory& dir, const Outcome& outcome, int signal) {
+  EXPECT_EQ(outcome.status, 128 + signal) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"dump.json", "record.gif", "shot.png", "trace.txt"}));
+  const nlohmann::json dump = nlohmann::json::parse(ReadFile(dir / "dump.json"), nullptr, false);
+  ASSERT_TRUE(dump.is_object()) << "the dump is no JSON";
+  EXPECT_EQ(dump["exit"], 128 + signal);
+  EXPECT_EQ(dump["ended_by"], "signal");
+  EXPECT_EQ(TraceFault(ReadFile(dir / "trace.txt")), "");
+  EXPECT_EQ(GifFault(dir / "record.gif"), "");
+  EXPECT_EQ(PngFault(dir / "shot.png"), "");
+}
+
+const std::vector<std::string> AllOutputs = {"--trace=trace.txt", "--record=record.gif", "--screenshot=shot.png",
+                                             "--dump-screen=dump.json"};
+
+std::vector<std::string> Args(std::vector<std::string> args, const std::vector<std::string>& more = AllOutputs) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+class EndingSignalTest : public testing::TestWithParam<int> {};
+
+TEST_P(EndingSignalTest, EndsTheRunAsSigtermDoes) {
+  const int signal = GetParam();
+  ScratchDirectory dir;
+  Child child(Args({"--display=headless", "--clock=real", "--seed=9", "--keys=+300 Enter"}), {.directory = dir.Path()});
+  ASSERT_TRUE(child.WaitUntilCatching(signal)) << "the command never took signal " << signal << " over";
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  child.Signal(signal);
+  const Outcome outcome = child.Wait(std::chrono::seconds(10));
+  ExpectEndedBy(dir, outcome, signal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest,
+                         testing::Values(SIGINT, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR,
+                                         SIGSTKFLT, SIGRTMIN, SIGRTMAX),
+                         [](const testing::TestParamInfo<int>& info) {
+                           const int n = info.param;
+                           return n >= SIGRTMIN ? "RealTime" + std::to_string(n) : std::string(sigabbrev_np(n));
+                         });
+
+constexpr unsigned long long Usr1Bit = 1ull << (SIGUSR1 - 1);
+
+TEST(ScreenshotSignalTest, OneSentAsSoonAsTheProgramRunsIsTakenAndKillsNothing) {
+  int beforeHandler = 0;
+  for (int run = 0; run < 5; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    ScratchDirectory dir;
+    Child child({"--display=headless", "--seed=4", "--keys=+100 Enter +3000 Esc", "--screenshot=shot.png"},
+                {.directory = dir.Path()});
+    // The moment the program's own code holds SIGUSR1 back: before its handler, which
+    // comes once the command line is read and the display chosen.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    unsigned long long blocked = 0;
+    while ((blocked = child.SignalMask("SigBlk")) == 0 || !(blocked & Usr1Bit)) {
+      if (child.SignalMask("SigCgt") & Usr1Bit) break;
+      ASSERT_LT(std::chrono::steady_clock::now(), end) << "SIGUSR1 was never held back";
+    }
+    if (!(child.SignalMask("SigCgt") & Usr1Bit)) ++beforeHandler;
+    child.Signal(SIGUSR1);
+    const Outcome outcome = child.Wait(std::chrono::seconds(10));
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"shot-1.png", "shot.png"}));
+    EXPECT_EQ(PngFault(dir / "shot-1.png"), "");
+  }
+  EXPECT_GT(beforeHandler, 0) << "no signal came before the handler: the case was not tried";
+}
+
+TEST(ScreenshotSignalTest, AStormIsMergedAndSigtermAfterItEndsPromptly) {
+  ScratchDirectory dir;
+  Child child({"--display=headless", "--clock=real", "--seed=4", "--keys=+300 Enter", "--screenshot=shot.png"},
+              {.directory = dir.Path()});
+  ASSERT_TRUE(child.WaitUntilCatching(SIGUSR1));
+  const auto stormStart = std::chrono::steady_clock::now();
+  for (int i = 0; i < 1000; ++i) {
+    child.Signal(SIGUSR1);
+    std::this_thread::sleep_for(std::chrono::microseconds(1000));
+  }
+  const auto storm = std::chrono::steady_clock::now() - stormStart;
+  const auto sent = std::chrono::steady_clock::now();
+  child.Signal(SIGTERM);
+  const Outcome outcome = child.Wait(std::chrono::seconds(20));
+  const auto ending = std::chrono::steady_clock::now() - sent;
+  EXPECT_EQ(outcome.status, 128 + SIGTERM) << outcome.err;
+  EXPECT_LT(ending, std::chrono::milliseconds(2000));  // a file per request would take seconds
+  int shots = 0;
+  for (const std::string& name : dir.Names()) {
+    if (name.starts_with("shot-")) ++shots;
+  }
+  // At most one screenshot per quarter second of the storm, and the first at once.
+  const long most = 2 + std::chrono::duration_cast<std::chrono::milliseconds>(storm).count() / 250;
+  EXPECT_GE(shots, 1);
+  EXPECT_LE(shots, most) << "the storm lasted " << std::chrono::duration_cast<std::chrono::milliseconds>(storm).count()
+                         << " ms";
+  EXPECT_EQ(PngFault(dir / "shot-1.png"), "");
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,7 +63,9 @@ Child::Child(const std::vector<std::string>& argv, const ChildOptions& options) 
   std::vector<char*> env = Pointers(envStrings);
 
   const int in = ::open(options.stdinPath.c_str(), O_RDONLY | O_CLOEXEC);
-  const int out = ::open((captureDir_ + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const std::string outPath = options.stdoutPath ? *options.stdoutPath : captureDir_ + "/out";
+  const bool closeOut = outPath.empty();
+  const int out = ::open(closeOut ? "/dev/null" : outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   const int err = ::open((captureDir_ + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (in < 0 || out < 0 || err < 0) throw std::runtime_error("cannot open the child's standard files");
   rlimit limit{};
@@ -72,11 +77,31 @@ Child::Child(const std::vector<std::string>& argv, const ChildOptions& options) 
   if (pid_ == 0) {
     ::dup2(in, 0);
     ::dup2(out, 1);
+    if (closeOut) ::close(1);
     ::dup2(err, 2);
     if (::chdir(directory) != 0) ::_exit(120);
-    if (options.fileSizeLimit) {
-      ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
-      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(121);
+    if (options.fileSizeLimit && ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(121);
+    if ((options.bindMount || options.privateDev) &&
+        (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)) {
+      ::_exit(118);
+    }
+    if (options.bindMount &&
+        ::mount(options.bindMount->first.c_str(), options.bindMount->second.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      ::_exit(118);
+    }
+    if (options.privateDev) {
+      if (::mount("tmpfs", "/dev", "tmpfs", MS_NOSUID, "mode=0755") != 0) ::_exit(119);
+      const char* const links[][2] = {{"/proc/self/fd", "/dev/fd"}, {"/proc/self/fd/0", "/dev/stdin"},
+                                      {"/proc/self/fd/1", "/dev/stdout"}, {"/proc/self/fd/2", "/dev/stderr"}};
+      for (const auto& link : links) {
+        if (::symlink(link[0], link[1]) != 0) ::_exit(119);
+      }
+      const std::pair<const char*, dev_t> devices[] = {
+          {"/dev/null", makedev(1, 3)}, {"/dev/zero", makedev(1, 5)}, {"/dev/full", makedev(1, 7)},
+          {"/dev/random", makedev(1, 8)}, {"/dev/urandom", makedev(1, 9)}};
+      for (const auto& [name, device] : devices) {
+        if (::mknod(name, S_IFCHR | 0666, device) != 0 || ::chmod(name, 0666) != 0) ::_exit(119);
+      }
     }
     if (options.asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
       ::_exit(122);
@@ -129,6 +154,16 @@ long Child::StatusKb(const char* field) const {
     if (line.rfind(prefix, 0) == 0) return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
   }
   return -1;
+}
+
+unsigned long long Child::SignalMask(const char* field) const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  std::string line;
+  const std::string prefix = std::string(field) + ":";
+  while (std::getline(status, line)) {
+    if (line.rfind(prefix, 0) == 0) return std::strtoull(line.c_str() + prefix.size(), nullptr, 16);
+  }
+  return 0;
 }
 
 std::string Child::ErrSoFar() const { return ReadWholeFile(captureDir_ + "/err"); }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -27,7 +28,15 @@ struct ChildOptions {
   std::string asanOptions;
   std::string stdinPath = "/dev/null";
   bool asNobody = false;              // runs as uid/gid 65534 (the tests run as root)
-  std::optional<long> fileSizeLimit;  // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
+  std::optional<long> fileSizeLimit;  // RLIMIT_FSIZE in bytes (SIGXFSZ left as it is)
+  // Standard output: captured (SpawnResult::out), or this file ("" closes it).
+  std::optional<std::string> stdoutPath;
+  // {source, target}: source bound over target (as containers mount single files), in
+  // a mount namespace of the child's own, so that nothing outside sees it.
+  std::optional<std::pair<std::string, std::string>> bindMount;
+  // A /dev of the child's own (a tmpfs with the std* and fd links and the null, full,
+  // zero and random devices), for a case whose failure would replace /dev/stdout.
+  bool privateDev = false;
 };
 
 struct SpawnResult {
@@ -43,7 +52,8 @@ struct SpawnResult {
 // goes is killed.
 class Child {
  public:
-  // argv[0] is the program's path. A child that cannot set itself up ends with 120
+  // argv[0] is the program's path. A child that cannot set itself up ends with 118
+  // (mount namespace or bind mount: root with CAP_SYS_ADMIN), 119 (private /dev), 120
   // (directory), 121 (file size limit), 122 (user) or 127 (exec).
   Child(const std::vector<std::string>& argv, const ChildOptions& options);
   ~Child();
@@ -58,6 +68,8 @@ class Child {
   bool WaitUntilCatching(int signal, std::chrono::milliseconds timeout = std::chrono::seconds(20));
   // A line of the child's /proc status ("VmRSS", "VmHWM"), in kB; -1 once it is gone.
   long StatusKb(const char* field) const;
+  // The child's /proc status line "SigBlk", "SigCgt"... as a mask; 0 once it is gone.
+  unsigned long long SignalMask(const char* field) const;
   // What the child has written to its standard error so far.
   std::string ErrSoFar() const;
 

@@ -57,6 +57,23 @@ TEST(FrameTest, GraphicsModesShowTheFramebufferInThePalettesColours) {
                       {{'R', red}, {'T', teal}, {'W', white}, {'.', Rgb{0, 0, 0}}}));
 }
 
+// The page shows a two-colour mode in the monitor's phosphor, a colour mode as it is.
+TEST(FrameTest, TheMonitorColoursTwoColourModesOnly) {
+  dos::Video mono;
+  mono.SetGraphicsMode({7, 0, 3, 1, 2, 0x07, {Rgb{0, 0, 0}, Rgb{255, 255, 255}}});
+  const uint8_t pixels[] = {0, 1, 1};
+  std::copy(std::begin(pixels), std::end(pixels), mono.Pixels());
+  RgbaFrame frame;
+  web::DrawScreen(mono, true, frame, host::MonitorChoice::Amber);
+  EXPECT_TRUE(FrameIs(frame, {"KAA"}, {{'K', Rgb{0, 0, 0}}, {'A', Rgb{0xFF, 0xB0, 0x00}}}));
+  dos::Video colour;
+  const Rgb red{200, 10, 20}, teal{0, 128, 128}, white{255, 255, 254};
+  colour.SetGraphicsMode({9, 2, 3, 1, 3, 0x12, {red, teal, white}});
+  std::copy(std::begin(pixels), std::end(pixels), colour.Pixels());
+  web::DrawScreen(colour, true, frame, host::MonitorChoice::Amber);
+  EXPECT_TRUE(FrameIs(frame, {"RTT"}, {{'R', red}, {'T', teal}}));
+}
+
 // A window of the 640x400 text picture: columns [x, x + width), rows [y, y + height).
 RgbaFrame Window(const RgbaFrame& frame, int x, int y, int width, int height) {
   RgbaFrame window{width, height, {}};

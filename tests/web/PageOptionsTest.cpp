@@ -23,8 +23,9 @@ TEST(PageOptionsTest, NoQueryGivesTheCommandsDefaults) {
 
 TEST(PageOptionsTest, OptionsTakeTheCommandLinesNamesAndValues) {
   const host::ParsedOptions parsed =
-      ParsePageQuery("?adapter=ega&seed=7&mono&video-memory=512&stop-after=90000&seed=4294967295");
+      ParsePageQuery("?adapter=ega&seed=7&mono&video-memory=512&stop-after=90000&seed=4294967295&monitor=green");
   ASSERT_TRUE(parsed.ok) << parsed.error;
+  EXPECT_EQ(parsed.options.monitor, host::MonitorChoice::Green);
   EXPECT_EQ(parsed.options.adapter, "ega");
   EXPECT_TRUE(parsed.options.mono);
   EXPECT_EQ(parsed.options.videoMemoryKb, 512);

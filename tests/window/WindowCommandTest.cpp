@@ -27,6 +27,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "../record/RecordTestSupport.h"
@@ -244,6 +245,68 @@ TEST_F(WindowCommandTest, ASignalEndsTheRunPromptlyWithItsStatus) {
   EXPECT_LT(Clock::now() - sent, 1s);
   const nlohmann::json dump = nlohmann::json::parse(ReadWholeFile(dir + "/dump.json"));
   EXPECT_EQ(dump["ended_by"], "signal");
+}
+
+// A run watched in the window, on the real clock with keys typed at uneven times, saved
+// and replayed headless on the virtual clock: the same trace, PC times included, and the
+// same final dump, whether it ended by closing the window (an Esc to the demo) or by a
+// signal.
+TEST_F(WindowCommandTest, ALiveRunSavedInTheWindowReplaysExactly) {
+  for (const bool bySignal : {false, true}) {
+    SCOPED_TRACE(bySignal ? "ended by SIGTERM" : "ended by closing the window");
+    Start({"--display=window", "--save-run=saved.run", "--trace=live.trace", "--dump-screen=live.json"}, server.Name());
+    FindTheWindow();
+    std::this_thread::sleep_for(410ms);
+    Keys({"Return"});  // the random display
+    std::this_thread::sleep_for(1270ms);
+    Keys({"x"});  // a clear, during a figure's pause
+    std::this_thread::sleep_for(530ms);
+    Keys({"p"});  // the polygon display, then keys during its 1 ms pauses
+    std::this_thread::sleep_for(1150ms);
+    Keys({"h"});
+    std::this_thread::sleep_for(640ms);
+    Keys({"Return"});
+    std::this_thread::sleep_for(880ms);
+    if (bySignal) {
+      Signal(SIGTERM);
+      EXPECT_EQ(Wait(10s), 128 + SIGTERM) << Err();
+    } else {
+      screen.Close(window);
+      EXPECT_EQ(Wait(10s), 0) << Err();
+    }
+    testsupport::ChildOptions options;
+    options.directory = dir;
+    options.environment = {"PATH=/usr/bin:/bin", "HOME=" + dir};
+    options.sanitizerOptions = true;
+    testsupport::Child replay({KALEIDROME_EXE, "--replay=saved.run", "--trace=replay.trace",
+                               "--dump-screen=replay.json"},
+                              options);
+    const testsupport::SpawnResult replayed = replay.Wait(30s);
+    EXPECT_EQ(replayed.status, bySignal ? 128 + SIGTERM : 0) << replayed.err;
+    const std::string live = ReadWholeFile(dir + "/live.trace");
+    EXPECT_GT(live.size(), 1000u);
+    EXPECT_EQ(ReadWholeFile(dir + "/replay.trace"), live) << ReadWholeFile(dir + "/saved.run");
+    EXPECT_EQ(ReadWholeFile(dir + "/replay.json"), ReadWholeFile(dir + "/live.json"));
+  }
+}
+
+// --monitor colours the window's picture of a two-colour mode: Hercules in green shows
+// black and the green phosphor only.
+TEST_F(WindowCommandTest, TheMonitorColoursTheWindowsHerculesPicture) {
+  Start({"--display=window", "--adapter=herc", "--monitor=green", "--seed=4", "--keys=+300 Enter"}, server.Name());
+  FindTheWindow();
+  // The monochrome text screens before it are green too, in the phosphor's two
+  // brightnesses; the graphics come once the help screen is left.
+  const std::set<uint32_t> expected = {0x000000, 0x33FF33};
+  std::set<uint32_t> colours;
+  for (int look = 0; look < 50 && colours != expected; ++look) {
+    std::this_thread::sleep_for(100ms);
+    const RgbImage shown = screen.Capture(window);
+    colours = std::set<uint32_t>(shown.pixels.begin(), shown.pixels.end());
+  }
+  EXPECT_EQ(colours, expected);
+  Signal(SIGTERM);
+  EXPECT_EQ(Wait(10s), 128 + SIGTERM) << Err();
 }
 
 TEST_F(WindowCommandTest, WithoutADesktopTheWindowIsRefusedWith3AndAutoLooksElsewhere) {

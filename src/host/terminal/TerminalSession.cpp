@@ -26,7 +26,9 @@ constexpr std::string_view EnterSequence = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\
 // shown, autowrap on, main screen with its cursor back.
 constexpr std::string_view LeaveSequence = "\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 
-constexpr std::array<int, 5> CrashSignals = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
+// The signals whose default action dumps core: the faults, and those sent to ask for a
+// core (SIGQUIT, SIGTRAP, SIGSYS). The others end the run in order (host/Signals.h).
+constexpr std::array<int, 8> CrashSignals = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGQUIT, SIGTRAP, SIGSYS};
 
 int inFd_ = -1;
 int outFd_ = -1;
@@ -37,6 +39,7 @@ size_t leaveLength_ = 0;
 int wakePipe_[2] = {-1, -1};
 volatile std::sig_atomic_t active_ = 0;
 volatile std::sig_atomic_t redraw_ = 0;
+volatile std::sig_atomic_t continued_ = 0;  // counts SIGCONTs, to tell whether a stop happened
 bool atexitInstalled_ = false;
 
 struct sigaction oldWinch_{}, oldTstp_{}, oldCont_{};
@@ -114,14 +117,24 @@ void OnTstp(int) {
   sigemptyset(&unblock);
   sigaddset(&unblock, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  const std::sig_atomic_t continuedBefore = continued_;
   raise(SIGTSTP);
-  // Continued: SIGCONT's handler has run or runs next.
+  // Continued: SIGCONT's handler has run (it is not blocked here, so it runs as the
+  // process resumes, before raise() returns). When it has not, there was no stop: the
+  // kernel discards a stop in an orphaned process group (a tmux pane's own command, a
+  // setsid), and the run goes on, so the terminal is taken back at once.
+  if (continued_ == continuedBefore && active_ == 2) {
+    EnterModes();
+    redraw_ = 1;
+    Wake();
+  }
   InstallTstp();
   errno = savedErrno;
 }
 
 void OnCont(int) {
   const int savedErrno = errno;
+  continued_ = continued_ + 1;
   // Back from a stop: ours (SIGTSTP) or one we could not see (SIGSTOP), after which the
   // shell has had the terminal. Either way the modes are set and the screen drawn again.
   if (active_ != 0) {

@@ -1,13 +1,14 @@
 // The screen as RGBA: the screenshot's indexed picture with each index looked up in its
-// palette, so that the page and the PNG screenshots show the same pixels.
+// palette, so that the page and the PNG screenshots show the same pixels (in the
+// monitor's colours, as --monitor gives them).
 #include "host/web/Frame.h"
 
-#include "host/record/Picture.h"
+#include "host/record/CaptureLook.h"
 
 namespace web {
 
-void DrawScreen(const dos::Video& video, bool cursorOn, RgbaFrame& frame) {
-  const record::IndexedImage image = record::RenderScreen(video, cursorOn);
+void DrawScreen(const dos::Video& video, bool cursorOn, RgbaFrame& frame, host::MonitorChoice monitor) {
+  const record::IndexedImage image = record::RenderCapture(video, {.monitor = monitor}, cursorOn);
   frame.width = image.width;
   frame.height = image.height;
   frame.rgba.resize(image.pixels.size() * 4);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/Options.h"
 #include "platform/dos/Video.h"
 
 namespace web {
@@ -18,7 +19,8 @@ struct RgbaFrame {
 
 // Draws the screen into `frame`, resizing it to the screen. `cursorOn` is the cursor's
 // blink phase; a hidden cursor is never drawn. Palette indices past the palette's end
-// show black.
-void DrawScreen(const dos::Video& video, bool cursorOn, RgbaFrame& frame);
+// show black. `monitor` colours two-colour graphics and monochrome text.
+void DrawScreen(const dos::Video& video, bool cursorOn, RgbaFrame& frame,
+                host::MonitorChoice monitor = host::MonitorChoice::Color);
 
 }  // namespace web

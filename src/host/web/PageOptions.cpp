@@ -47,9 +47,8 @@ PageOptions Refuse(std::string message) {
 }  // namespace
 
 const std::vector<std::string>& PageOptionNames() {
-  static const std::vector<std::string> names = {"adapter", "video-memory", "mono",
-                                                 "seed",    "keys",         "stop-after",
-                                                 "replay"};
+  static const std::vector<std::string> names = {"adapter", "video-memory", "mono",    "seed",
+                                                 "keys",    "stop-after",   "monitor", "replay"};
   return names;
 }
 
@@ -68,7 +67,7 @@ PageOptions ParsePageQuery(std::string_view query) {
     if (std::find(allowed.begin(), allowed.end(), *name) == allowed.end()) {
       return Refuse("page option '" + *name +
                     "' is not available in the browser (adapter, video-memory, mono, seed, keys, "
-                    "stop-after, replay)");
+                    "stop-after, monitor, replay)");
     }
     std::string arg = "--" + *name;
     if (equals == std::string_view::npos && *name != "mono") {

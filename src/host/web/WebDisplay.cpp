@@ -97,6 +97,8 @@ constexpr int KeyNameSize = 64;
 
 class PageDisplay final : public WebDisplay {
  public:
+  explicit PageDisplay(host::MonitorChoice monitor) : monitor_(monitor) {}
+
   bool Open(std::string&) override {
     JsShare(&Shared.hiddenMs, &Shared.stoppedAtMs, &Shared.queuedKeys);
     blinkEpoch_ = Now();
@@ -189,13 +191,14 @@ class PageDisplay final : public WebDisplay {
     const bool phase = CursorPhase(now);
     const bool blinked = dos::CursorBlinks(*video_) && phase != shownPhase_;
     if (!changed_ && !blinked) return;
-    DrawScreen(*video_, phase, frame_);
+    DrawScreen(*video_, phase, frame_, monitor_);
     shownPhase_ = phase;
     changed_ = false;
     JsPresent(frame_.rgba.data(), frame_.width, frame_.height, static_cast<double>(changedAtMs_),
               video_->Graphics() ? 0 : 1);
   }
 
+  host::MonitorChoice monitor_;
   const dos::Video* video_ = nullptr;
   bool changed_ = false;
   bool shownPhase_ = true;
@@ -206,7 +209,9 @@ class PageDisplay final : public WebDisplay {
 
 }  // namespace
 
-std::unique_ptr<WebDisplay> MakeWebDisplay() { return std::make_unique<PageDisplay>(); }
+std::unique_ptr<WebDisplay> MakeWebDisplay(host::MonitorChoice monitor) {
+  return std::make_unique<PageDisplay>(monitor);
+}
 
 std::string PageQuery() {
   char* text = JsPageQuery();

@@ -15,7 +15,8 @@ class WebDisplay : public host::Display {
   virtual void Linger(const dos::Video& finalScreen) = 0;
 };
 
-std::unique_ptr<WebDisplay> MakeWebDisplay();
+// `monitor` colours two-colour graphics and monochrome text (the page's monitor option).
+std::unique_ptr<WebDisplay> MakeWebDisplay(host::MonitorChoice monitor = host::MonitorChoice::Color);
 
 // The page's address query string ("?adapter=ega&seed=3", or empty).
 std::string PageQuery();

@@ -58,7 +58,7 @@ int main() {
   setup.virtualClock = false;
   if (parsed.replay) host::ConfigureReplay(*parsed.replay, setup.machine);
 
-  std::unique_ptr<web::WebDisplay> display = web::MakeWebDisplay();
+  std::unique_ptr<web::WebDisplay> display = web::MakeWebDisplay(parsed.options.monitor);
   if (!display->Open(error)) {
     web::ShowPageError(error);
     return 3;

@@ -1,11 +1,14 @@
 // What the window shows of the PC's screen at a synchronisation point: the framebuffer
 // in a graphics mode; in text mode the 80x25 cells drawn with the PC's 8x16 font, held in
-// both phases of the cursor's blink so that blinking needs no new look at the PC.
+// both phases of the cursor's blink so that blinking needs no new look at the PC. The
+// colours are those the monitor shows (--monitor tints two-colour graphics and monochrome
+// text).
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "host/Options.h"
 #include "platform/dos/Video.h"
 #include "host/window/StretchedFrame.h"
 
@@ -13,7 +16,7 @@ namespace window {
 
 class ScreenPicture {
  public:
-  ScreenPicture();
+  explicit ScreenPicture(host::MonitorChoice monitor = host::MonitorChoice::Color);
 
   // Takes the screen as it stands. In graphics mode the picture refers to the video's own
   // framebuffer, so it is to be used before the PC draws again.
@@ -31,7 +34,8 @@ class ScreenPicture {
   IndexedView view_;
   std::vector<uint8_t> textCursorOn_;
   std::vector<uint8_t> textCursorOff_;
-  std::vector<dos::Rgb> textPalette_;
+  host::MonitorChoice monitor_;
+  std::vector<dos::Rgb> palette_;
 };
 
 }  // namespace window

@@ -180,6 +180,7 @@ class WindowDisplay final : public Display {
  public:
   explicit WindowDisplay(DisplayOptions options)
       : options_(std::move(options)),
+        picture_(options_.monitor),
         recording_(options_.record, record::CaptureLook{options_.captureAspect, options_.monitor}) {}
   ~WindowDisplay() override { Shutdown(); }
 

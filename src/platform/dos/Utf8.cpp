@@ -34,6 +34,13 @@ std::optional<char32_t> NextCodePoint(std::string_view text, size_t& pos) {
     }
     value = (value << 6) | (next & 0x3F);
   }
+  // The shortest form only (an overlong "/" must not slip past a check for "/"), and no
+  // surrogate halves or values past U+10FFFF, which are no characters at all.
+  static constexpr uint32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < Smallest[length] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) {
+    ++pos;
+    return std::nullopt;
+  }
   pos += length;
   return static_cast<char32_t>(value);
 }

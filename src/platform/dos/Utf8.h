@@ -10,8 +10,9 @@
 namespace dos {
 
 // The code point that starts at `pos`, moving `pos` past it. A byte that starts no whole
-// sequence (a stray continuation byte, a sequence cut short or broken) gives nothing and
-// moves `pos` on by that one byte.
+// sequence (a stray continuation byte, a sequence cut short or broken, an overlong form,
+// a surrogate half, a value past U+10FFFF) gives nothing and moves `pos` on by that one
+// byte.
 std::optional<char32_t> NextCodePoint(std::string_view text, size_t& pos);
 // The one code point that `text` holds; empty when it holds none or more than one.
 std::optional<char32_t> SingleCodePoint(std::string_view text);
