@@ -1,8 +1,13 @@
 // The raster primitives alone, without the graphics library above them: the same work
 // as LibraryBench.cpp's (Work.h), under its names with "Raster/" in front, so that the
 // library's own cost per call is the difference of the two.
+//
+// KFR_BENCH_ITERATIONS=n runs each of them exactly n times instead of for a minimum time,
+// so that an instruction count under callgrind is of a known amount of work (the polygons
+// cycle through 64, so a multiple of 64 counts each of them alike).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "Work.h"
@@ -14,6 +19,13 @@ namespace {
 using namespace bgi::raster;
 
 const FillPattern Solid{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// Gives a benchmark the fixed number of iterations the environment asks for, if any.
+void Counted(benchmark::internal::Benchmark* registered) {
+  const char* count = std::getenv("KFR_BENCH_ITERATIONS");
+  const long long iterations = count ? std::atoll(count) : 0;
+  if (iterations > 0) registered->Iterations(iterations);
+}
 
 struct Screen {
   std::vector<uint8_t> pixels;
@@ -38,7 +50,7 @@ void ClearScreen(benchmark::State& bench) {
   }
   bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations() * ScreenBytes));
 }
-BENCHMARK(ClearScreen)->Name("Raster/BM_ClearDevice");
+BENCHMARK(ClearScreen)->Name("Raster/BM_ClearDevice")->Apply(Counted);
 
 void Bar(benchmark::State& bench, BarSize size, const FillPattern& pattern) {
   Screen screen;
@@ -49,9 +61,9 @@ void Bar(benchmark::State& bench, BarSize size, const FillPattern& pattern) {
   }
   bench.SetBytesProcessed(bench.iterations() * size.width * size.height);
 }
-BENCHMARK_CAPTURE(Bar, 100x10, SmallBar, Solid)->Name("Raster/BM_BarSolid/100x10");
-BENCHMARK_CAPTURE(Bar, 400x300, LargeBar, Solid)->Name("Raster/BM_BarSolid/400x300");
-BENCHMARK_CAPTURE(Bar, 400x300, LargeBar, Pattern())->Name("Raster/BM_BarPattern/400x300");
+BENCHMARK_CAPTURE(Bar, 100x10, SmallBar, Solid)->Name("Raster/BM_BarSolid/100x10")->Apply(Counted);
+BENCHMARK_CAPTURE(Bar, 400x300, LargeBar, Solid)->Name("Raster/BM_BarSolid/400x300")->Apply(Counted);
+BENCHMARK_CAPTURE(Bar, 400x300, LargeBar, Pattern())->Name("Raster/BM_BarPattern/400x300")->Apply(Counted);
 
 void Lines(benchmark::State& bench) {
   Screen screen;
@@ -65,7 +77,7 @@ void Lines(benchmark::State& bench) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(Lines)->Name("Raster/BM_Line")->Arg(1)->Arg(3);
+BENCHMARK(Lines)->Name("Raster/BM_Line")->Arg(1)->Arg(3)->Apply(Counted);
 
 void Circles(benchmark::State& bench) {
   Screen screen;
@@ -75,7 +87,7 @@ void Circles(benchmark::State& bench) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(Circles)->Name("Raster/BM_Circle")->Arg(1)->Arg(3);
+BENCHMARK(Circles)->Name("Raster/BM_Circle")->Arg(1)->Arg(3)->Apply(Counted);
 
 void Ellipse(benchmark::State& bench) {
   Screen screen;
@@ -84,7 +96,7 @@ void Ellipse(benchmark::State& bench) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(Ellipse)->Name("Raster/BM_FillEllipse");
+BENCHMARK(Ellipse)->Name("Raster/BM_FillEllipse")->Apply(Counted);
 
 void Slice(benchmark::State& bench) {
   Screen screen;
@@ -93,7 +105,7 @@ void Slice(benchmark::State& bench) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(Slice)->Name("Raster/BM_PieSlice");
+BENCHMARK(Slice)->Name("Raster/BM_PieSlice")->Apply(Counted);
 
 void Polygons(benchmark::State& bench, const FillPattern& pattern) {
   Screen screen;
@@ -106,8 +118,8 @@ void Polygons(benchmark::State& bench, const FillPattern& pattern) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK_CAPTURE(Polygons, Solid, Solid)->Name("Raster/BM_FillPoly")->Arg(34);
-BENCHMARK_CAPTURE(Polygons, Pattern, Pattern())->Name("Raster/BM_FillPolyPattern")->Arg(34);
+BENCHMARK_CAPTURE(Polygons, Solid, Solid)->Name("Raster/BM_FillPoly")->Arg(34)->Apply(Counted);
+BENCHMARK_CAPTURE(Polygons, Pattern, Pattern())->Name("Raster/BM_FillPolyPattern")->Arg(34)->Apply(Counted);
 
 void FloodCircle(benchmark::State& bench, int width, int height) {
   Screen screen(width, height);
@@ -120,8 +132,8 @@ void FloodCircle(benchmark::State& bench, int width, int height) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK_CAPTURE(FloodCircle, Large, ScreenWidth, ScreenHeight)->Name("Raster/BM_FloodFillCircle");
-BENCHMARK_CAPTURE(FloodCircle, Small, SmallWidth, SmallHeight)->Name("Raster/BM_FloodFillCircle/SmallScreen");
+BENCHMARK_CAPTURE(FloodCircle, Large, ScreenWidth, ScreenHeight)->Name("Raster/BM_FloodFillCircle")->Apply(Counted);
+BENCHMARK_CAPTURE(FloodCircle, Small, SmallWidth, SmallHeight)->Name("Raster/BM_FloodFillCircle/SmallScreen")->Apply(Counted);
 
 void FloodScreen(benchmark::State& bench) {
   Screen screen;
@@ -133,7 +145,7 @@ void FloodScreen(benchmark::State& bench) {
   }
   bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations() * ScreenBytes));
 }
-BENCHMARK(FloodScreen)->Name("Raster/BM_FloodFillScreen");
+BENCHMARK(FloodScreen)->Name("Raster/BM_FloodFillScreen")->Apply(Counted);
 
 }  // namespace
 }  // namespace bench

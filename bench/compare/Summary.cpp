@@ -24,6 +24,7 @@ std::string Time(double ns) {
 std::string RatioText(double ratio) { return Format(ratio >= 10 ? "%.0f" : "%.2f", ratio); }
 
 constexpr double FiguresLimitNs = 5e6;
+constexpr double PolygonLimit = 0.4;  // of OpenCV's time
 
 }  // namespace
 
@@ -94,11 +95,18 @@ std::vector<TargetResult> CheckTargets(const Measurements& measured) {
     if (!ratio) return results.push_back({target, "not measured", false});
     results.push_back({target, "ratio " + RatioText(*ratio), *ratio <= limit});
   };
-  for (const std::string& primitive : Primitives()) ratioAtMost(primitive, "OpenCV/" + primitive, 1.0);
+  // Every primitive at most as slow as OpenCV's same work; the polygon fills, which
+  // are the demo's largest, well below it.
+  for (const std::string& primitive : Primitives()) {
+    const bool polygon = primitive == "BM_FillPoly/34" || primitive == "BM_FillPolyPattern/34";
+    ratioAtMost(primitive, "OpenCV/" + primitive, polygon ? PolygonLimit : 1.0);
+  }
   ratioAtMost("BM_FillPoly/34", "Cairo/BM_FillPoly/34", 1.0);
   ratioAtMost("BM_ClearDevice", "Memset/BM_ClearDevice", 1.5);
   ratioAtMost("BM_BarSolid/400x300", "Memset/BM_BarSolid/400x300", 1.5);
-  ratioAtMost("BM_FloodFillScreen", "Memset/BM_FloodFillScreen", 4.0);
+  // The flood reads every pixel for the border before it writes it: twice memset's
+  // traffic.
+  ratioAtMost("BM_FloodFillScreen", "Memset/BM_FloodFillScreen", 2.0);
 
   // Independent of the screen size: the same flood costs the same on 1024x768 as on
   // 320x200, within what the noise allows.

@@ -140,11 +140,18 @@ trap 'exit 130' INT TERM
 ClockTicks=$(getconf CLK_TCK)
 # The kaleidrome command's pause lengths, in ms.
 FigurePause=125
-PolygonPause=1
 ScreenMs=$((300 * FigurePause))
 # How late this shared machine may wake a sleeping process (the figures show up to
 # about 6 ms): a key later than its pause by less is the system's, not the display's.
 LateWake=10
+# The polygon display: its CPU (% of one core) in headless / terminal / window, and how
+# soon a key is acted on (ms): the real clock wakes the host about every 10 ms of its
+# 1 ms pauses, so a key may wait that long, but no more than twice.
+PolygonCpuHeadless=0.2
+PolygonCpuTerminal=1
+PolygonCpuWindow=0.5
+PolygonKeyMedian=10
+PolygonKeyMax=20
 PolygonMs=2000
 
 # ---- time and /proc helpers --------------------------------------------------------
@@ -505,14 +512,15 @@ AnalyseSession() {
     cat "$dir/cpu"
     echo "peak_kb $(sort -n "$dir/peak" | tail -1)"
     AnalyseTrace "$dir/trace.txt"
-    AnalyseKeys "$display" "$dir" | awk -v randomPause="$FigurePause" -v polygonPause="$PolygonPause" -v lateWake="$LateWake" '
+    AnalyseKeys "$display" "$dir" | awk -v randomPause="$FigurePause" -v polygonMax="$PolygonKeyMax" -v lateWake="$LateWake" '
       { n[$1]++ }
       $2 == "missed" { missed[$1]++; next }
       # Every key'"'"'s least latency (its latest possible arrival to the reaction).
       { print "keylow_" $1, $2 }
       # A key is late when it waited a pause more than it should, however late the
-      # system woke the PC: more than one pause and LateWake ms after its arrival.
-      { if ($2 > ($1 == "random" ? randomPause : polygonPause) + lateWake) late[$1]++ }
+      # system woke the PC: in the random display more than one pause and LateWake ms
+      # after its arrival, in the polygon display more than PolygonKeyMax ms.
+      { if ($2 > ($1 == "random" ? randomPause + lateWake : polygonMax)) late[$1]++ }
       # The worst key: the one with the latest reaction, with its bounds.
       { if (!($1 in worst) || $3 > worst[$1]) { worst[$1] = $3; lo[$1] = $2; hi[$1] = $3 } }
       END { for (k in n) printf "latency_%s %s %s %d %d %d\n", k, lo[k], hi[k], n[k], missed[k] + 0, late[k] + 0 }'
@@ -686,11 +694,16 @@ for d in "${DisplayList[@]}"; do
   done
 done
 
+# CpuRow PHASE LABEL TARGET: TARGET is one limit (%) for every display, or
+# "headless:A,terminal:B,window:C", or empty for none.
 CpuRow() {
   local phase=$1 label=$2 target=$3 d v
   for d in "${DisplayList[@]}"; do
     local t=$target
     [[ $phase == random && $d == headless ]] && t=1
+    if [[ $t == *:* ]]; then
+      t=$(tr , '\n' <<<"$t" | awk -F: -v d="$d" '$1 == d { print $2 }')
+    fi
     v=$(Values "$d" "$phase" | FastMedian)
     if [[ -z $t ]]; then
       Row "$label" "$(DisplayName "$d")" "(none)" "$(Fmt "$v" '%.2f%%')" "$(Values "$d" "$phase" | Join)" "-"
@@ -702,7 +715,7 @@ CpuRow() {
 }
 CpuRow help "CPU, help screen waiting" 0.5
 CpuRow random "CPU, random display" 5
-CpuRow polygon "CPU, polygon display (1 ms pauses)" ""
+CpuRow polygon "CPU, polygon display (1 ms pauses)" "headless:$PolygonCpuHeadless,terminal:$PolygonCpuTerminal,window:$PolygonCpuWindow"
 for d in "${DisplayList[@]}"; do
   case $d in
     terminal) v=$(Values "$d" server | FastMedian); Row "CPU of the tmux server, random display" "$(DisplayName "$d")" "(none)" "$(Fmt "$v" '%.2f%%')" "$(Values "$d" server | Join)" "-" ;;
@@ -741,8 +754,13 @@ for d in "${DisplayList[@]}"; do
 done
 for d in "${DisplayList[@]}"; do
   for kind in random polygon; do
-    if [[ $kind == random ]]; then pause=$FigurePause; label="key seen, random display (ms after typing)"
-    else pause=$PolygonPause; label="key seen, polygon display (ms after typing)"; fi
+    if [[ $kind == random ]]; then
+      pause=$FigurePause; label="key seen, random display (ms after typing)"
+      target="within one pause ($pause ms)"; medianLimit=$((pause + 1))
+    else
+      label="key seen, polygon display (ms after typing)"
+      target="at most $PolygonKeyMax ms, median at most $PolygonKeyMedian ms"; medianLimit=$PolygonKeyMedian
+    fi
     # The worst key over the runs, by its upper bound.
     worstKey=$(Values "$d" "latency_$kind" 0 | awk '$3 != "missed" && ($3 + 0 >= m || m == "") { m = $3 + 0; w = $2 " " $3 } END { print w }')
     lowMax=${worstKey% *}
@@ -756,12 +774,12 @@ for d in "${DisplayList[@]}"; do
       result="median at least $typical, latest key $(Fmt "$lowMax" '%.0f') to $(Fmt "$highMax" '%.0f') (typing took $(Values "$d" typing_ms | Median) ms)"
     fi
     late=$(Values "$d" latency_$kind 6 | awk '{ s += $1 } END { print s + 0 }')
-    verdict=$(Verdict "$typical" $((pause + 1)) "<=")
+    verdict=$(Verdict "$typical" "$medianLimit" "<=")
     [[ $verdict == ok ]] || verdict="**missed** (the median key waits $typical ms)"
     ((keys == 0)) && verdict=n/a
-    ((late > 0)) && verdict="**missed** ($late key(s) waited a pause more)"
+    ((late > 0)) && verdict="**missed** ($late key(s) waited too long)"
     ((missed > 0)) && verdict="**missed** ($missed key(s) not acted on)"
-    Row "$label" "$(DisplayName "$d")" "within one pause ($pause ms)" "$result" "$keys keys" "$verdict"
+    Row "$label" "$(DisplayName "$d")" "$target" "$result" "$keys keys" "$verdict"
   done
 done
 for d in "${DisplayList[@]}"; do

@@ -48,7 +48,7 @@ Measurements AllPassing(const std::string& changed = "", double time = 0) {
   auto add = [&](const std::string& name, double t) { m.Add(name, name == changed ? time : t); };
   for (const std::string& p : bench::Primitives()) {
     add(p, 100);
-    add("OpenCV/" + p, 200);
+    add("OpenCV/" + p, p.rfind("BM_FillPoly", 0) == 0 ? 300 : 200);
   }
   add("Cairo/BM_FillPoly/34", 200);
   for (const char* fill : {"BM_ClearDevice", "BM_BarSolid/400x300", "BM_FloodFillScreen"}) {
@@ -100,8 +100,13 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase{"Cairo/BM_FillPoly/34", 99, "BM_FillPoly/34 <= Cairo", false},
                       LimitCase{"BM_ClearDevice", 135, "BM_ClearDevice <= 1.50 x Memset", true},
                       LimitCase{"BM_ClearDevice", 136, "BM_ClearDevice <= 1.50 x Memset", false},
-                      LimitCase{"BM_FloodFillScreen", 360, "BM_FloodFillScreen <= 4.00 x Memset", true},
-                      LimitCase{"BM_FloodFillScreen", 361, "BM_FloodFillScreen <= 4.00 x Memset", false},
+                      LimitCase{"BM_FloodFillScreen", 180, "BM_FloodFillScreen <= 2.00 x Memset", true},
+                      LimitCase{"BM_FloodFillScreen", 181, "BM_FloodFillScreen <= 2.00 x Memset", false},
+                      LimitCase{"BM_FillPoly/34", 120, "BM_FillPoly/34 <= 0.40 x OpenCV", true},
+                      LimitCase{"BM_FillPoly/34", 121, "BM_FillPoly/34 <= 0.40 x OpenCV", false},
+                      LimitCase{"BM_FillPolyPattern/34", 120, "BM_FillPolyPattern/34 <= 0.40 x OpenCV", true},
+                      LimitCase{"BM_FillPolyPattern/34", 121, "BM_FillPolyPattern/34 <= 0.40 x OpenCV", false},
+                      LimitCase{"BM_FillEllipse", 200, "BM_FillEllipse <= OpenCV", true},
                       LimitCase{"BM_FloodFillCircle/SmallScreen", 80, "BM_FloodFillCircle within", true},
                       LimitCase{"BM_FloodFillCircle/SmallScreen", 79, "BM_FloodFillCircle within", false},
                       LimitCase{"BM_FloodFillCircle/SmallScreen", 125, "BM_FloodFillCircle within", true},

@@ -2,6 +2,7 @@
 // nothing when the seed is on a wall or outside the viewport.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <deque>
 #include <random>
 #include <vector>
@@ -76,10 +77,16 @@ TEST(FloodFillArea, FillsExactlyTheRegionOfARandomRoom) {
       {"colour 0", 0, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
   };
   std::mt19937 random(29);
+  int width = 0, height = 0;
   for (int n = 0; n < 200; ++n) {
     const Paint& paint = paints[n % paints.size()];
-    // Canvas sizes change from call to call, wider and narrower than 64 pixels.
-    const int width = 20 + static_cast<int>(random() % 130), height = 10 + static_cast<int>(random() % 60);
+    // Canvas sizes change every few calls, wider and narrower than 64 pixels, and now
+    // and then many blocks of 64 wide; the calls between keep what the fill remembers of
+    // the rows from one call to the next.
+    if (n % 4 == 0) {
+      width = n % 20 == 0 ? 200 + static_cast<int>(random() % 600) : 20 + static_cast<int>(random() % 130);
+      height = 10 + static_cast<int>(random() % 60);
+    }
     TestCanvas canvas(width, height);
     DrawState walls = canvas.State();
     for (int i = 0; i < 12; ++i) {
@@ -152,6 +159,67 @@ TEST(FloodFillArea, StaysInsideTheViewport) {
         "...........",
         "...........",
     })) << "clip " << clip;
+  }
+}
+
+// Open areas as wide as the canvas, where whole rows go as one run: walls that stop the
+// run part way through a row (at its start, its middle, its end, and rows not a whole
+// number of 64-pixel blocks wide), going down and up from the seed, rows the flood has
+// already been through when it comes round a wall, and the paints that must not go that
+// way (a pattern, the border's own colour) beside those that may (one colour, colour 0).
+TEST(FloodFillArea, WholeRowsOfOpenAreasFillExactly) {
+  struct Layout {
+    const char* name;
+    int width, height;
+    std::vector<std::array<int, 4>> walls;  // lines x1, y1, x2, y2 in the border colour
+  };
+  const std::vector<Layout> layouts = {
+      {"open", 128, 40, {}},
+      {"speck near the start", 100, 40, {{0, 30, 0, 30}, {3, 8, 3, 8}}},
+      {"speck in the middle", 320, 24, {{160, 5, 160, 5}, {161, 19, 161, 19}}},
+      {"speck at the end", 64, 40, {{63, 33, 63, 33}, {62, 2, 63, 2}}},
+      {"shelf with a gap", 37, 40, {{0, 20, 30, 20}}},
+      {"cup: round the wall into rows done", 96, 50, {{10, 10, 10, 40}, {10, 40, 80, 40}, {80, 40, 80, 10}}},
+      {"stripes", 200, 30, {{0, 4, 198, 4}, {1, 9, 199, 9}, {0, 14, 150, 14}, {50, 22, 199, 22}}},
+  };
+  struct Paint {
+    const char* name;
+    uint8_t color;
+    FillPattern pattern;
+  };
+  const uint8_t border = 4;
+  const FillPattern solid{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  const std::vector<Paint> paints = {
+      {"one colour", 2, solid},
+      {"colour 0", 0, solid},
+      {"border colour", border, solid},
+      {"pattern", 7, {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}},
+  };
+  for (const Layout& layout : layouts) {
+    for (const Paint& paint : paints) {
+      for (const int seedY : {0, layout.height / 3, layout.height - 1}) {
+        TestCanvas canvas(layout.width, layout.height, 1);
+        DrawState walls = canvas.State();
+        walls.color = border;
+        for (const auto& w : layout.walls) DrawLine(canvas.Get(), walls, w[0], w[1], w[2], w[3]);
+        const int seedX = layout.width / 2 + 1;
+        if (canvas.At(seedX, seedY) == border) continue;
+        const ClipBox area{0, 0, layout.width - 1, layout.height - 1};
+        const std::vector<bool> region = Region(canvas, area, seedX, seedY, border);
+        const TestCanvas before(canvas);
+        DrawState state = canvas.State();
+        state.fillColor = paint.color;
+        state.fillPattern = paint.pattern;
+        FloodFillArea(canvas.Get(), state, seedX, seedY, border);
+        for (int y = 0; y < layout.height; ++y)
+          for (int x = 0; x < layout.width; ++x) {
+            const uint8_t painted = ((paint.pattern[y & 7] >> (7 - (x & 7))) & 1) ? paint.color : 0;
+            ASSERT_EQ(canvas.At(x, y), region[y * layout.width + x] ? painted : before.At(x, y))
+                << layout.name << ", " << paint.name << ", seed row " << seedY << ", at " << x << "," << y;
+          }
+        ASSERT_TRUE(canvas.GuardsIntact());
+      }
+    }
   }
 }
 

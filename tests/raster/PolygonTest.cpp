@@ -5,7 +5,9 @@
 #include <random>
 #include <vector>
 
+#include "ReferencePolygonFill.h"
 #include "TestPicture.h"
+#include "platform/bgi/raster/Cpu.h"
 #include "platform/bgi/raster/PolygonFill.h"
 
 namespace rastertest {
@@ -100,6 +102,76 @@ TEST(ScanFillPolygon, AgreesWithAPointInPolygonTest) {
         ASSERT_EQ(canvas.At(x, y), in ? 1 : 0) << "polygon " << n << " at " << x << "," << y;
       }
     ASSERT_TRUE(canvas.GuardsIntact());
+  }
+}
+
+// The fill against the plain reference fill, pixel for pixel, on random polygons of the
+// kinds that take the odd paths: points far outside the clip box, many vertices on the
+// same rows (flat edges, peaks and valleys), repeated points and collinear points,
+// coordinates near and beyond the limit of the 32-bit lanes, rows wider than the long
+// runs that go to memset, patterns and colour 0, and clip boxes anywhere.
+TEST(ScanFillPolygon, AgreesWithTheReferenceFill) {
+  struct Kind {
+    const char* name;
+    int width, height;
+    int64_t xFrom, xSpread, yFrom, ySpread;  // coordinates in from .. from + spread - 1
+    int rows;                                // 0: any row; else y comes from this many rows only
+  };
+  constexpr int64_t Far = int64_t{1} << 28;  // the edge of the 32-bit lanes' coordinates
+  const std::vector<Kind> kinds = {
+      {"small, clipped", 37, 29, -12, 60, -12, 60, 0},
+      {"few rows", 41, 23, -15, 70, -15, 70, 5},
+      {"single row", 19, 9, -5, 30, -5, 30, 1},
+      {"wide rows", 700, 14, -100, 900, -5, 25, 0},
+      {"far outside", 33, 27, -Far / 4, Far / 2, -Far / 4, Far / 2, 0},
+      {"near the lanes' limit", 31, 21, -Far + 1, 2 * Far - 2, -Far + 1, 2 * Far - 2, 0},
+      {"beyond it, rows too", 29, 23, -4 * Far, 8 * Far, -4 * Far, 8 * Far, 0},
+      {"far beyond it", 29, 23, -(int64_t{1} << 40), int64_t{1} << 41, -40, 100, 0},
+  };
+  std::mt19937_64 random(7);
+  for (const Kind& kind : kinds) {
+    for (int n = 0; n < 400; ++n) {
+      const int count = 3 + static_cast<int>(random() % (n % 4 == 0 ? 4 : 40));
+      std::vector<int64_t> rowSet;
+      for (int r = 0; r < kind.rows; ++r) rowSet.push_back(kind.yFrom + static_cast<int64_t>(random() % kind.ySpread));
+      std::vector<ScreenPoint> points;
+      for (int i = 0; i < count; ++i) {
+        if (i > 0 && random() % 8 == 0) {  // a repeated point
+          points.push_back(points[random() % points.size()]);
+          continue;
+        }
+        ScreenPoint p;
+        p.x = kind.xFrom + static_cast<int64_t>(random() % kind.xSpread);
+        p.y = kind.rows ? rowSet[random() % rowSet.size()] : kind.yFrom + static_cast<int64_t>(random() % kind.ySpread);
+        // Now and then a point on the canvas's rows, so that wide spreads still draw.
+        if (kind.ySpread > 1000 && random() % 2 == 0) p.y = static_cast<int64_t>(random() % kind.height);
+        points.push_back(p);
+      }
+      if (n % 16 == 1) {  // every point on one line
+        for (size_t i = 0; i < points.size(); ++i) points[i] = {points[0].x + 3 * int64_t(i), points[0].y + 2 * int64_t(i)};
+      }
+      FillPattern pattern;
+      for (uint8_t& bits : pattern) bits = static_cast<uint8_t>(random());
+      if (n % 3 == 0) pattern.fill(0xFF);
+      const uint8_t color = static_cast<uint8_t>(random() % 5 == 0 ? 0 : 1 + random() % 15);
+      ClipBox clip{0, 0, kind.width - 1, kind.height - 1};
+      if (n % 2 == 0) {
+        clip.left = static_cast<int>(random() % kind.width);
+        clip.right = clip.left + static_cast<int>(random() % (kind.width - clip.left));
+        clip.top = static_cast<int>(random() % kind.height);
+        clip.bottom = clip.top + static_cast<int>(random() % (kind.height - clip.top));
+      }
+      TestCanvas reference(kind.width, kind.height, 9);
+      ReferenceScanFillPolygon(reference.Get(), clip, points, pattern, color);
+      // The rows built for every processor, and for AVX2 where this one has it.
+      for (const bool avx2 : {false, true}) {
+        if (avx2 && !HasAvx2()) continue;
+        TestCanvas ours(kind.width, kind.height, 9);
+        ScanFillPolygonBuiltFor(avx2, ours.Get(), clip, points, pattern, color);
+        ASSERT_TRUE(SameAs(ours, reference)) << kind.name << ", polygon " << n << (avx2 ? ", AVX2" : "");
+        ASSERT_TRUE(ours.GuardsIntact()) << kind.name << ", polygon " << n << (avx2 ? ", AVX2" : "");
+      }
+    }
   }
 }
 

@@ -3,9 +3,31 @@
 
 #include "platform/bgi/raster/Canvas.h"
 #include "platform/bgi/raster/Clip.h"
+#include "platform/bgi/raster/Cpu.h"
 #include "platform/bgi/raster/Spans.h"
 
 namespace bgi::raster {
+
+namespace {
+
+// The rows of a bar, built for every processor and for those with AVX2, where a
+// patterned row's stores are 32 bytes each.
+template <size_t Bytes>
+[[gnu::always_inline]] inline void BarRowsWith(Canvas& canvas, int left, int top, int right, int bottom,
+                                               const FillPattern& pattern, uint8_t color) {
+  for (int y = top; y <= bottom; ++y) PatternRunWith<Bytes>(canvas, y, left, right, pattern, color);
+}
+void BarRows(Canvas& canvas, int left, int top, int right, int bottom, const FillPattern& pattern, uint8_t color) {
+  BarRowsWith<16>(canvas, left, top, right, bottom, pattern, color);
+}
+#ifdef KFR_RASTER_X86
+__attribute__((target("avx2"))) void BarRowsAvx2(Canvas& canvas, int left, int top, int right, int bottom,
+                                                 const FillPattern& pattern, uint8_t color) {
+  BarRowsWith<32>(canvas, left, top, right, bottom, pattern, color);
+}
+#endif
+
+}  // namespace
 
 void FillBar(Canvas& canvas, const DrawState& state, int x1, int y1, int x2, int y2) {
   const ClipBox clip = ClipBoxOf(canvas, state.view);
@@ -17,10 +39,17 @@ void FillBar(Canvas& canvas, const DrawState& state, int x1, int y1, int x2, int
   const int64_t top = std::max<int64_t>(std::min(ay1, ay2), clip.top);
   const int64_t bottom = std::min<int64_t>(std::max(ay1, ay2), clip.bottom);
   if (left > right || top > bottom) return;
-  for (int y = static_cast<int>(top); y <= bottom; ++y) {
-    PatternRun(canvas, y, static_cast<int>(left), static_cast<int>(right), state.fillPattern,
-               state.fillColor);
+#ifdef KFR_RASTER_X86
+  // Rows of one colour go to memset, which chooses its own stores.
+  bool patterned = false;
+  for (const uint8_t bits : state.fillPattern) patterned = patterned || (bits != 0 && bits != 0xFF);
+  if (patterned && state.fillColor != 0 && HasAvx2()) {
+    return BarRowsAvx2(canvas, static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+                       static_cast<int>(bottom), state.fillPattern, state.fillColor);
   }
+#endif
+  BarRows(canvas, static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom),
+          state.fillPattern, state.fillColor);
 }
 
 }  // namespace bgi::raster

@@ -24,6 +24,42 @@ namespace bgi::raster {
 
 namespace {
 
+// The commonest line, solid and copied: a pointer stepped along the major axis, and
+// along the minor one where the remainder carries, without a branch. Each step waits for
+// the one before, so the line is walked as two halves at once, the second from its
+// middle step, found by one division.
+void SolidLine(Canvas& canvas, const LineSteps& steps, uint8_t color) {
+  if (steps.count == 0) return;
+  const std::ptrdiff_t width = canvas.width;
+  const std::ptrdiff_t major = steps.xMajor ? 1 : width;
+  const std::ptrdiff_t minor = steps.xMajor ? steps.minorSign * width : steps.minorSign;
+  const int64_t twoN = steps.twoN, twoD = steps.twoD;
+  const int64_t half = steps.count / 2;
+  uint8_t* p = canvas.pixels + steps.y * width + steps.x;
+  int64_t rem = steps.rem;
+  // The middle step: `half` steps on, with as many carries as the remainder makes.
+  uint8_t* q = p + half * major;
+  int64_t remQ = rem;
+  if (half > 0 && twoN > 0) {
+    const int64_t total = rem + half * twoD;
+    q += (total / twoN) * minor;
+    remQ = total % twoN;
+  }
+  auto step = [&](uint8_t*& at, int64_t& r) {
+    r += twoD;
+    const bool carry = r >= twoN;
+    r -= carry ? twoN : 0;
+    at += major + (carry ? minor : 0);
+  };
+  for (int64_t i = 0; i < half; ++i) {
+    *p = color;
+    *q = color;
+    step(p, rem);
+    step(q, remQ);
+  }
+  if (steps.count & 1) *q = color;
+}
+
 bool PatternBit(uint16_t pattern, int64_t step) { return (pattern >> (15 - (step & 15))) & 1; }
 
 void ThinLine(Canvas& canvas, const DrawState& state, const ClipBox& clip, int64_t x1, int64_t y1,
@@ -46,9 +82,9 @@ void ThinLine(Canvas& canvas, const DrawState& state, const ClipBox& clip, int64
   uint8_t* const pixels = canvas.pixels;
   const std::ptrdiff_t width = canvas.width;
   auto at = [&](int x, int y) -> uint8_t& { return pixels[y * width + x]; };
+  if (pattern == 0xFFFF && !xorMode) return SolidLine(canvas, PlanLine(clip, x1, y1, x2, y2), color);
   if (pattern == 0xFFFF) {
-    if (xorMode) WalkLine(clip, x1, y1, x2, y2, [&](int x, int y, int64_t) { at(x, y) ^= color; });
-    else WalkLine(clip, x1, y1, x2, y2, [&](int x, int y, int64_t) { at(x, y) = color; });
+    WalkLine(clip, x1, y1, x2, y2, [&](int x, int y, int64_t) { at(x, y) ^= color; });
   } else {
     if (xorMode) {
       WalkLine(clip, x1, y1, x2, y2, [&](int x, int y, int64_t i) {

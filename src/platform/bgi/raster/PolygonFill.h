@@ -22,4 +22,9 @@ struct ScreenPoint {
 void ScanFillPolygon(Canvas& canvas, const ClipBox& clip, std::span<const ScreenPoint> points,
                      const FillPattern& pattern, uint8_t color);
 
+// The same, by the rows built for AVX2 or by those for every processor, for the tests
+// (with avx2 on a processor without it, HasAvx2() false, it must not be called).
+void ScanFillPolygonBuiltFor(bool avx2, Canvas& canvas, const ClipBox& clip, std::span<const ScreenPoint> points,
+                             const FillPattern& pattern, uint8_t color);
+
 }  // namespace bgi::raster
