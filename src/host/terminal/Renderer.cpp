@@ -3,6 +3,8 @@
 // others ignore the mode.
 #include "host/terminal/Renderer.h"
 
+#include "host/record/CaptureLook.h"
+
 #include "host/terminal/TextView.h"
 
 namespace host::terminal {
@@ -56,7 +58,17 @@ void Renderer::Resize(int columns, int rows) {
 
 std::string Renderer::LeaveSequence() const { return images_ ? images_->DeleteSequence() : ""; }
 
-void Renderer::Render(const dos::Video& video, std::string& out) {
+void Renderer::Render(const dos::Video& pcVideo, std::string& out) {
+  // A monochrome monitor's phosphor: two-colour graphics are drawn from a copy with the
+  // tinted palette (a small framebuffer), monochrome text with the tinted text colours.
+  const bool tint = setup_.monitor != MonitorChoice::Color && record::MonitorTints(pcVideo);
+  std::vector<dos::Rgb> tintedColors;
+  if (tint) tintedColors = record::ShownPalette(pcVideo, setup_.monitor);
+  if (tint && pcVideo.Graphics()) {
+    tinted_ = pcVideo;
+    for (size_t i = 0; i < tintedColors.size(); ++i) tinted_.SetPaletteEntry(static_cast<int>(i), tintedColors[i]);
+  }
+  const dos::Video& video = tint && pcVideo.Graphics() ? tinted_ : pcVideo;
   std::string body = std::move(pendingDelete_);
   pendingDelete_.clear();
   const bool graphics = video.Graphics() && video.Width() > 0 && video.Height() > 0;
@@ -89,7 +101,7 @@ void Renderer::Render(const dos::Video& video, std::string& out) {
     if (tooSmall) {
       DrawTooSmallNotice("graphics picture", MinGraphicsColumns, MinGraphicsRows, grid_);
     } else {
-      DrawTextScreen(video, setup_.depth, grid_);
+      DrawTextScreen(video, setup_.depth, grid_, tint ? &tintedColors : nullptr);
     }
     writer_.Update(grid_, body);
   }

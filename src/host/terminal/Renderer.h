@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "host/Options.h"
 #include "platform/dos/Video.h"
 #include "host/terminal/CellGrid.h"
 #include "host/terminal/ImageView.h"
@@ -23,6 +24,8 @@ struct RenderSetup {
   int cellWidthPx = 0;  // 0: unknown (a cell is taken to be twice as high as wide)
   int cellHeightPx = 0;
   std::string symbols = DefaultSymbolSelector;  // chafa's selector for symbol mode
+  // The phosphor of two-colour graphics and monochrome text (--monitor).
+  MonitorChoice monitor = MonitorChoice::Color;
 };
 
 class Renderer {
@@ -49,6 +52,7 @@ class Renderer {
 
  private:
   RenderSetup setup_;
+  dos::Video tinted_;  // the screen in the monitor's colours, when they differ from the PC's
   CellGrid grid_;
   ScreenWriter writer_;
   PictureView picture_;

@@ -78,6 +78,7 @@ class TerminalDisplay final : public Display {
     setup.cellWidthPx = choice.cellWidthPx;
     setup.cellHeightPx = choice.cellHeightPx;
     setup.symbols = choice.symbols;
+    setup.monitor = options_.monitor;
     depth_ = setup.depth;
     renderer_.emplace(setup);
     decoder_.emplace(term);

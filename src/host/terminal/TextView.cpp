@@ -11,11 +11,14 @@
 
 namespace host::terminal {
 
-TermCell TextCellToTerm(dos::TextCell textCell, bool mono, ColorDepth depth) {
+TermCell TextCellToTerm(dos::TextCell textCell, bool mono, ColorDepth depth, const std::vector<dos::Rgb>* colors) {
   const dos::CellLook look = dos::LookOfAttribute(textCell.attr, mono);
   TermCell cell;
-  cell.fg = PenForPcColor(look.foreground, depth);
-  cell.bg = PenForPcColor(look.background, depth);
+  auto pen = [&](int color) {
+    return colors ? PenForRgb((*colors)[static_cast<size_t>(color & 0x0F)], depth) : PenForPcColor(color, depth);
+  };
+  cell.fg = pen(look.foreground);
+  cell.bg = pen(look.background);
   cell.underline = look.underline;
   cell.blink = look.blink;
   cell.ch = dos::Cp437ToUnicode(textCell.ch);
@@ -48,7 +51,7 @@ TextWindow FitTextScreen(const dos::Video& video, int columns, int rows) {
   return window;
 }
 
-void DrawTextScreen(const dos::Video& video, ColorDepth depth, CellGrid& grid) {
+void DrawTextScreen(const dos::Video& video, ColorDepth depth, CellGrid& grid, const std::vector<dos::Rgb>* colors) {
   const TextWindow window = FitTextScreen(video, grid.Width(), grid.Height());
   if (!window.fits) {
     DrawTooSmallNotice("80x25 screen", dos::TextColumns, MinTextRows, grid);
@@ -61,7 +64,7 @@ void DrawTextScreen(const dos::Video& video, ColorDepth depth, CellGrid& grid) {
   for (int i = 0; i < window.rows; ++i) {
     for (int column = 1; column <= dos::TextColumns; ++column) {
       grid.At(window.left + column - 1, window.top + i) =
-          TextCellToTerm(video.Cell(column, window.firstRow + i + 1), video.MonoText(), depth);
+          TextCellToTerm(video.Cell(column, window.firstRow + i + 1), video.MonoText(), depth, colors);
     }
   }
   // The terminal has two cursor shapes: a cursor over more than half the cell's scan

@@ -6,6 +6,8 @@
 // or lower than MinTextRows gets a notice instead, which says how to quit.
 #pragma once
 
+#include <vector>
+
 #include <string>
 
 #include "platform/dos/Video.h"
@@ -27,11 +29,14 @@ struct TextWindow {
 };
 TextWindow FitTextScreen(const dos::Video& video, int columns, int rows);
 
-// Fills `grid` (already sized to the terminal) with the PC's text screen.
-void DrawTextScreen(const dos::Video& video, ColorDepth depth, CellGrid& grid);
+// Fills `grid` (already sized to the terminal) with the PC's text screen. `colors`, when
+// given, are the 16 text colours as the monitor shows them (a monochrome monitor's
+// phosphor); otherwise the PC's own.
+void DrawTextScreen(const dos::Video& video, ColorDepth depth, CellGrid& grid,
+                    const std::vector<dos::Rgb>* colors = nullptr);
 
 // The terminal cell for one PC text cell.
-TermCell TextCellToTerm(dos::TextCell cell, bool mono, ColorDepth depth);
+TermCell TextCellToTerm(dos::TextCell cell, bool mono, ColorDepth depth, const std::vector<dos::Rgb>* colors = nullptr);
 
 // Fills `grid` with a centred notice that the terminal is smaller than `needColumns` x
 // `needRows`, naming its size and that Esc quits.
