@@ -1,7 +1,9 @@
 // BM_TerminalFrame: what the terminal display does after each figure of the random
-// display, on a terminal of 160x50 cells in true colour with block symbols: the
-// renderer compares the framebuffer with the last frame, converts the cells that
-// changed and appends the bytes that bring the terminal up to date. The bytes go to a
+// display: the renderer compares the framebuffer with the last frame, converts what
+// changed and appends the bytes that bring the terminal up to date. Three outputs:
+//   /0 symbols (block and sextant) at 160x50 cells, true colour;
+//   /1 sixel images, /2 kitty images, on a 1280x800-pixel terminal (128x40 cells of
+//   10x20 pixels, and the free last row). The bytes go to a
 // string, which the benchmark empties; the figure itself is painted outside the timing.
 // After every 300 figures the screen is cleared and drawn whole, as the display does,
 // also outside the timing.
@@ -28,9 +30,16 @@ void BM_TerminalFrame(benchmark::State& state) {
   SetUpScreen();
   host::terminal::RenderSetup setup;
   setup.depth = host::terminal::ColorDepth::TrueColor;
-  setup.pixels = host::terminal::PixelMode::Symbols;
-  setup.columns = 160;
-  setup.rows = 50;
+  const int output = static_cast<int>(state.range(0));
+  setup.pixels = output == 0   ? host::terminal::PixelMode::Symbols
+                 : output == 1 ? host::terminal::PixelMode::Sixel
+                               : host::terminal::PixelMode::Kitty;
+  setup.columns = output == 0 ? 160 : 128;
+  setup.rows = output == 0 ? 50 : 41;
+  if (output != 0) {
+    setup.cellWidthPx = 10;
+    setup.cellHeightPx = 20;
+  }
   host::terminal::Renderer renderer(setup);
   std::string out;
   int figures = 0;
@@ -47,13 +56,16 @@ void BM_TerminalFrame(benchmark::State& state) {
     state.ResumeTiming();
     renderer.Render(pc.Video(), out);
     bytes += static_cast<int64_t>(out.size());
-    cells += renderer.ConvertedCells();
+    cells += output == 0 ? renderer.ConvertedCells() : renderer.SentTiles();
     out.clear();
   }
   state.counters["bytes"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
-  state.counters["cells"] = benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kAvgIterations);
+  // Cells converted (symbols) or image tiles sent (sixel, kitty) per figure.
+  state.counters[output == 0 ? "cells" : "tiles"] =
+      benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kAvgIterations);
+  state.SetLabel(output == 0 ? "symbols 160x50" : output == 1 ? "sixel 1280x800" : "kitty 1280x800");
 }
-BENCHMARK(BM_TerminalFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TerminalFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace bench

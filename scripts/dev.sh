@@ -29,11 +29,13 @@ run_packages=(
   zlib1g-dev libpng-dev libgif-dev nlohmann-json3-dev
   libchafa-dev libtermkey-dev libsdl2-dev libx11-dev
   console-data console-setup-linux
+  libsixel-dev
 )
 test_packages=(
   git ccache
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
   tmux xvfb xauth xdotool openbox
+  xterm mlterm kitty fonts-dejavu-core
   clang libclang-rt-14-dev
   emscripten chromium time
   file lintian man-db zsh bash-completion desktop-file-utils appstream

@@ -43,6 +43,8 @@ window.KaleidromeInput = (function () {
 
   window.addEventListener('keydown', (event) => {
     if (event.isComposing || browserKey(event) || !target) return;
+    // Keys in the share link's field are for selecting and copying it.
+    if (event.target instanceof HTMLInputElement) return;
     if (target.ended()) {
       if (event.key === 'Enter' && !event.repeat && document.activeElement !== restartButton) {
         event.preventDefault();

@@ -8,6 +8,11 @@
 //   share(cells) -> the page's clock (which stands still while the page is hidden) and
 //                   the queue's length, mirrored into the PC's memory
 //   runEnded(status) -> the exit screen stays, Enter, a tap or the button starts a new run
+//   offerRunFile(get) -> "Save this run" and "Copy share link" ask get() for the run file
+//
+// A run is started from a query: the address's, or for a run file opened on the page
+// (the file input, or dropped on it) `?replay=` and the file, as the share link has it.
+// A restart runs the same query again.
 //
 // A hidden page runs nothing: the waiting run's timer is not set again until the page
 // is shown, and the page's clock leaves the hidden stretch out, so the PC goes on from
@@ -24,6 +29,10 @@
   const canvas = document.getElementById('screen');
   const statusLine = document.getElementById('status');
   const restartButton = document.getElementById('restart');
+  const saveLink = document.getElementById('save-run');
+  const shareButton = document.getElementById('share');
+  const shareField = document.getElementById('share-link');
+  const fileInput = document.getElementById('run-file');
   const context = canvas.getContext('2d', { alpha: false });
   const monitor = window.KaleidromeMonitor;
   const input = window.KaleidromeInput;
@@ -60,14 +69,19 @@
   // ---- one run ----------------------------------------------------------------------------
 
   let current = null;
+  let runQuery = window.location.search;
 
-  function makePage() {
+  const replays = (query) => new URLSearchParams(query).has('replay');
+
+  function makePage(query) {
     const queue = [];
     let waiter = null;
     let rearm = null;
     let cells = null;
     const page = {
-      query: window.location.search,
+      query,
+      startedAt: new Date(),
+      runFile: null,
       retired: false,
       shown: false,
       ended: false,
@@ -80,7 +94,8 @@
         context.putImageData(image, 0, 0);
         if (!page.shown && !page.failed) {
           page.shown = true;
-          setState('running', input.runningHelp);
+          setState('running', (replays(page.query) ? 'Replaying a saved run; keys typed are added to it. ' : '') +
+            input.runningHelp);
         }
         const detail = { width, height, time: performance.now(), clockMs: pcClockMs, text };
         canvas.dispatchEvent(new CustomEvent('kaleidrome-frame', { bubbles: true, detail }));
@@ -147,6 +162,14 @@
         if (waiter) waiter();
       },
 
+      // `get` gives the run file of the run so far (WebMain.cpp's KaleidromeRunFile).
+      offerRunFile(get) {
+        if (page.retired) return;
+        page.runFile = get;
+        saveLink.hidden = false;
+        shareButton.hidden = false;
+      },
+
       restartRequested() {
         return page.retired;
       },
@@ -165,6 +188,8 @@
       showError(message) {
         if (page.retired) return;
         page.failed = true;
+        // A run that could not start shows no screen, not the one before it.
+        if (!page.shown) context.clearRect(0, 0, canvas.width, canvas.height);
         setState('error', 'kaleidrome: ' + message);
         restartButton.hidden = false;
       },
@@ -182,12 +207,16 @@
     return {};
   }
 
-  function start() {
+  function start(query = runQuery) {
     if (current) current.retire();
-    const page = makePage();
+    runQuery = query;
+    const page = makePage(query);
     current = page;
     setState('loading', 'Loading the PC…');
     restartButton.hidden = true;
+    saveLink.hidden = true;
+    shareButton.hidden = true;
+    shareField.hidden = true;
     KaleidromeModule({
       page,
       instantiateWasm,
@@ -209,10 +238,86 @@
     start();
   });
 
+  // ---- saved runs ---------------------------------------------------------------------------
+
+  const runText = () => (current && current.runFile && !current.retired ? current.runFile() : '');
+  const twoDigits = (n) => String(n).padStart(2, '0');
+  // kaleidrome-YYYYMMDD-HHMMSS.run, from the local time the run started.
+  function runFileName(date) {
+    const day = `${date.getFullYear()}${twoDigits(date.getMonth() + 1)}${twoDigits(date.getDate())}`;
+    const time = `${twoDigits(date.getHours())}${twoDigits(date.getMinutes())}${twoDigits(date.getSeconds())}`;
+    return `kaleidrome-${day}-${time}.run`;
+  }
+
+  // The file is made at the click, so it holds the run up to now (and its end, once it
+  // has ended).
+  saveLink.addEventListener('click', (event) => {
+    saveLink.blur();
+    const text = runText();
+    if (!text) {
+      event.preventDefault();
+      return;
+    }
+    if (saveLink.href.startsWith('blob:')) URL.revokeObjectURL(saveLink.href);
+    saveLink.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+    saveLink.download = runFileName(current.startedAt);
+  });
+
+  const shareLink = (text) => window.location.origin + window.location.pathname + '?replay=' + encodeURIComponent(text);
+  shareButton.addEventListener('click', () => {
+    shareButton.blur();
+    const text = runText();
+    if (!text) return;
+    shareField.value = shareLink(text);
+    const showField = () => {
+      shareField.hidden = false;
+      shareField.focus();
+      shareField.select();
+    };
+    if (!navigator.clipboard || !navigator.clipboard.writeText) {
+      showField();
+      return;
+    }
+    navigator.clipboard.writeText(shareField.value).then(() => {
+      shareField.hidden = true;
+      shareButton.textContent = 'Link copied';
+      setTimeout(() => (shareButton.textContent = 'Copy share link'), 2000);
+    }, showField);
+  });
+
+  function replayFile(file) {
+    file.text().then(
+      (text) => start('?replay=' + encodeURIComponent(text)),
+      (error) => setState('error', `kaleidrome: ${file.name}: ${error}`));
+  }
+
+  fileInput.addEventListener('change', () => {
+    const file = fileInput.files[0];
+    fileInput.value = '';  // the same file again is a change too
+    if (file) replayFile(file);
+  });
+
+  const carriesFiles = (event) => event.dataTransfer && [...event.dataTransfer.types].includes('Files');
+  window.addEventListener('dragover', (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+    document.body.classList.add('dragging');
+  });
+  window.addEventListener('dragleave', (event) => {
+    if (event.relatedTarget === null) document.body.classList.remove('dragging');
+  });
+  window.addEventListener('drop', (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    document.body.classList.remove('dragging');
+    if (event.dataTransfer.files.length > 0) replayFile(event.dataTransfer.files[0]);
+  });
+
   // The PC itself, loaded only now that the page knows it has a server.
   const script = document.createElement('script');
   script.src = 'kaleidrome.js';
-  script.onload = start;
+  script.onload = () => start();
   script.onerror = () => setState('error', 'kaleidrome: the PC could not be loaded: kaleidrome.js is missing');
   document.body.appendChild(script);
 })();

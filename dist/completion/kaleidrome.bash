@@ -20,16 +20,19 @@ _kaleidrome() {
     --video-memory) COMPREPLY=($(compgen -W '256 512 1024 2048' -- "$cur")); return ;;
     --clock) COMPREPLY=($(compgen -W 'real virtual' -- "$cur")); return ;;
     --monitor) COMPREPLY=($(compgen -W 'color white green amber' -- "$cur")); return ;;
+    --terminal-graphics) COMPREPLY=($(compgen -W 'auto kitty sixel iterm symbols' -- "$cur")); return ;;
+    --terminal-colors) COMPREPLY=($(compgen -W 'auto truecolor 256 16' -- "$cur")); return ;;
     --dump-screen | --screenshot | --record | --trace | --save-run | --replay)
       COMPREPLY=($(compgen -f -- "$cur")); return ;;
     --driver-dir) COMPREPLY=($(compgen -d -- "$cur")); return ;;
-    --seed | --keys | --stop-after | --scale | --window-id) return ;;
+    --seed | --keys | --stop-after | --scale | --window-id | --terminal-symbols) return ;;
   esac
   $split && return
 
   local options='--display= --adapter= --video-memory= --mono --seed= --keys= --clock=
     --stop-after= --dump-screen= --screenshot= --record= --trace= --save-run= --replay=
-    --capture-aspect --monitor= --scale= --fullscreen --window-id= --root --driver-dir=
+    --capture-aspect --monitor= --scale= --fullscreen --window-id= --root
+    --terminal-graphics= --terminal-colors= --terminal-symbols= --verbose --driver-dir=
     -h --help --version'
   COMPREPLY=($(compgen -W "$options" -- "$cur"))
   [[ ${COMPREPLY-} == *= ]] && compopt -o nospace 2>/dev/null

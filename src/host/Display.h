@@ -38,6 +38,10 @@ struct DisplayOptions {
   std::string record;          // window: --record's name, which key recordings are numbered after
   bool captureAspect = false;  // window: key recordings 4:3, as --capture-aspect makes --record's
   MonitorChoice monitor = MonitorChoice::Color;  // the colours of two-colour graphics and monochrome text
+  std::string terminalGraphics = "auto";  // terminal: auto, kitty, sixel, iterm, symbols
+  std::string terminalColors = "auto";    // terminal: auto, truecolor, 256, 16
+  std::string terminalSymbols;            // terminal: a chafa symbol selector, or empty
+  bool verbose = false;                   // one line on stderr: the output chosen and why
 };
 
 class Display : public dos::Host {

@@ -32,6 +32,32 @@ struct OptionSpec {
   Kind kind;
 };
 
+// A symbol selection as chafa takes it: tag names and code points (u2588, 0x2588,
+// u2580..u259f) joined by + (add) and - (take away). The terminal display hands it to
+// chafa; checking it here keeps a misspelling a command-line error.
+bool SymbolSelectionLooksValid(const std::string& value) {
+  static const std::vector<std::string> tags = {
+      "all",   "none",    "space",   "solid",     "stipple", "block",    "border", "diagonal", "dot",
+      "quad",  "half",    "hhalf",   "vhalf",     "inverted", "braille", "technical", "geometric", "ascii",
+      "alpha", "digit",   "alnum",   "narrow",    "wide",    "ambiguous", "ugly",  "legacy",   "sextant",
+      "wedge", "latin",   "import",  "imported",  "extra",   "bad"};
+  if (value.empty()) return false;
+  size_t i = 0;
+  while (i < value.size()) {
+    if (value[i] == '+' || value[i] == '-') ++i;
+    const size_t end = value.find_first_of("+-", i);
+    const std::string token = value.substr(i, end == std::string::npos ? std::string::npos : end - i);
+    if (token.empty()) return false;
+    const bool tag = std::find(tags.begin(), tags.end(), token) != tags.end();
+    const bool code = (token[0] == 'u' || token.starts_with("0x")) &&
+                      token.find_first_not_of("0123456789abcdefABCDEFux.") == std::string::npos;
+    if (!tag && !code) return false;
+    if (end == std::string::npos) break;
+    i = end;
+  }
+  return true;
+}
+
 constexpr OptionSpec Specs[] = {
     {"display", Kind::Value}, {"adapter", Kind::Value},     {"video-memory", Kind::Value},
     {"mono", Kind::Flag},     {"seed", Kind::Value},        {"keys", Kind::Value},
@@ -40,7 +66,10 @@ constexpr OptionSpec Specs[] = {
     {"scale", Kind::Value},   {"fullscreen", Kind::Flag},   {"help", Kind::Flag},
     {"version", Kind::Flag},  {"save-run", Kind::Value},    {"replay", Kind::Value},
     {"capture-aspect", Kind::Flag}, {"monitor", Kind::Value}, {"window-id", Kind::Value},
-    {"root", Kind::Flag},         {"driver-dir", Kind::Value},
+    {"root", Kind::Flag},
+    {"terminal-graphics", Kind::Value}, {"terminal-colors", Kind::Value},
+    {"terminal-symbols", Kind::Value}, {"verbose", Kind::Flag},
+    {"driver-dir", Kind::Value},
 };
 
 // What a run file sets, so that these cannot be given beside --replay.
@@ -179,6 +208,23 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::vect
       o.scale = static_cast<int>(number);
     } else if (name == "fullscreen") {
       o.fullscreen = true;
+    } else if (name == "terminal-graphics") {
+      if (value != "auto" && value != "kitty" && value != "sixel" && value != "iterm" && value != "symbols") {
+        return fail(option + ": '" + value + "' is not auto, kitty, sixel, iterm or symbols");
+      }
+      o.terminalGraphics = value;
+    } else if (name == "terminal-colors") {
+      if (value != "auto" && value != "truecolor" && value != "256" && value != "16") {
+        return fail(option + ": '" + value + "' is not auto, truecolor, 256 or 16");
+      }
+      o.terminalColors = value;
+    } else if (name == "terminal-symbols") {
+      if (!SymbolSelectionLooksValid(value)) {
+        return fail(option + ": '" + value + "' is not a symbol selection (e.g. block+sextant, space+u2588)");
+      }
+      o.terminalSymbols = value;
+    } else if (name == "verbose") {
+      o.verbose = true;
     } else if (name == "driver-dir") {
       o.driverDir = value;
     } else if (name == "help") {
@@ -265,6 +311,18 @@ Options (--name=value or --name value):
                         shows for 3 s, then the random display runs until SIGTERM
   --root                screensaver: the same in the window named by
                         XSCREENSAVER_WINDOW, else on the root window
+  --terminal-graphics=auto|kitty|sixel|iterm|symbols
+                        the terminal display's picture: kitty, sixel or iTerm2
+                        images, or character symbols (default auto: what the
+                        environment and the terminal's answers at start say)
+  --terminal-colors=auto|truecolor|256|16
+                        the terminal's colours (default auto: from COLORTERM and TERM)
+  --terminal-symbols=SELECTION
+                        the symbols the picture is drawn with, as chafa names them
+                        (default: blocks, and sextants in kitty, foot, WezTerm and
+                        Ghostty; on the Linux console the glyphs its fonts hold)
+  --verbose             say on standard error which output and driver directory
+                        were chosen and why
   --driver-dir=DIR      the directory put at the end of the PC's PATH, where the
                         demo finds BGI256.BGI (default: the program's own, drivers/
                         beside a built kaleidrome or lib/kaleidrome/ of an

@@ -37,6 +37,10 @@ struct Options {
   bool fullscreen = false;
   unsigned long windowId = 0;  // --window-id: draw into this X window
   bool root = false;           // --root: draw into XSCREENSAVER_WINDOW or the root window
+  std::string terminalGraphics = "auto";
+  std::string terminalColors = "auto";
+  std::string terminalSymbols;
+  bool verbose = false;
   // Appended to the PC's PATH; empty optional: the program's own driver directory,
   // found next to the executable; an empty text: nothing.
   std::optional<std::string> driverDir;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -68,14 +69,28 @@ struct DisplayPick {
 
 DisplayPick PickDisplay(const Options& options) {
   DisplayPick pick;
-  const DisplayOptions displayOptions{options.scale,  options.fullscreen,    options.windowId, options.root,
-                                      options.record, options.captureAspect, options.monitor};
+  const DisplayOptions displayOptions{options.scale,         options.fullscreen,       options.windowId,
+                                      options.root,          options.record,           options.captureAspect,
+                                      options.monitor,       options.terminalGraphics, options.terminalColors,
+                                      options.terminalSymbols, options.verbose};
   std::string reason;
+  // --verbose: the terminal display says what it chose itself; the others here.
+  auto say = [&options](const DisplayEntry& entry, const std::string& why) {
+    if (options.verbose && std::string_view(entry.name) != "terminal") {
+      std::fprintf(stderr, "display: %s (%s)\n", entry.name, why.c_str());
+    }
+  };
   if (options.display == "auto") {
+    std::string passed;
     for (const DisplayEntry& entry : DisplayTable()) {
-      if (!entry.automatic || entry.missing || !entry.available(reason)) continue;
+      if (!entry.automatic || entry.missing) continue;
+      if (!entry.available(reason)) {
+        passed += std::string(passed.empty() ? "" : "; ") + entry.name + ": " + reason;
+        continue;
+      }
       pick.display = entry.make(displayOptions);
       pick.virtualClock = entry.virtualClock;
+      say(entry, "--display=auto" + (passed.empty() ? std::string() : ", passing over " + passed));
       return pick;
     }
     pick.error =
@@ -94,6 +109,7 @@ DisplayPick PickDisplay(const Options& options) {
   } else {
     pick.display = entry->make(displayOptions);
     pick.virtualClock = entry->virtualClock;
+    say(*entry, "--display=" + options.display);
   }
   return pick;
 }
@@ -203,6 +219,13 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   // Without --driver-dir, the program's own driver directory ends the PC's PATH.
   if (!options.driverDir) setup.machine.driverDirectory = ProgramDriverDirectory();
+  if (options.verbose) {
+    const std::string& directory = setup.machine.driverDirectory;
+    const std::string why = options.driverDir ? "--driver-dir"
+                            : directory.empty() ? "no drivers/ or installed driver directory beside the executable"
+                                                : "the program's own, beside the executable";
+    err << "driver directory: " << (directory.empty() ? "none" : directory) << " (" << why << ")\n";
+  }
   if (!options.replay.empty()) ConfigureReplay(replay, setup.machine);
 
   // Before any output file is opened, so that a signal from here on ends the run through

@@ -12,12 +12,16 @@ bool LoadReplay(Options& options, SavedRun& run, std::string& error) {
     return false;
   }
   run = std::move(read.run);
+  ApplyReplay(run, options);
+  return true;
+}
+
+void ApplyReplay(const SavedRun& run, Options& options) {
   options.adapter = run.adapter;
   options.videoMemoryKb = run.videoMemoryKb;
   options.mono = run.mono;
   options.keys = run.keys;
   options.seed.reset();
-  return true;
 }
 
 void ConfigureReplay(const SavedRun& run, dos::MachineConfig& config) {

@@ -25,6 +25,9 @@ namespace host {
 // Reads --replay's file into `options` (adapter, video memory, mono, keys). False with
 // a one-line error naming the file.
 bool LoadReplay(Options& options, SavedRun& run, std::string& error);
+// What a read run file sets in the options: adapter, video memory, mono and keys, and no
+// seed of their own (the machine takes the file's, ConfigureReplay).
+void ApplyReplay(const SavedRun& run, Options& options);
 // The machine's side of a replay: the seeds and the saved run's end.
 void ConfigureReplay(const SavedRun& run, dos::MachineConfig& config);
 

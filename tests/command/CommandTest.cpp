@@ -48,6 +48,11 @@ TEST_F(CommandTest, AWrongCommandLineExits2WithOneLineNamingIt) {
       {{"--display=headless", "--keys", "+5 Hyper"}, "Hyper"},
       {{"--seed"}, "--seed"},
       {{"--video-memory=100"}, "--video-memory"},
+      {{"--terminal-graphics=png"}, "--terminal-graphics"},
+      {{"--terminal-colors=8"}, "--terminal-colors"},
+      {{"--terminal-symbols=blocks"}, "--terminal-symbols"},
+      {{"--terminal-symbols="}, "--terminal-symbols"},
+      {{"--verbose=yes"}, "--verbose"},
       {{"stray"}, "stray"},
   };
   for (const Case& c : cases) {
@@ -59,13 +64,21 @@ TEST_F(CommandTest, AWrongCommandLineExits2WithOneLineNamingIt) {
   }
 }
 
+TEST_F(CommandTest, VerboseSaysInOneLineWhichDisplayWasChosenAndWhy) {
+  const Result r = Run({"--display=headless", "--verbose", "--keys=Esc"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "display: headless (--display=headless)\ndriver directory: none (--driver-dir)\n");
+  EXPECT_EQ(Run({"--display=headless", "--keys=Esc"}).err, "") << "silent without --verbose";
+}
+
 TEST_F(CommandTest, HelpAndVersionPrintAndExit0) {
   const Result help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: kaleidrome"), std::string::npos);
   for (const char* option : {"--display", "--adapter", "--video-memory", "--mono", "--seed", "--keys",
                              "--clock", "--stop-after", "--dump-screen", "--screenshot", "--record",
-                             "--trace", "--scale", "--fullscreen", "--version"}) {
+                             "--trace", "--scale", "--fullscreen", "--version", "--terminal-graphics",
+                             "--terminal-colors", "--terminal-symbols", "--verbose"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const Result version = Run({"--version"});
@@ -91,6 +104,23 @@ TEST_F(CommandTest, TheProgramsOwnDriverDirectoryEndsThePath) {
   const nlohmann::json dump = Dump();
   EXPECT_NE(Row(dump, 4).find(" Graphic Driver: 16 "), std::string::npos) << Row(dump, 4);
   EXPECT_NE(Row(dump, 6).find(" Resolution: 1024x768x256 "), std::string::npos) << Row(dump, 6);
+
+  // --verbose names the directory and why it was taken.
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{}, "driver directory: " + drivers.substr(0, drivers.size() - 1) + " (the program's own, beside the executable)"},
+      {{"--driver-dir=/opt/k"}, "driver directory: /opt/k (--driver-dir)"},
+      {{"--driver-dir="}, "driver directory: none (--driver-dir)"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {KALEIDROME_EXE, "--display=headless", "--verbose", "--keys=Esc"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result verbose = testsupport::Spawn(args, {"PATH=/usr/bin:/bin", "HOME=" + dir, "TERM=dumb"}, dir);
+    EXPECT_EQ(verbose.status, 0) << verbose.err;
+    EXPECT_NE(verbose.err.find(c.line + "\n"), std::string::npos) << verbose.err;
+  }
 }
 
 TEST_F(CommandTest, NoDisplayToUseExits2NamingHeadless) {

@@ -67,6 +67,26 @@ TEST(OptionsTest, DriverDirectoryAndShortHelp) {
   EXPECT_FALSE(Parse({"-help"}).ok);
 }
 
+TEST(OptionsTest, TerminalOutputChoices) {
+  const auto none = Parse({});
+  EXPECT_EQ(none.options.terminalGraphics, "auto");
+  EXPECT_EQ(none.options.terminalColors, "auto");
+  EXPECT_EQ(none.options.terminalSymbols, "");
+  EXPECT_FALSE(none.options.verbose);
+  for (const char* graphics : {"auto", "kitty", "sixel", "iterm", "symbols"}) {
+    EXPECT_EQ(Parse({std::string("--terminal-graphics=") + graphics}).options.terminalGraphics, graphics);
+  }
+  for (const char* colors : {"auto", "truecolor", "256", "16"}) {
+    EXPECT_EQ(Parse({"--terminal-colors", colors}).options.terminalColors, colors);
+  }
+  for (const char* symbols : {"block+sextant", "space+u2588", "all-braille", "ascii+0x2580..0x259f"}) {
+    const auto parsed = Parse({std::string("--terminal-symbols=") + symbols});
+    EXPECT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_EQ(parsed.options.terminalSymbols, symbols);
+  }
+  EXPECT_TRUE(Parse({"--verbose"}).options.verbose);
+}
+
 TEST(OptionsTest, RunsAndCaptures) {
   const auto replay = Parse({"--replay=r.run", "--save-run", "again.run", "--capture-aspect", "--monitor=amber",
                              "--trace=t.txt", "--stop-after=100"});
@@ -108,6 +128,10 @@ TEST(OptionsTest, ErrorsNameTheOffendingOptionOrToken) {
       {{"--stop-after=1.5"}, "--stop-after"},
       {{"--mono=yes"}, "--mono"},
       {{"--scale=0"}, "--scale"},
+      {{"--terminal-graphics=auto2"}, "--terminal-graphics"},
+      {{"--terminal-colors=24"}, "--terminal-colors"},
+      {{"--terminal-symbols=block++"}, "--terminal-symbols"},
+      {{"--terminal-symbols=sextants"}, "--terminal-symbols"},
       {{"--trace="}, "--trace"},
       {{"--dump-screen"}, "--dump-screen"},
       {{"--window-id=0"}, "--window-id"},

@@ -213,6 +213,9 @@ SpawnResult Spawn(const std::vector<std::string>& argv, const std::vector<std::s
   options.environment = environment;
   Child child(argv, options);
   for (const TimedSignal& timed : signals) {
+    // The signal is meant for the running command: sent before its handler is in place
+    // (a slow start on a loaded machine, a sanitizer build) it would kill it instead.
+    child.WaitUntilCatching(timed.signal);
     std::this_thread::sleep_until(child.Started() + timed.after);
     child.Signal(timed.signal);
   }

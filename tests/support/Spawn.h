@@ -94,7 +94,8 @@ struct TimedSignal {
 };
 
 // Runs `argv` (argv[0] the program's path) in `directory` with exactly `environment`,
-// sending `signals` at their times, to the end.
+// sending `signals` at their times (each once the child catches it, and not before), to
+// the end.
 SpawnResult Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                   const std::string& directory, const std::vector<TimedSignal>& signals = {});
 

@@ -265,6 +265,44 @@ TEST(Graphics, PictureFillsA43AreaCentred) {
   EXPECT_FALSE(screen.CursorVisible());
 }
 
+// A monochrome monitor's phosphor (--monitor): the monochrome text screen and a
+// two-colour picture in its colours, a colour picture as it is.
+TEST(Monitor, MonochromeTextAndTwoColourGraphicsInThePhosphor) {
+  host::terminal::RenderSetup setup = MakeSetup(ColorDepth::TrueColor);
+  setup.monitor = host::MonitorChoice::Green;
+  dos::Video text(true);
+  text.Cell(1, 1) = {'n', 0x07};
+  text.Cell(2, 1) = {'b', 0x0F};
+  Renderer textRenderer(setup);
+  std::string out;
+  textRenderer.Render(text, out);
+  VtScreen textScreen(80, 25);
+  textScreen.Feed(out);
+  EXPECT_EQ(textScreen.Cell(0, 0).fg, Rgb(0x22AA22));
+  EXPECT_EQ(textScreen.Cell(1, 0).fg, Rgb(0x33FF33));
+
+  for (const bool twoColour : {true, false}) {
+    SCOPED_TRACE(twoColour ? "two colours" : "sixteen colours");
+    dos::Video video;
+    dos::GraphicsModeInfo mode;
+    mode.width = 64;
+    mode.height = 48;
+    mode.palette = {{0, 0, 0}, {255, 255, 255}};
+    if (!twoColour) mode.palette.assign(dos::StandardColors().begin(), dos::StandardColors().end());
+    mode.colors = static_cast<int>(mode.palette.size());
+    video.SetGraphicsMode(mode);
+    std::fill_n(video.Pixels(), 64 * 48, uint8_t{1});
+    Renderer renderer(setup);
+    out.clear();
+    renderer.Render(video, out);
+    VtScreen screen(80, 25);
+    screen.Feed(out);
+    EXPECT_EQ(SolidColor(screen.Cell(40, 12)), twoColour ? Rgb(0x33FF33) : Rgb(0x0000AA));
+    const dos::Rgb pcColour = twoColour ? dos::Rgb{255, 255, 255} : dos::Rgb{0, 0, 0xAA};
+    EXPECT_EQ(video.Palette()[1], pcColour) << "the PC's own palette";
+  }
+}
+
 TEST(Graphics, OneChangedPixelConvertsOneTileAndSendsOnlyItsCells) {
   dos::Video video;
   video.SetGraphicsMode(Mode(640, 480));

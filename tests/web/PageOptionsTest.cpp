@@ -78,4 +78,74 @@ TEST(PageOptionsTest, WrongOrUnavailableOptionsAreRefusedByName) {
   }
 }
 
+// A run file in the address, %-escaped as the page's share link has it.
+std::string Escaped(std::string_view text) {
+  static const char Hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-') {
+      out += ch;
+    } else {
+      out += {'%', Hex[byte >> 4], Hex[byte & 15]};
+    }
+  }
+  return out;
+}
+
+constexpr const char* SavedVga =
+    "kaleidrome-run 1\nseed 4521230 4521876\nadapter vga\nvideo-memory 512\nmono on\n"
+    "end 3000 stop-after 124\nkeys +512 Enter +437 P\n";
+
+TEST(PageOptionsTest, AReplayTakesTheRunFilesSettingsAndKeys) {
+  const web::PageOptions parsed = ParsePageQuery("?replay=" + Escaped(SavedVga) + "&stop-after=2500");
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  ASSERT_TRUE(parsed.replay);
+  EXPECT_EQ(parsed.replay->seeds, (std::vector<uint32_t>{4521230, 4521876}));
+  EXPECT_EQ(parsed.replay->end, (host::RunEnd{3000, dos::EndReason::StopAfter, 124}));
+  EXPECT_EQ(parsed.options.adapter, "vga");
+  EXPECT_EQ(parsed.options.videoMemoryKb, 512);
+  EXPECT_TRUE(parsed.options.mono);
+  EXPECT_EQ(parsed.options.seed, std::nullopt);
+  EXPECT_EQ(parsed.options.keys,
+            (std::vector<ScriptedKey>{{512, dos::PcKey::Kind::Char, 13}, {949, dos::PcKey::Kind::Char, 'P'}}));
+  EXPECT_EQ(parsed.options.stopAfterMs, 2500u);
+  EXPECT_EQ(parsed.options.replay, "") << "a page has no files: the text is not kept as a path";
+  // A run file written by hand in the address: "+" stands for itself, blanks as %20.
+  const web::PageOptions typed =
+      ParsePageQuery("?replay=kaleidrome-run%201%0Aseed%209%0Aadapter%20cga%0Avideo-memory%201024%0Amono%20off%0A"
+                     "keys%20+300%20Enter");
+  ASSERT_TRUE(typed.ok) << typed.error;
+  EXPECT_EQ(typed.options.adapter, "cga");
+  EXPECT_EQ(typed.options.keys, (std::vector<ScriptedKey>{{300, dos::PcKey::Kind::Char, 13}}));
+  EXPECT_EQ(ParsePageQuery("?seed=3").replay, std::nullopt);
+}
+
+TEST(PageOptionsTest, ABadRunFileIsRefusedWithItsOneLine) {
+  struct Case {
+    std::string query;
+    const char* error;
+  } cases[] = {
+      {"?replay=" + Escaped("kaleidrome-run 2\nseed 1\n"),
+       "--replay: line 1: run file version 2 is newer than this kaleidrome reads (1)"},
+      {"?replay=" + Escaped("kaleidrome-run 1\nseed 1\nadapter vga\n"),
+       "--replay: the run file has no 'video-memory' line: it is cut short or not complete"},
+      {"?replay=" + Escaped(std::string(SavedVga) + "colour green\n"), "--replay: line 8: unknown directive 'colour'"},
+      {"?replay=" + Escaped("kaleidrome-run 1\nseed 1\nadapter vga\nvideo-memory 1024\nmono off\nkeys +5 Bogus\n"),
+       "--replay: keys: unknown key 'Bogus'"},
+      {"?replay=hello", "--replay: line 1: not a kaleidrome run file"},
+      {"?replay=", "--replay needs the run file"},
+      {"?replay=%zz", "malformed %-escape"},
+      {"?seed=4&replay=" + Escaped(SavedVga), "--seed cannot be given with --replay: the run file sets it"},
+      {"?replay=" + Escaped(SavedVga) + "&keys=Esc", "--keys cannot be given with --replay: the run file sets it"},
+      {"?replay=" + std::string(host::RunFileMaxBytes + 1, 'x'), "--replay: larger than a run file can be (16 MB)"},
+  };
+  for (const Case& c : cases) {
+    const web::PageOptions parsed = ParsePageQuery(c.query);
+    EXPECT_FALSE(parsed.ok) << c.query.substr(0, 200);
+    EXPECT_EQ(parsed.error.substr(0, std::string_view(c.error).size()), c.error) << "gave: " << parsed.error;
+    EXPECT_EQ(parsed.replay, std::nullopt);
+  }
+}
+
 }  // namespace

@@ -848,6 +848,123 @@ test('a hidden page stops the PC; the polygon display leaves the core idle', asy
   await page.close();
 });
 
+// ---- saved runs ----------------------------------------------------------------------------------
+
+// Clicks "Save this run" and gives the downloaded file: its suggested name, where it was
+// saved and its text.
+async function saveRun(page) {
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 5000 }), page.click('#save-run')]);
+  const name = download.suggestedFilename();
+  const path = join(scratch, `${++referenceCount}-${name}`);
+  await download.saveAs(path);
+  return { name, path, text: readFileSync(path, 'utf8') };
+}
+
+// The keys of a run file's `keys` lines, without their waits.
+const runFileKeys = (text) =>
+  text.split('\n').filter((line) => line.startsWith('keys ')).flatMap((line) => line.split(' ').slice(1))
+    .filter((token) => !token.startsWith('+'));
+
+// The local time of day in hundredths of a second, as the PC's clock-seeded generator takes it.
+function hundredthsOfDay(date) {
+  return ((date.getHours() * 60 + date.getMinutes()) * 60 + date.getSeconds()) * 100 + Math.floor(date.getMilliseconds() / 10);
+}
+
+test('a live run saved from the page replays exactly: natively, by its share link and opened as a file', async (t) => {
+  const page = await openPage('?adapter=vga');  // seeded by the time of day
+  const opened = new Date();
+  await waitForFrames(page, 0, 1, 'the help screen');
+  let saved = null;
+  let link = '';
+
+  await t.test('keys at uneven times; saved while it runs and once it has ended, with its share link', async () => {
+    assert.equal(await page.isVisible('#save-run'), true, 'Save this run is offered while the run goes on');
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(437);  // the random display: in a figure's 125 ms pause
+    await page.keyboard.press('p');
+    await page.waitForTimeout(1210);  // the polygon display: in its 1 ms pauses
+    await page.keyboard.press('h');
+    await page.waitForTimeout(500);  // the help screen, and back
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(333);
+    const midway = await saveRun(page);
+    assert.doesNotMatch(midway.text, /^end /m, 'a run that goes on has no end line');
+    assert.deepEqual(runFileKeys(midway.text).length, 4, midway.text);
+    await page.keyboard.press('Escape');
+    await waitForEnd(page, 1);
+    assert.equal(await page.isVisible('#save-run'), true, 'Save this run is offered after the run ended');
+    saved = await saveRun(page);
+    assert.match(saved.name, /^kaleidrome-\d{8}-\d{6}\.run$/);
+    const lines = saved.text.trim().split('\n');
+    assert.deepEqual(lines.slice(0, 1).concat(lines.slice(2, 5)),
+      ['kaleidrome-run 1', 'adapter vga', 'video-memory 1024', 'mono off'], saved.text);
+    const seeds = lines[1].split(' ');
+    assert.equal(seeds[0], 'seed', saved.text);
+    // The time of day's seed, as the value it gave: the page was opened within a minute of it.
+    const gap = Math.abs(Number(seeds[1]) - hundredthsOfDay(opened));
+    assert.ok(Math.min(gap, 8640000 - gap) < 6000, `the seed ${seeds[1]} is not the time of day the page was opened`);
+    assert.match(lines[5], /^end \d+ exit 0$/, saved.text);
+    const keys = runFileKeys(saved.text);
+    assert.deepEqual([keys.length, keys.at(-1)], [5, 'Esc'], saved.text);
+    await page.click('#share');
+    link = await page.inputValue('#share-link');
+    assert.ok(link.startsWith(siteUrl + '?replay='), link);
+    assert.equal(decodeURIComponent(link.slice((siteUrl + '?replay=').length)), saved.text, 'the link holds the file');
+  });
+
+  const trace = join(scratch, 'replay.trace');
+  const png = join(scratch, 'replay.png');
+  const dumpFile = join(scratch, 'replay.json');
+  let expected = null;
+  await t.test('the native command replays the file to the exit summary the page ended on', async () => {
+    assert.ok(saved, 'the run was saved');
+    const run = spawnSync(command, [`--replay=${saved.path}`, `--trace=${trace}`, `--dump-screen=${dumpFile}`,
+      `--screenshot=${png}`], { cwd: scratch, encoding: 'utf8' });
+    assert.equal(run.status, 0, `kaleidrome --replay ended ${run.status}: ${run.stderr}`);
+    expected = decodePng(readFileSync(png));
+    expected.dump = JSON.parse(readFileSync(dumpFile, 'utf8'));
+    const endClock = Number(saved.text.match(/^end (\d+)/m)[1]);
+    assert.deepEqual({ screen: expected.dump.screen, ended: expected.dump.ended_by, exit: expected.dump.exit, clock: expected.dump.clock_ms },
+      { screen: 'text', ended: 'exit', exit: 0, clock: endClock });
+    assert.ok(readFileSync(trace, 'utf8').split('\n').length > 20, 'the replay traced its graphics calls');
+    assertSame(await canvasPicture(page), expected, 'the page\'s last picture and the native replay\'s', cursorCell(expected));
+  });
+  await page.close();
+
+  await t.test('the share link and the file input replay it in the page to the same picture; a bad file dropped on it is one line', async () => {
+    assert.ok(saved && expected && link, 'the run was saved, replayed natively and shared');
+    const shared = await openPage(link.slice(siteUrl.length));
+    await waitForFrames(shared, 0, 1, 'the replay\'s help screen');
+    assert.match(await statusText(shared), /^Replaying a saved run; keys typed are added to it\./);
+    let ended = await waitForEnd(shared, 1, 15000);
+    assert.deepEqual({ status: ended.status, reason: ended.reason }, { status: 0, reason: 'exit' });
+    assertSame(await canvasPicture(shared), expected, 'the share link\'s replay', cursorCell(expected));
+
+    await shared.setInputFiles('#run-file', saved.path);
+    ended = await waitForEnd(shared, 2, 15000);
+    assert.equal(ended.status, 0);
+    assertSame(await canvasPicture(shared), expected, 'the opened file\'s replay', cursorCell(expected));
+
+    // Dropped on the page, as a file from the desktop is.
+    const dropped = await shared.evaluateHandle((text) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([text], 'newer.run', { type: 'text/plain' }));
+      return transfer;
+    }, saved.text.replace('kaleidrome-run 1', 'kaleidrome-run 2'));
+    await shared.dispatchEvent('#screen', 'dragover', { dataTransfer: dropped });
+    await shared.dispatchEvent('#screen', 'drop', { dataTransfer: dropped });
+    await shared.waitForFunction(() => document.body.dataset.state === 'error', null, { timeout: 10000 });
+    assert.equal(await statusText(shared), 'kaleidrome: --replay: line 1: run file version 2 is newer than this kaleidrome reads (1)');
+    // The ended run's screen has been put away, and no run takes its place.
+    const before = await frameCount(shared);
+    await shared.waitForTimeout(700);
+    assert.equal(await frameCount(shared), before, 'nothing runs');
+    assert.equal(await shared.isVisible('#save-run'), false, 'no run to save');
+    assert.deepEqual(shared.errors, []);
+    await shared.close();
+  });
+});
+
 test('opened from disk, the page says it needs a web server and asks for nothing more', async () => {
   const page = await desktop.newPage();
   const asked = [];

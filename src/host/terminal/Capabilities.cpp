@@ -1,4 +1,5 @@
-// Terminal detection.
+// Choosing the terminal output: the command line first, then the environment through
+// libchafa's terminal database, then the terminal's own answers to the start-up query.
 #include "host/terminal/Capabilities.h"
 
 #include <chafa.h>
@@ -6,7 +7,71 @@
 
 #include <string_view>
 
+extern char** environ;
+
 namespace host::terminal {
+
+namespace {
+
+struct Detected {
+  bool kitty = false, sixel = false, iterm = false;
+};
+
+Detected DetectFromDatabase(const std::vector<std::string>& environment) {
+  std::vector<gchar*> envp;
+  envp.reserve(environment.size() + 1);
+  for (const std::string& entry : environment) envp.push_back(const_cast<gchar*>(entry.c_str()));
+  envp.push_back(nullptr);
+  Detected found;
+  ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), envp.data());
+  if (!info) return found;
+  found.kitty = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);
+  found.sixel = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS);
+  found.iterm = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE);
+  chafa_term_info_unref(info);
+  return found;
+}
+
+const char* ModeName(PixelMode mode) {
+  switch (mode) {
+    case PixelMode::Kitty: return "kitty";
+    case PixelMode::Sixel: return "sixel";
+    case PixelMode::Iterm: return "iterm";
+    case PixelMode::Symbols: return "symbols";
+  }
+  return "symbols";
+}
+
+const char* DepthName(ColorDepth depth) {
+  switch (depth) {
+    case ColorDepth::TrueColor: return "truecolor";
+    case ColorDepth::Indexed256: return "256";
+    case ColorDepth::Ansi16: return "16";
+  }
+  return "16";
+}
+
+}  // namespace
+
+std::string EnvValue(const std::vector<std::string>& environment, std::string_view name) {
+  for (const std::string& entry : environment) {
+    if (entry.size() > name.size() && entry[name.size()] == '=' && std::string_view(entry).starts_with(name)) {
+      return entry.substr(name.size() + 1);
+    }
+  }
+  return {};
+}
+
+std::vector<std::string> ProcessEnvironment() {
+  std::vector<std::string> environment;
+  for (char** entry = environ; entry && *entry; ++entry) environment.emplace_back(*entry);
+  return environment;
+}
+
+bool TermCanAddress(const char* term) {
+  const std::string_view type = term ? term : "";
+  return !type.empty() && type != "dumb";
+}
 
 ColorDepth DetectColorDepth(const char* colorTerm, const char* term) {
   const std::string_view colors = colorTerm ? colorTerm : "";
@@ -16,18 +81,106 @@ ColorDepth DetectColorDepth(const char* colorTerm, const char* term) {
   return ColorDepth::Ansi16;
 }
 
-PixelMode DetectPixelMode(const TerminalSize& size) {
-  if (size.cellWidthPx <= 0 || size.cellHeightPx <= 0) return PixelMode::Symbols;
-  ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), nullptr);
-  if (!info) return PixelMode::Symbols;
-  PixelMode mode = PixelMode::Symbols;
-  if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) {
-    mode = PixelMode::Kitty;
-  } else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS)) {
-    mode = PixelMode::Sixel;
+OutputChoice ChooseOutput(const OutputRequest& request, const std::vector<std::string>& environment,
+                          const TerminalSize& size, const QueryAnswers& answers) {
+  OutputChoice choice;
+  const std::string term = EnvValue(environment, "TERM");
+  const bool console = term == "linux";
+  const bool inTmux = !EnvValue(environment, "TMUX").empty();
+  const Detected known = DetectFromDatabase(environment);
+
+  // Cell size: the window-size ioctl, else the answers to CSI 16 t or CSI 14 t.
+  choice.cellWidthPx = size.cellWidthPx;
+  choice.cellHeightPx = size.cellHeightPx;
+  std::string sizeFrom = "the window-size ioctl";
+  if (choice.cellWidthPx <= 0 || choice.cellHeightPx <= 0) {
+    if (answers.cellWidthPx > 0 && answers.cellHeightPx > 0) {
+      choice.cellWidthPx = answers.cellWidthPx;
+      choice.cellHeightPx = answers.cellHeightPx;
+      sizeFrom = "its answer to CSI 16 t";
+    } else if (answers.windowWidthPx > 0 && answers.windowHeightPx > 0 && size.columns > 0 && size.rows > 0) {
+      choice.cellWidthPx = answers.windowWidthPx / size.columns;
+      choice.cellHeightPx = answers.windowHeightPx / size.rows;
+      sizeFrom = "its answer to CSI 14 t";
+    } else {
+      choice.cellWidthPx = choice.cellHeightPx = 0;
+    }
   }
-  chafa_term_info_unref(info);
-  return mode;
+  const bool pixelSizeKnown = choice.cellWidthPx > 0 && choice.cellHeightPx > 0;
+
+  std::string why;
+  if (request.graphics != "auto") {
+    choice.pixels = request.graphics == "kitty"   ? PixelMode::Kitty
+                    : request.graphics == "sixel" ? PixelMode::Sixel
+                    : request.graphics == "iterm" ? PixelMode::Iterm
+                                                  : PixelMode::Symbols;
+    why = "--terminal-graphics=" + request.graphics;
+    if (choice.pixels != PixelMode::Symbols && !pixelSizeKnown) {
+      // Images are placed by cell: without a cell size a common 10x20 font is assumed.
+      choice.cellWidthPx = 10;
+      choice.cellHeightPx = 20;
+      why += " (cell size unknown, 10x20 pixels assumed)";
+    }
+  } else if (console) {
+    why = "TERM=linux: the console shows no images";
+  } else if (answers.kitty || (known.kitty && !inTmux)) {
+    choice.pixels = PixelMode::Kitty;
+    why = answers.kitty ? "the terminal answered kitty's graphics query" : "the environment names a kitty-graphics terminal (TERM=" + term + ")";
+  } else if (answers.sixel || (known.sixel && !inTmux)) {
+    choice.pixels = PixelMode::Sixel;
+    why = answers.sixel ? "the terminal's device attributes include sixel" : "the environment names a sixel terminal (TERM=" + term + ")";
+  } else if (known.iterm && !inTmux) {
+    choice.pixels = PixelMode::Iterm;
+    why = "the environment names an iTerm2-image terminal (TERM_PROGRAM=" + EnvValue(environment, "TERM_PROGRAM") + ")";
+  } else {
+    why = inTmux ? "inside tmux, which answered no image protocol" : "the terminal answered no image protocol";
+    if (!answers.deviceAttributes) why += " (nothing answered the query)";
+  }
+  if (request.graphics == "auto" && choice.pixels != PixelMode::Symbols && !pixelSizeKnown) {
+    why += ", but it tells no cell size in pixels";
+    choice.pixels = PixelMode::Symbols;
+  } else if (choice.pixels != PixelMode::Symbols && request.graphics == "auto") {
+    why += ", cells of " + std::to_string(choice.cellWidthPx) + "x" + std::to_string(choice.cellHeightPx) +
+           " pixels from " + sizeFrom;
+  }
+  if (!answers.version.empty()) why += "; it names itself " + answers.version;
+
+  std::string depthWhy;
+  if (request.colors != "auto") {
+    choice.depth = request.colors == "truecolor" ? ColorDepth::TrueColor
+                   : request.colors == "256"     ? ColorDepth::Indexed256
+                                                 : ColorDepth::Ansi16;
+    depthWhy = "--terminal-colors=" + request.colors;
+  } else if (console) {
+    choice.depth = ColorDepth::Ansi16;
+    depthWhy = "TERM=linux";
+  } else {
+    const std::string colorTerm = EnvValue(environment, "COLORTERM");
+    choice.depth = DetectColorDepth(colorTerm.c_str(), term.c_str());
+    if (choice.depth == ColorDepth::TrueColor) {
+      depthWhy = colorTerm.empty() ? "TERM=" + term : "COLORTERM=" + colorTerm;
+    } else {
+      depthWhy = "TERM=" + (term.empty() ? std::string("(unset)") : term);
+    }
+  }
+
+  if (!request.symbols.empty()) {
+    choice.symbols = request.symbols;
+  } else {
+    // Sextants are new (Unicode 13): only terminals that draw them themselves get
+    // them unasked; in other fonts they are missing and show as blanks or boxes.
+    const std::string program = EnvValue(environment, "TERM_PROGRAM");
+    const bool drawsSextants = term == "xterm-kitty" || term == "foot" || term.starts_with("foot-") ||
+                               term == "wezterm" || term == "xterm-ghostty" || program == "WezTerm" ||
+                               program == "ghostty" || !EnvValue(environment, "KITTY_WINDOW_ID").empty();
+    choice.symbols = console ? ConsoleSymbols : drawsSextants ? SextantSymbols : DefaultSymbols;
+  }
+
+  choice.reason = std::string("terminal output: ") + ModeName(choice.pixels) + ", " + DepthName(choice.depth) +
+                  " colours (" + depthWhy + ")";
+  if (choice.pixels == PixelMode::Symbols) choice.reason += ", symbols " + choice.symbols;
+  choice.reason += ": " + why;
+  return choice;
 }
 
 TerminalSize QueryTerminalSize(int fd) {

@@ -1,6 +1,12 @@
-// What the terminal on standard output can do, from its environment (TERM, COLORTERM
-// and what libchafa's terminal database knows of them) and its window size.
+// What the terminal on standard output can do and which output is chosen for it: the
+// environment (TERM, COLORTERM, TERM_PROGRAM, KITTY_WINDOW_ID... as libchafa's terminal
+// database reads them), the terminal's answers to the start-up query, its window size,
+// and what the person asked for on the command line. Choosing is a pure function, so
+// tests give it tables of environments and answers.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "host/terminal/PictureView.h"
 #include "host/terminal/TermColor.h"
@@ -15,13 +21,55 @@ struct TerminalSize {
   int cellHeightPx = 0;
 };
 
+// What the terminal said when asked at start (see TerminalQuery.h).
+struct QueryAnswers {
+  bool deviceAttributes = false;  // it answered at all (primary device attributes)
+  bool sixel = false;             // attribute 4 among them
+  bool kitty = false;             // an OK to kitty's graphics query
+  std::string version;            // XTVERSION's name and version, as sent
+  int windowWidthPx = 0, windowHeightPx = 0;  // CSI 14 t
+  int cellWidthPx = 0, cellHeightPx = 0;      // CSI 16 t
+};
+
+// The command line's choices; "auto" (or an empty symbol selector) leaves it to detection.
+struct OutputRequest {
+  std::string graphics = "auto";  // auto, kitty, sixel, iterm, symbols
+  std::string colors = "auto";    // auto, truecolor, 256, 16
+  std::string symbols;            // a chafa symbol selector ("block+sextant"), or empty
+};
+
+struct OutputChoice {
+  PixelMode pixels = PixelMode::Symbols;
+  ColorDepth depth = ColorDepth::Ansi16;
+  std::string symbols;  // the chafa symbol selector for symbol mode
+  int cellWidthPx = 0, cellHeightPx = 0;
+  std::string reason;  // one line: what was chosen and why
+};
+
+// `environment` holds "NAME=value" strings, as environ does.
+OutputChoice ChooseOutput(const OutputRequest& request, const std::vector<std::string>& environment,
+                          const TerminalSize& size, const QueryAnswers& answers);
+
+// The value of NAME in `environment`; empty when unset.
+std::string EnvValue(const std::vector<std::string>& environment, std::string_view name);
+// The process's own environment as "NAME=value" strings.
+std::vector<std::string> ProcessEnvironment();
+
+// Whether the terminal type can move its cursor at all (not "dumb", not unset).
+bool TermCanAddress(const char* term);
+
 // COLORTERM "truecolor" or "24bit" (or a TERM ending in "-direct"): 24-bit colour;
 // a TERM naming 256 colours: 256; anything else: the 16 ANSI colours.
 ColorDepth DetectColorDepth(const char* colorTerm, const char* term);
 
-// Kitty or sixel images where the terminal is known to take them and tells its cell
-// size in pixels (images are placed by cell); block symbols otherwise.
-PixelMode DetectPixelMode(const TerminalSize& size);
+// The symbols the Linux console's fonts hold (Lat15, Uni2, Terminus hold the full
+// block and two shades, no half blocks): blank and full block for chafa; the shades
+// (light and medium) are added by the picture view itself.
+inline constexpr const char* ConsoleSymbols = "space+u2588";
+// Blocks (halves, quadrants, eighths, shades) are in nearly every terminal font.
+inline constexpr const char* DefaultSymbols = DefaultSymbolSelector;
+// Sextants too, for terminals that draw them themselves (kitty, foot, WezTerm, Ghostty).
+inline constexpr const char* SextantSymbols = "space+block+sextant";
 
 // The size of the terminal on `fd`; empty values keep the defaults.
 TerminalSize QueryTerminalSize(int fd);

@@ -6,11 +6,19 @@
 //   source x:  0 1 2 3 4 5 6 7 8 9
 //   cells:     [--c0--][--c1--]      (a box per scaled pixel, 8 scaled pixels per cell)
 //                    ^ shared by c0 and c1 when the scale is not whole
+//
+// chafa picks each cell's symbol and two colours from the box-filtered picture; the
+// colours are then put back to the nearest of the PC colours the cell's own pixels
+// hold, so that a cell over two PC colours shows those two and never a blend. A cell
+// whose pixels mix two colours finer than a symbol can draw (a hatch fill at a small
+// size) comes out of chafa as one flat blend: it is drawn as a shade symbol of its two
+// colours instead, so the pattern still reads as a pattern.
 #include "host/terminal/PictureView.h"
 
 #include <chafa.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -20,21 +28,19 @@ namespace host::terminal {
 
 namespace {
 
+dos::Rgb RgbOf(int packed) {
+  return dos::Rgb{static_cast<uint8_t>(packed >> 16 & 0xFF), static_cast<uint8_t>(packed >> 8 & 0xFF),
+                  static_cast<uint8_t>(packed & 0xFF)};
+}
+
 // chafa works at 8x8 pixels per symbol cell.
 constexpr int CellPx = 8;
-// Dirty cells are converted in tiles of this many cells: small enough that a figure
-// converts little more than itself, large enough that chafa's per-call cost is spread.
-constexpr int TileColumns = 16;
-constexpr int TileRows = 8;
-
-ChafaCanvasMode CanvasModeFor(ColorDepth depth) {
-  switch (depth) {
-    case ColorDepth::TrueColor: return CHAFA_CANVAS_MODE_TRUECOLOR;
-    case ColorDepth::Indexed256: return CHAFA_CANVAS_MODE_INDEXED_240;
-    case ColorDepth::Ansi16: return CHAFA_CANVAS_MODE_INDEXED_16;
-  }
-  return CHAFA_CANVAS_MODE_TRUECOLOR;
-}
+// Dirty cells are converted in tiles of this many cells: a figure's outline crosses
+// many tiles, and chafa's cost grows with every cell it is given, so small tiles cost
+// least (measured: 16x8 3.2 ms a figure at 160x50, 4x2 1.4 ms); tiles of flat cells
+// skip chafa altogether.
+constexpr int TileColumns = 4;
+constexpr int TileRows = 2;
 
 }  // namespace
 
@@ -58,22 +64,15 @@ PictureLayout FitPicture(int terminalColumns, int terminalRows, double cellAspec
 
 // Canvases by size, made once: a canvas and its configuration are costly to build.
 struct PictureView::Chafa {
-  ColorDepth depth;
-  PixelMode mode;
-  int cellWidthPx, cellHeightPx;
   ChafaSymbolMap* symbols = nullptr;
-  ChafaTermInfo* termInfo = nullptr;
   std::map<std::pair<int, int>, ChafaCanvas*> canvases;
 
-  Chafa(ColorDepth d, PixelMode m, int cw, int ch) : depth(d), mode(m), cellWidthPx(cw), cellHeightPx(ch) {
+  explicit Chafa(const std::string& selector) {
     symbols = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
-    // Sequences as xterm spells them; images are sent in the kitty or sixel form asked for.
-    termInfo = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
-    ChafaTermInfo* full = chafa_term_db_detect(chafa_term_db_get_default(), nullptr);
-    if (full) {
-      chafa_term_info_supplement(termInfo, full);
-      chafa_term_info_unref(full);
+    if (!chafa_symbol_map_apply_selectors(symbols, selector.c_str(), nullptr)) {
+      chafa_symbol_map_unref(symbols);
+      symbols = chafa_symbol_map_new();
+      chafa_symbol_map_apply_selectors(symbols, DefaultSymbolSelector, nullptr);
     }
     // Tiles are small: chafa's threads cost more than they bring here.
     chafa_set_n_threads(1);
@@ -81,7 +80,6 @@ struct PictureView::Chafa {
   ~Chafa() {
     for (auto& [size, canvas] : canvases) chafa_canvas_unref(canvas);
     chafa_symbol_map_unref(symbols);
-    chafa_term_info_unref(termInfo);
   }
 
   ChafaCanvas* Canvas(int columns, int rows) {
@@ -96,30 +94,32 @@ struct PictureView::Chafa {
     }
     ChafaCanvasConfig* config = chafa_canvas_config_new();
     chafa_canvas_config_set_geometry(config, columns, rows);
-    chafa_canvas_config_set_canvas_mode(config, CanvasModeFor(depth));
+    // The colours chafa picks are only a first guess, put back to PC colours after.
+    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
     chafa_canvas_config_set_symbol_map(config, symbols);
     // Preprocessing stretches contrast over the whole image: a tile would come out
     // differently from the same pixels in a whole frame.
     chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
     chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
     chafa_canvas_config_set_color_space(config, CHAFA_COLOR_SPACE_RGB);
-    if (mode != PixelMode::Symbols) {
-      chafa_canvas_config_set_pixel_mode(
-          config, mode == PixelMode::Kitty ? CHAFA_PIXEL_MODE_KITTY : CHAFA_PIXEL_MODE_SIXELS);
-      chafa_canvas_config_set_cell_geometry(config, cellWidthPx, cellHeightPx);
-    }
     canvas = chafa_canvas_new(config);
     chafa_canvas_config_unref(config);
     return canvas;
   }
 };
 
-PictureView::PictureView(ColorDepth depth, PixelMode mode, int cellWidthPx, int cellHeightPx)
+bool ValidSymbolSelector(const std::string& selector) {
+  ChafaSymbolMap* map = chafa_symbol_map_new();
+  const bool ok = !selector.empty() && chafa_symbol_map_apply_selectors(map, selector.c_str(), nullptr);
+  chafa_symbol_map_unref(map);
+  return ok;
+}
+
+PictureView::PictureView(ColorDepth depth, const std::string& symbols, int cellWidthPx, int cellHeightPx)
     : depth_(depth),
-      mode_(mode),
       cellWidthPx_(std::max(1, cellWidthPx)),
       cellHeightPx_(std::max(1, cellHeightPx)),
-      chafa_(std::make_unique<Chafa>(depth, mode, cellWidthPx_, cellHeightPx_)) {}
+      chafa_(std::make_unique<Chafa>(symbols)) {}
 
 PictureView::~PictureView() = default;
 
@@ -128,9 +128,8 @@ void PictureView::Invalidate() { valid_ = false; }
 void PictureView::Layout(const dos::Video& video, int terminalColumns, int terminalRows) {
   // An image that reaches the last row would scroll the terminal when the cursor steps
   // past it, so image modes keep that row free.
-  const int usableRows = mode_ == PixelMode::Symbols ? terminalRows : std::max(1, terminalRows - 1);
   const PictureLayout layout =
-      FitPicture(terminalColumns, usableRows, static_cast<double>(cellHeightPx_) / cellWidthPx_);
+      FitPicture(terminalColumns, terminalRows, static_cast<double>(cellHeightPx_) / cellWidthPx_);
   if (valid_ && layout == layout_ && video.Width() == sourceWidth_ && video.Height() == sourceHeight_) return;
   valid_ = false;
   layout_ = layout;
@@ -167,9 +166,7 @@ void PictureView::Layout(const dos::Video& video, int terminalColumns, int termi
   cellsOf(sourceHeight_, layout_.rows, boxY0_, boxY1_, cellOfY0_, cellOfY1_);
 
   dirty_.assign(static_cast<size_t>(layout_.columns * layout_.rows), 1);
-  if (mode_ == PixelMode::Symbols) {
-    scaled_.assign(static_cast<size_t>(layout_.columns * CellPx) * static_cast<size_t>(layout_.rows * CellPx) * 3, 0);
-  }
+  scaled_.assign(static_cast<size_t>(layout_.columns * CellPx) * static_cast<size_t>(layout_.rows * CellPx) * 3, 0);
 }
 
 bool PictureView::FindChanges(const dos::Video& video) {
@@ -214,7 +211,19 @@ bool PictureView::FindChanges(const dos::Video& video) {
 void PictureView::ScaleCell(const dos::Video& video, int cellX, int cellY) {
   const std::vector<dos::Rgb>& palette = video.Palette();
   const uint8_t* pixels = video.Pixels();
+  const size_t sourceWidth = static_cast<size_t>(sourceWidth_);
   const size_t scaledWidth = static_cast<size_t>(layout_.columns * CellPx);
+  // The cell's most frequent colour: its background.
+  const int cx0 = boxX0_[static_cast<size_t>(cellX * CellPx)], cx1 = boxX1_[static_cast<size_t>(cellX * CellPx + CellPx - 1)];
+  const int cy0 = boxY0_[static_cast<size_t>(cellY * CellPx)], cy1 = boxY1_[static_cast<size_t>(cellY * CellPx + CellPx - 1)];
+  std::array<uint16_t, 256> counts{};
+  uint8_t background = pixels[static_cast<size_t>(cy0) * sourceWidth + static_cast<size_t>(cx0)];
+  for (int y = cy0; y < cy1; ++y) {
+    const uint8_t* row = pixels + static_cast<size_t>(y) * sourceWidth;
+    for (int x = cx0; x < cx1; ++x) {
+      if (++counts[row[x]] > counts[background]) background = row[x];
+    }
+  }
   for (int j = 0; j < CellPx; ++j) {
     const size_t sy = static_cast<size_t>(cellY * CellPx + j);
     const int y0 = boxY0_[sy], y1 = boxY1_[sy];
@@ -222,27 +231,29 @@ void PictureView::ScaleCell(const dos::Video& video, int cellX, int cellY) {
     for (int i = 0; i < CellPx; ++i) {
       const size_t sx = static_cast<size_t>(cellX * CellPx + i);
       const int x0 = boxX0_[sx], x1 = boxX1_[sx];
-      // Box filter: the mean colour of the source pixels the scaled pixel covers.
-      unsigned r = 0, g = 0, b = 0, n = 0;
-      for (int y = y0; y < y1; ++y) {
-        const uint8_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(sourceWidth_);
+      // Not a mean: a scaled pixel takes a colour of its box other than the cell's
+      // background where there is one, so that a one-pixel line keeps its colour and its
+      // width in a cell that covers many pixels, and chafa sees PC colours only.
+      uint8_t index = background;
+      for (int y = y0; y < y1 && index == background; ++y) {
+        const uint8_t* row = pixels + static_cast<size_t>(y) * sourceWidth;
         for (int x = x0; x < x1; ++x) {
-          const uint8_t index = row[x];
-          const dos::Rgb c = index < palette.size() ? palette[index] : dos::Rgb{};
-          r += c.r;
-          g += c.g;
-          b += c.b;
-          ++n;
+          if (row[x] != background) {
+            index = row[x];
+            break;
+          }
         }
       }
-      out[i * 3 + 0] = static_cast<uint8_t>((r + n / 2) / n);
-      out[i * 3 + 1] = static_cast<uint8_t>((g + n / 2) / n);
-      out[i * 3 + 2] = static_cast<uint8_t>((b + n / 2) / n);
+      const dos::Rgb c = index < palette.size() ? palette[index] : dos::Rgb{};
+      out[i * 3 + 0] = c.r;
+      out[i * 3 + 1] = c.g;
+      out[i * 3 + 2] = c.b;
     }
   }
 }
 
-void PictureView::ConvertTile(int cellX, int cellY, int width, int height, CellGrid& grid) {
+void PictureView::ConvertTile(const dos::Video& video, int cellX, int cellY, int width, int height,
+                              CellGrid& grid) {
   ChafaCanvas* canvas = chafa_->Canvas(width, height);
   const size_t stride = static_cast<size_t>(layout_.columns * CellPx) * 3;
   const uint8_t* origin = scaled_.data() + static_cast<size_t>(cellY * CellPx) * stride +
@@ -251,30 +262,115 @@ void PictureView::ConvertTile(int cellX, int cellY, int width, int height, CellG
                                static_cast<gint>(stride));
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      TermCell cell;
-      cell.ch = chafa_canvas_get_char_at(canvas, x, y);
       int fg = 0, bg = 0;
-      if (depth_ == ColorDepth::TrueColor) {
-        chafa_canvas_get_colors_at(canvas, x, y, &fg, &bg);
-        if (bg < 0) bg = 0;
-        if (fg < 0) fg = bg;
-        cell.fg = Pen{static_cast<uint32_t>(fg), false};
-        cell.bg = Pen{static_cast<uint32_t>(bg), false};
-      } else {
-        chafa_canvas_get_raw_colors_at(canvas, x, y, &fg, &bg);
-        if (bg < 0) bg = 0;
-        if (fg < 0) fg = bg;
-        cell.fg = Pen::Index(static_cast<uint8_t>(fg));
-        cell.bg = Pen::Index(static_cast<uint8_t>(bg));
-      }
-      // A blank shows only its background, a full block only its foreground: the
-      // unseen pen is made equal so that it does not count as a change.
-      if (cell.ch == U' ') cell.fg = cell.bg;
-      if (cell.ch == U'\u2588') cell.bg = cell.fg;
-      grid.At(layout_.left + cellX + x, layout_.top + cellY + y) = cell;
+      chafa_canvas_get_colors_at(canvas, x, y, &fg, &bg);
+      if (bg < 0) bg = 0;
+      if (fg < 0) fg = bg;
+      grid.At(layout_.left + cellX + x, layout_.top + cellY + y) =
+          FinishCell(video, cellX + x, cellY + y, chafa_canvas_get_char_at(canvas, x, y), RgbOf(fg), RgbOf(bg));
     }
   }
   convertedCells_ += width * height;
+}
+
+TermCell PictureView::FinishCell(const dos::Video& video, int cellX, int cellY, char32_t symbol, dos::Rgb fg,
+                                 dos::Rgb bg) {
+  // The PC colours under the cell, most frequent first.
+  const std::vector<dos::Rgb>& palette = video.Palette();
+  const uint8_t* pixels = video.Pixels();
+  const int x0 = boxX0_[static_cast<size_t>(cellX * CellPx)], x1 = boxX1_[static_cast<size_t>(cellX * CellPx + CellPx - 1)];
+  const int y0 = boxY0_[static_cast<size_t>(cellY * CellPx)], y1 = boxY1_[static_cast<size_t>(cellY * CellPx + CellPx - 1)];
+  seen_.clear();
+  for (int y = y0; y < y1; ++y) {
+    const uint8_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(sourceWidth_);
+    for (int x = x0; x < x1; ++x) {
+      const dos::Rgb c = row[x] < palette.size() ? palette[row[x]] : dos::Rgb{};
+      auto found = std::find_if(seen_.begin(), seen_.end(), [&](const Seen& s) { return s.color == c; });
+      if (found == seen_.end()) {
+        seen_.push_back({c, 1});
+      } else {
+        ++found->count;
+      }
+    }
+  }
+  std::sort(seen_.begin(), seen_.end(), [](const Seen& a, const Seen& b) { return a.count > b.count; });
+  auto nearest = [this](dos::Rgb c, const dos::Rgb* besides) {
+    const Seen* best = &seen_.front();
+    int bestDistance = 1 << 30;
+    for (const Seen& s : seen_) {
+      if (besides && s.color == *besides) continue;
+      const int dr = s.color.r - c.r, dg = s.color.g - c.g, db = s.color.b - c.b;
+      const int d = dr * dr + dg * dg + db * db;
+      if (d < bestDistance) {
+        bestDistance = d;
+        best = &s;
+      }
+    }
+    return best->color;
+  };
+  // A symbol with a shape shows two of the cell's colours, so a thin line or a dot
+  // keeps its own colour rather than fading into the background's.
+  dos::Rgb back = nearest(bg, nullptr);
+  const bool shaped = symbol != U' ' && symbol != U'\u2588' && seen_.size() >= 2;
+  dos::Rgb front = nearest(fg, shaped ? &back : nullptr);
+  if (seen_.size() >= 2 && (front == back || symbol == U' ' || symbol == U'\u2588')) {
+    // chafa saw one flat colour where the pixels hold two in a fair share: a shade.
+    const int major = seen_[0].count, minor = seen_[1].count;
+    const double share = static_cast<double>(minor) / (major + minor);
+    // From a tenth on: a sparse dotted fill still shows, as the lightest shade.
+    if (share >= 0.1) {
+      symbol = share < 0.375 ? U'\u2591' : U'\u2592';
+      front = seen_[1].color;
+      back = seen_[0].color;
+    }
+  }
+  TermCell cell;
+  cell.ch = symbol;
+  cell.fg = PenForRgb(front, depth_);
+  cell.bg = PenForRgb(back, depth_);
+  // A blank shows only its background, a full block only its foreground: the unseen
+  // pen is made equal so that it does not count as a change.
+  if (cell.ch == U' ') cell.fg = cell.bg;
+  if (cell.ch == U'\u2588') cell.bg = cell.fg;
+  if (cell.fg == cell.bg) cell.ch = U' ';
+  return cell;
+}
+
+bool PictureView::DrawUniformTile(const dos::Video& video, int cellX, int cellY, int width, int height,
+                                  CellGrid& grid) {
+  // Each cell over source pixels of one PC colour (inside a filled figure, or blank
+  // screen): a blank cell of that colour, with no need for chafa.
+  const uint8_t* pixels = video.Pixels();
+  const size_t sourceWidth = static_cast<size_t>(sourceWidth_);
+  flat_.clear();
+  for (int y = cellY; y < cellY + height; ++y) {
+    const int y0 = boxY0_[static_cast<size_t>(y * CellPx)], y1 = boxY1_[static_cast<size_t>(y * CellPx + CellPx - 1)];
+    for (int x = cellX; x < cellX + width; ++x) {
+      const int x0 = boxX0_[static_cast<size_t>(x * CellPx)], x1 = boxX1_[static_cast<size_t>(x * CellPx + CellPx - 1)];
+      const uint8_t index = pixels[static_cast<size_t>(y0) * sourceWidth + static_cast<size_t>(x0)];
+      for (int sy = y0; sy < y1; ++sy) {
+        const uint8_t* row = pixels + static_cast<size_t>(sy) * sourceWidth;
+        for (int sx = x0; sx < x1; ++sx) {
+          if (row[sx] != index) return false;
+        }
+      }
+      flat_.push_back(index);
+    }
+  }
+  const std::vector<dos::Rgb>& palette = video.Palette();
+  size_t next = 0;
+  for (int y = cellY; y < cellY + height; ++y) {
+    for (int x = cellX; x < cellX + width; ++x) {
+      const uint8_t index = flat_[next++];
+      TermCell cell;
+      cell.ch = U' ';
+      cell.bg = PenForRgb(index < palette.size() ? palette[index] : dos::Rgb{}, depth_);
+      cell.fg = cell.bg;
+      grid.At(layout_.left + x, layout_.top + y) = cell;
+    }
+  }
+  convertedCells_ += width * height;
+  return true;
 }
 
 void PictureView::DrawSymbols(const dos::Video& video, CellGrid& grid) {
@@ -302,61 +398,11 @@ void PictureView::DrawSymbols(const dos::Video& video, CellGrid& grid) {
           flag = 0;
         }
       }
-      if (any) ConvertTile(tileX, tileY, width, height, grid);
+      if (any && !DrawUniformTile(video, tileX, tileY, width, height, grid)) {
+        ConvertTile(video, tileX, tileY, width, height, grid);
+      }
     }
   }
-}
-
-void PictureView::DrawImages(const dos::Video& video, CellGrid& grid, std::string& out) {
-  convertedCells_ = 0;
-  Layout(video, grid.Width(), grid.Height());
-  TermCell black;
-  black.bg = PenForPcColor(0, depth_);
-  black.fg = black.bg;
-  grid.Fill(black);
-  grid.cursor = TermCursor{};
-  if (!FindChanges(video)) return;
-  // One image over the bounding box of the changed cells.
-  int x0 = layout_.columns, y0 = layout_.rows, x1 = -1, y1 = -1;
-  for (int y = 0; y < layout_.rows; ++y) {
-    for (int x = 0; x < layout_.columns; ++x) {
-      uint8_t& flag = dirty_[static_cast<size_t>(y * layout_.columns + x)];
-      if (!flag) continue;
-      flag = 0;
-      x0 = std::min(x0, x);
-      y0 = std::min(y0, y);
-      x1 = std::max(x1, x);
-      y1 = std::max(y1, y);
-    }
-  }
-  if (x1 < 0) return;
-  const int columns = x1 - x0 + 1, rows = y1 - y0 + 1;
-  const int sx0 = boxX0_[static_cast<size_t>(x0 * CellPx)], sx1 = boxX1_[static_cast<size_t>(x1 * CellPx + CellPx - 1)];
-  const int sy0 = boxY0_[static_cast<size_t>(y0 * CellPx)], sy1 = boxY1_[static_cast<size_t>(y1 * CellPx + CellPx - 1)];
-  const int width = sx1 - sx0, height = sy1 - sy0;
-  std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-  const std::vector<dos::Rgb>& palette = video.Palette();
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* row = video.Pixels() + static_cast<size_t>(sy0 + y) * static_cast<size_t>(sourceWidth_) + sx0;
-    uint8_t* to = rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3;
-    for (int x = 0; x < width; ++x) {
-      const dos::Rgb c = row[x] < palette.size() ? palette[row[x]] : dos::Rgb{};
-      to[x * 3] = c.r;
-      to[x * 3 + 1] = c.g;
-      to[x * 3 + 2] = c.b;
-    }
-  }
-  ChafaCanvas* canvas = chafa_->Canvas(columns, rows);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb.data(), width, height, width * 3);
-  GString* image = chafa_canvas_print(canvas, chafa_->termInfo);
-  out += "\x1b[";
-  out += std::to_string(layout_.top + y0 + 1);
-  out += ';';
-  out += std::to_string(layout_.left + x0 + 1);
-  out += 'H';
-  out.append(image->str, image->len);
-  g_string_free(image, TRUE);
-  convertedCells_ = columns * rows;
 }
 
 }  // namespace host::terminal

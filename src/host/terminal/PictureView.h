@@ -1,8 +1,8 @@
-// The PC's graphics framebuffer as terminal output, converted by libchafa: as cells of
-// Unicode block symbols, or as a sixel or kitty image where the terminal takes one.
+// The PC's graphics framebuffer as cells of Unicode symbols, converted by libchafa
+// (the image modes are ImageView's).
 //
 //   framebuffer --diff with the last one, by the cells each pixel falls into--> dirty cells
-//   dirty cells --box-filtered to 8x8 pixels per cell--> scaled picture (kept)
+//   dirty cells --8x8 pixels per cell, each one of its box's colours--> scaled picture (kept)
 //   dirty tiles of the scaled picture --chafa--> symbols and pens --> cell grid
 //
 // A full conversion costs tens of milliseconds, so only the tiles that hold changed
@@ -20,7 +20,12 @@
 
 namespace host::terminal {
 
-enum class PixelMode : uint8_t { Symbols, Sixel, Kitty };
+enum class PixelMode : uint8_t { Symbols, Sixel, Kitty, Iterm };
+
+// chafa's symbol selector used when none is given or the one given is not valid.
+inline constexpr const char* DefaultSymbolSelector = "space+block";
+// Whether chafa takes `selector` ("block+sextant", "space+u2588"...).
+bool ValidSymbolSelector(const std::string& selector);
 
 // Where the picture goes in the terminal: the largest 4:3 rectangle of cells (the PC's
 // monitor is 4:3 whatever the mode's pixels), centred.
@@ -33,7 +38,8 @@ PictureLayout FitPicture(int terminalColumns, int terminalRows, double cellAspec
 
 class PictureView {
  public:
-  PictureView(ColorDepth depth, PixelMode mode, int cellWidthPx, int cellHeightPx);
+  // `symbols` is a chafa symbol selector.
+  PictureView(ColorDepth depth, const std::string& symbols, int cellWidthPx, int cellHeightPx);
   ~PictureView();
   PictureView(const PictureView&) = delete;
   PictureView& operator=(const PictureView&) = delete;
@@ -46,12 +52,8 @@ class PictureView {
   // passed last time, unless Invalidate() was called.
   void DrawSymbols(const dos::Video& video, CellGrid& grid);
 
-  // Sixel and kitty: appends the images (each placed at its cell) that bring the
-  // terminal's picture up to date. Fills `grid` with the picture's background cells.
-  void DrawImages(const dos::Video& video, CellGrid& grid, std::string& out);
-
-  PixelMode Mode() const { return mode_; }
-  // Cells converted by the last Draw, for tests and benchmarks.
+  // Cells converted from pixels by the last Draw (by chafa, or as flat blanks), for
+  // tests and benchmarks.
   int ConvertedCells() const { return convertedCells_; }
 
  private:
@@ -60,10 +62,19 @@ class PictureView {
   bool FindChanges(const dos::Video& video);
   void Layout(const dos::Video& video, int terminalColumns, int terminalRows);
   void ScaleCell(const dos::Video& video, int cellX, int cellY);
-  void ConvertTile(int cellX, int cellY, int width, int height, CellGrid& grid);
+  // A tile whose cells are each one flat colour, drawn as blanks; false when it is not.
+  bool DrawUniformTile(const dos::Video& video, int cellX, int cellY, int width, int height, CellGrid& grid);
+  void ConvertTile(const dos::Video& video, int cellX, int cellY, int width, int height, CellGrid& grid);
+  // The cell for chafa's symbol and colours, its colours put back to the PC colours
+  // under it (a shade where chafa saw a flat blend of two).
+  TermCell FinishCell(const dos::Video& video, int cellX, int cellY, char32_t symbol, dos::Rgb fg, dos::Rgb bg);
+
+  struct Seen {
+    dos::Rgb color;
+    int count;
+  };
 
   ColorDepth depth_;
-  PixelMode mode_;
   int cellWidthPx_, cellHeightPx_;
   std::unique_ptr<Chafa> chafa_;
 
@@ -79,6 +90,8 @@ class PictureView {
   std::vector<uint8_t> dirty_;   // one per picture cell
   std::vector<uint8_t> scaled_;  // RGB, 8x8 per cell
   int convertedCells_ = 0;
+  std::vector<Seen> seen_;
+  std::vector<uint8_t> flat_;  // the colour of each cell of a flat tile
 };
 
 }  // namespace host::terminal

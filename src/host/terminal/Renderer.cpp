@@ -3,6 +3,8 @@
 // others ignore the mode.
 #include "host/terminal/Renderer.h"
 
+#include "host/record/CaptureLook.h"
+
 #include "host/terminal/TextView.h"
 
 namespace host::terminal {
@@ -11,7 +13,10 @@ namespace {
 
 constexpr const char* BeginUpdate = "\x1b[?2026h";
 constexpr const char* EndUpdate = "\x1b[?2026l";
-constexpr const char* DeleteKittyImages = "\x1b_Ga=d\x1b\\";
+// Terminals hold a synchronized update in a buffer of their own and give up on one
+// that is too large (kitty's whole-picture images are megabytes): a frame larger than
+// this is sent as it comes.
+constexpr size_t MaxSynchronized = 1 << 20;
 
 // Without a pixel size from the terminal, cells are taken as 1:2, as most fonts draw them.
 int CellWidth(const RenderSetup& s) { return s.cellWidthPx > 0 && s.cellHeightPx > 0 ? s.cellWidthPx : 8; }
@@ -22,7 +27,25 @@ int CellHeight(const RenderSetup& s) { return s.cellWidthPx > 0 && s.cellHeightP
 Renderer::Renderer(const RenderSetup& setup)
     : setup_(setup),
       grid_(setup.columns, setup.rows),
-      picture_(setup.depth, setup.pixels, CellWidth(setup), CellHeight(setup)) {}
+      picture_(setup.depth, setup.symbols, CellWidth(setup), CellHeight(setup)) {
+  if (setup.pixels != PixelMode::Symbols) {
+    images_ = std::make_unique<ImageView>(setup.pixels, CellWidth(setup), CellHeight(setup));
+  }
+}
+
+void Renderer::Resize(int columns, int rows, int cellWidthPx, int cellHeightPx) {
+  const bool cellsChanged = cellWidthPx > 0 && cellHeightPx > 0 &&
+                            (cellWidthPx != setup_.cellWidthPx || cellHeightPx != setup_.cellHeightPx);
+  if (cellsChanged && images_) {
+    // The images are sized in pixels: a new set of tiles, the old images deleted by the
+    // new layout's first frame.
+    setup_.cellWidthPx = cellWidthPx;
+    setup_.cellHeightPx = cellHeightPx;
+    pendingDelete_ = images_->DeleteSequence();
+    images_ = std::make_unique<ImageView>(setup_.pixels, cellWidthPx, cellHeightPx);
+  }
+  Resize(columns, rows);
+}
 
 void Renderer::Resize(int columns, int rows) {
   setup_.columns = std::max(1, columns);
@@ -30,23 +53,38 @@ void Renderer::Resize(int columns, int rows) {
   grid_ = CellGrid(setup_.columns, setup_.rows);
   writer_.Invalidate();
   picture_.Invalidate();
+  if (images_) images_->Invalidate();
 }
 
-std::string Renderer::LeaveSequence() const {
-  return setup_.pixels == PixelMode::Kitty ? DeleteKittyImages : "";
-}
+std::string Renderer::LeaveSequence() const { return images_ ? images_->DeleteSequence() : ""; }
 
-void Renderer::Render(const dos::Video& video, std::string& out) {
-  std::string body;
-  if (video.Graphics() && video.Width() > 0 && video.Height() > 0) {
-    if (!showedGraphics_) picture_.Invalidate();
+void Renderer::Render(const dos::Video& pcVideo, std::string& out) {
+  // A monochrome monitor's phosphor: two-colour graphics are drawn from a copy with the
+  // tinted palette (a small framebuffer), monochrome text with the tinted text colours.
+  const bool tint = setup_.monitor != MonitorChoice::Color && record::MonitorTints(pcVideo);
+  std::vector<dos::Rgb> tintedColors;
+  if (tint) tintedColors = record::ShownPalette(pcVideo, setup_.monitor);
+  if (tint && pcVideo.Graphics()) {
+    tinted_ = pcVideo;
+    for (size_t i = 0; i < tintedColors.size(); ++i) tinted_.SetPaletteEntry(static_cast<int>(i), tintedColors[i]);
+  }
+  const dos::Video& video = tint && pcVideo.Graphics() ? tinted_ : pcVideo;
+  std::string body = std::move(pendingDelete_);
+  pendingDelete_.clear();
+  const bool graphics = video.Graphics() && video.Width() > 0 && video.Height() > 0;
+  const bool tooSmall = graphics && (setup_.columns < MinGraphicsColumns || setup_.rows < MinGraphicsRows);
+  if (graphics && !tooSmall) {
+    if (!showedGraphics_) {
+      picture_.Invalidate();
+      if (images_) images_->Invalidate();
+    }
     showedGraphics_ = true;
-    if (picture_.Mode() == PixelMode::Symbols) {
+    if (!images_) {
       picture_.DrawSymbols(video, grid_);
       writer_.Update(grid_, body);
     } else {
       std::string images;
-      picture_.DrawImages(video, grid_, images);
+      images_->Draw(video, grid_, images);
       writer_.Update(grid_, body);
       if (!images.empty()) {
         body += images;
@@ -54,16 +92,24 @@ void Renderer::Render(const dos::Video& video, std::string& out) {
       }
     }
   } else {
-    if (showedGraphics_ && picture_.Mode() != PixelMode::Symbols) {
+    if (showedGraphics_ && images_) {
       // Images lie over or in place of cells: the text screen is drawn whole over them.
-      if (picture_.Mode() == PixelMode::Kitty) body += DeleteKittyImages;
+      body += images_->DeleteSequence();
       writer_.Invalidate();
     }
     showedGraphics_ = false;
-    DrawTextScreen(video, setup_.depth, grid_);
+    if (tooSmall) {
+      DrawTooSmallNotice("graphics picture", MinGraphicsColumns, MinGraphicsRows, grid_);
+    } else {
+      DrawTextScreen(video, setup_.depth, grid_, tint ? &tintedColors : nullptr);
+    }
     writer_.Update(grid_, body);
   }
   if (body.empty()) return;
+  if (body.size() > MaxSynchronized) {
+    out += body;
+    return;
+  }
   out += BeginUpdate;
   out += body;
   out += EndUpdate;

@@ -4,10 +4,13 @@
 // output directly.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "host/Options.h"
 #include "platform/dos/Video.h"
 #include "host/terminal/CellGrid.h"
+#include "host/terminal/ImageView.h"
 #include "host/terminal/PictureView.h"
 #include "host/terminal/ScreenWriter.h"
 
@@ -20,6 +23,9 @@ struct RenderSetup {
   int rows = 25;
   int cellWidthPx = 0;  // 0: unknown (a cell is taken to be twice as high as wide)
   int cellHeightPx = 0;
+  std::string symbols = DefaultSymbolSelector;  // chafa's selector for symbol mode
+  // The phosphor of two-colour graphics and monochrome text (--monitor).
+  MonitorChoice monitor = MonitorChoice::Color;
 };
 
 class Renderer {
@@ -28,6 +34,8 @@ class Renderer {
 
   // The terminal has a new size, or its contents were lost: the next frame is drawn whole.
   void Resize(int columns, int rows);
+  // The same, with the cells' new size in pixels (a font size changed); 0 keeps it.
+  void Resize(int columns, int rows, int cellWidthPx, int cellHeightPx);
   // Appends what turns the terminal into a picture of `video`; nothing when the terminal
   // already shows it.
   void Render(const dos::Video& video, std::string& out);
@@ -35,15 +43,21 @@ class Renderer {
   // The sequence that removes what Render() left that the terminal keeps beyond its
   // cells (kitty's images): sent when the terminal is left.
   std::string LeaveSequence() const;
-  // Cells that libchafa converted for the last frame.
+  // Cells converted from pixels for the last frame (by libchafa, or as flat blanks).
   int ConvertedCells() const { return picture_.ConvertedCells(); }
+  // Images sent for the last frame in the image modes.
+  int SentTiles() const { return images_ ? images_->SentTiles() : 0; }
+  const ImageView* Images() const { return images_.get(); }
   const CellGrid& Grid() const { return grid_; }
 
  private:
   RenderSetup setup_;
+  dos::Video tinted_;  // the screen in the monitor's colours, when they differ from the PC's
   CellGrid grid_;
   ScreenWriter writer_;
   PictureView picture_;
+  std::unique_ptr<ImageView> images_;  // the image modes only
+  std::string pendingDelete_;          // sent with the next frame: the old images' removal
   bool showedGraphics_ = false;
 };
 

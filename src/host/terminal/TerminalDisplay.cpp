@@ -2,8 +2,10 @@
 // keys typed on standard input given to the PC's keyboard.
 //
 //   Machine --Present--> pending frame --at most 60 a second--> Renderer --> stdout
-//   stdin --read--> KeyDecoder --PcKey--> Keyboard::Type
+//   stdin --read--> AnswerFilter (the terminal's answers out) --> KeyDecoder --PcKey--> Keyboard::Type
 //   SIGWINCH/SIGCONT --self-pipe--> redraw at once
+//   SIGHUP/SIGTERM/SIGUSR1... --self-pipe--> the wait returns to the machine
+//   end of input or a hang-up --> SIGHUP, as the kernel sends it
 //
 // All of it runs on the machine's thread, inside the machine's calls: frames that come
 // are drawn at the next WaitInput() or PollInput(), at most 60 a second.
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -23,7 +26,9 @@
 #include "host/terminal/FinalScreen.h"
 #include "host/terminal/KeyDecoder.h"
 #include "host/terminal/Renderer.h"
+#include "host/terminal/TerminalQuery.h"
 #include "host/terminal/TerminalSession.h"
+#include "host/terminal/TextView.h"
 
 namespace host {
 
@@ -34,10 +39,13 @@ using Clock = std::chrono::steady_clock;
 bool TerminalAvailable() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
 
 constexpr auto FrameInterval = std::chrono::microseconds(1'000'000 / 60);
+// How long the start-up query waits for the terminal's answers (the device attributes,
+// which come last, end it earlier): enough for a terminal over a slow link.
+constexpr int QueryTimeoutMs = 400;
 
 class TerminalDisplay final : public Display {
  public:
-  explicit TerminalDisplay(const DisplayOptions&) {}
+  explicit TerminalDisplay(const DisplayOptions& options) : options_(options) {}
   ~TerminalDisplay() override { terminal::session::Leave(); }
 
   bool Open(std::string& error) override {
@@ -45,20 +53,48 @@ class TerminalDisplay final : public Display {
       error = "--display=terminal: standard input and output must both be a terminal";
       return false;
     }
-    const terminal::TerminalSize size = terminal::QueryTerminalSize(STDOUT_FILENO);
-    terminal::RenderSetup setup;
-    setup.depth = terminal::DetectColorDepth(std::getenv("COLORTERM"), std::getenv("TERM"));
-    setup.pixels = terminal::DetectPixelMode(size);
-    setup.columns = size.columns;
-    setup.rows = size.rows;
-    setup.cellWidthPx = size.cellWidthPx;
-    setup.cellHeightPx = size.cellHeightPx;
-    depth_ = setup.depth;
-    renderer_.emplace(setup);
-    decoder_.emplace(std::getenv("TERM"));
-    if (!terminal::session::Enter(STDIN_FILENO, STDOUT_FILENO, renderer_->LeaveSequence(), error)) {
+    // TerminalServes() has made sure the terminal can move its cursor.
+    const char* term = std::getenv("TERM");
+    if (!terminal::session::Enter(STDIN_FILENO, STDOUT_FILENO, "", error)) {
       error = "--display=terminal: " + error;
       return false;
+    }
+    const terminal::TerminalSize size = terminal::QueryTerminalSize(STDOUT_FILENO);
+    const std::vector<std::string> environment = terminal::ProcessEnvironment();
+    // The Linux console has no images and would print the query's strings it does not
+    // know; symbols asked for need no answers.
+    const bool ask = options_.terminalGraphics != "symbols" && term && std::string_view(term) != "linux";
+    if (ask) terminal::RunStartQuery(STDIN_FILENO, STDOUT_FILENO, QueryTimeoutMs, filter_, typedEarly_);
+    terminal::OutputRequest request;
+    request.graphics = options_.terminalGraphics;
+    request.colors = options_.terminalColors;
+    request.symbols = options_.terminalSymbols;
+    const terminal::OutputChoice choice = terminal::ChooseOutput(request, environment, size, filter_.Answers());
+    terminal::RenderSetup setup;
+    setup.depth = choice.depth;
+    setup.pixels = choice.pixels;
+    setup.columns = size.columns;
+    setup.rows = size.rows;
+    setup.cellWidthPx = choice.cellWidthPx;
+    setup.cellHeightPx = choice.cellHeightPx;
+    setup.symbols = choice.symbols;
+    setup.monitor = options_.monitor;
+    depth_ = setup.depth;
+    renderer_.emplace(setup);
+    decoder_.emplace(term);
+    terminal::session::SetExtraLeave(renderer_->LeaveSequence());
+    if (ask) {
+      // Whatever a terminal printed of a query it did not understand is wiped.
+      terminal::session::WriteAll(STDOUT_FILENO, "\x1b[0m\x1b[H\x1b[2J");
+    }
+    if (options_.verbose) {
+      verboseLine_ = choice.reason + "\n";
+      // On the terminal itself the line would vanish with the alternate screen: it is
+      // printed when the terminal is left.
+      if (isatty(STDERR_FILENO) != 1) {
+        std::fputs(verboseLine_.c_str(), stderr);
+        verboseLine_.clear();
+      }
     }
     return true;
   }
@@ -66,6 +102,7 @@ class TerminalDisplay final : public Display {
   void Close(const dos::Video& finalScreen, const RunOutcome& outcome) override {
     if (!terminal::session::Active()) return;
     terminal::session::Leave();
+    if (!verboseLine_.empty()) std::fputs(verboseLine_.c_str(), stderr);
     if (outcome.reason == dos::EndReason::Exit && !finalScreen.Graphics()) {
       const terminal::TerminalSize size = terminal::QueryTerminalSize(STDOUT_FILENO);
       terminal::session::WriteAll(STDOUT_FILENO, terminal::FinalTextScreen(finalScreen, depth_, size.columns));
@@ -82,14 +119,18 @@ class TerminalDisplay final : public Display {
 
   void PollInput(dos::Keyboard& keyboard) override {
     HandleRedrawRequest();
+    if (!typedEarly_.empty()) TypeBytes(typedEarly_, keyboard);
     ReadInput(keyboard);
     ExpireEscape(keyboard, Clock::now());
     PresentIfDue(Clock::now());
   }
 
   void WaitInput(std::optional<TimePoint> deadline, dos::Keyboard& keyboard) override {
+    if (!typedEarly_.empty() && TypeBytes(typedEarly_, keyboard)) return;
     while (true) {
       HandleRedrawRequest();
+      // A signal the run notes (an end, a screenshot) is the machine's to act on, at once.
+      if (terminal::session::TakeNotedSignal()) return;
       Clock::time_point now = Clock::now();
       PresentIfDue(now);
       if (ExpireEscape(keyboard, now)) return;
@@ -133,7 +174,7 @@ class TerminalDisplay final : public Display {
   void HandleRedrawRequest() {
     if (!terminal::session::TakeRedrawRequest()) return;
     const terminal::TerminalSize size = terminal::QueryTerminalSize(STDOUT_FILENO);
-    renderer_->Resize(size.columns, size.rows);
+    renderer_->Resize(size.columns, size.rows, size.cellWidthPx, size.cellHeightPx);
     Present(Clock::now());
   }
 
@@ -147,19 +188,29 @@ class TerminalDisplay final : public Display {
       char buffer[512];
       const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) break;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
       if (n <= 0) {
-        // The terminal is gone: the run ends as it ends on a hang-up.
+        // The terminal is gone (end of file, or EIO after a hang-up): the run ends as it
+        // ends on a hang-up, whether or not the kernel's SIGHUP has come yet.
         inputOpen_ = false;
         raise(SIGHUP);
         break;
       }
-      keys_.clear();
-      const bool partial = decoder_->Decode(std::string_view(buffer, static_cast<size_t>(n)), keys_);
-      escapeDeadline_.reset();
-      if (partial) escapeDeadline_ = Clock::now() + std::chrono::milliseconds(decoder_->WaitMs());
-      typed = Type(keyboard) || typed;
+      std::string bytes;
+      filter_.Feed(std::string_view(buffer, static_cast<size_t>(n)), bytes);
+      typed = TypeBytes(bytes, keyboard) || typed;
     }
     return typed;
+  }
+
+  // Types the keys that `bytes` (answers already taken out) complete; empties it.
+  bool TypeBytes(std::string& bytes, dos::Keyboard& keyboard) {
+    keys_.clear();
+    const bool partial = decoder_->Decode(bytes, keys_) || filter_.Holding();
+    bytes.clear();
+    escapeDeadline_.reset();
+    if (partial) escapeDeadline_ = Clock::now() + std::chrono::milliseconds(decoder_->WaitMs());
+    return Type(keyboard);
   }
 
   // A lone Esc is the Esc key once nothing has followed it for a moment.
@@ -167,6 +218,9 @@ class TerminalDisplay final : public Display {
     if (!escapeDeadline_ || now < *escapeDeadline_) return false;
     escapeDeadline_.reset();
     keys_.clear();
+    std::string held;
+    filter_.Flush(held);
+    if (!held.empty()) decoder_->Decode(held, keys_);
     decoder_->Flush(keys_);
     return Type(keyboard);
   }
@@ -176,6 +230,10 @@ class TerminalDisplay final : public Display {
     return !keys_.empty();
   }
 
+  DisplayOptions options_;
+  terminal::AnswerFilter filter_;
+  std::string typedEarly_;  // keys typed while the start-up query waited
+  std::string verboseLine_;
   terminal::ColorDepth depth_ = terminal::ColorDepth::TrueColor;
   std::optional<terminal::Renderer> renderer_;
   std::optional<terminal::KeyDecoder> decoder_;
@@ -193,9 +251,17 @@ std::unique_ptr<Display> MakeTerminalDisplay(const DisplayOptions& options) {
 }
 
 bool TerminalServes(std::string& reason) {
-  if (TerminalAvailable()) return true;
-  reason = "standard input and output must both be a terminal";
-  return false;
+  if (!TerminalAvailable()) {
+    reason = "standard input and output must both be a terminal";
+    return false;
+  }
+  // A terminal that cannot move its cursor would show the escape sequences as text.
+  const char* term = std::getenv("TERM");
+  if (!terminal::TermCanAddress(term)) {
+    reason = std::string("the terminal (TERM=") + (term ? term : "") + ") cannot move its cursor; use --display=headless";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace

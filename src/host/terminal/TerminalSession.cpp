@@ -29,6 +29,8 @@ constexpr std::string_view LeaveSequence = "\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?25h\
 // The signals whose default action dumps core: the faults, and those sent to ask for a
 // core (SIGQUIT, SIGTRAP, SIGSYS). The others end the run in order (host/Signals.h).
 constexpr std::array<int, 8> CrashSignals = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGQUIT, SIGTRAP, SIGSYS};
+// Every other signal with a handler of the run's (an end, a screenshot) is noted too:
+// the display must come out of its wait for it whenever it arrives.
 
 int inFd_ = -1;
 int outFd_ = -1;
@@ -39,11 +41,28 @@ size_t leaveLength_ = 0;
 int wakePipe_[2] = {-1, -1};
 volatile std::sig_atomic_t active_ = 0;
 volatile std::sig_atomic_t redraw_ = 0;
+volatile std::sig_atomic_t noted_ = 0;
 volatile std::sig_atomic_t continued_ = 0;  // counts SIGCONTs, to tell whether a stop happened
 bool atexitInstalled_ = false;
 
 struct sigaction oldWinch_{}, oldTstp_{}, oldCont_{};
 std::array<struct sigaction, CrashSignals.size()> oldCrash_{};
+// By signal number: what the run had installed, and whether it is wrapped.
+std::array<struct sigaction, NSIG> oldNoted_{};
+std::array<bool, NSIG> wrapped_{};
+
+bool NotedSignal(int signal) {
+  switch (signal) {
+    case SIGWINCH: case SIGTSTP: case SIGCONT: case SIGCHLD: case SIGKILL: case SIGSTOP:
+      return false;
+    default:
+      break;
+  }
+  for (int crash : CrashSignals) {
+    if (crash == signal) return false;
+  }
+  return true;
+}
 
 void Wake() {
   if (wakePipe_[1] >= 0) {
@@ -155,6 +174,23 @@ void OnCrash(int signal) {
   raise(signal);
 }
 
+// The run's handler first, then the note and the wake-up: a signal that comes while the
+// display is not in poll() leaves a byte in the pipe, so the next poll() returns at once.
+void OnNoted(int signal, siginfo_t* info, void* context) {
+  const int savedErrno = errno;
+  if (signal > 0 && signal < NSIG) {
+    const struct sigaction& old = oldNoted_[static_cast<size_t>(signal)];
+    if (old.sa_flags & SA_SIGINFO) {
+      old.sa_sigaction(signal, info, context);
+    } else if (old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN) {
+      old.sa_handler(signal);
+    }
+  }
+  noted_ = 1;
+  Wake();
+  errno = savedErrno;
+}
+
 void AtExit() { RestoreModes(); }
 
 }  // namespace
@@ -203,6 +239,20 @@ bool Enter(int inFd, int outFd, std::string_view extraLeave, std::string& error)
   action.sa_handler = OnCrash;
   action.sa_flags = SA_NODEFER;
   for (size_t i = 0; i < CrashSignals.size(); ++i) sigaction(CrashSignals[i], &action, &oldCrash_[i]);
+  // Only signals that have a handler already are wrapped: a default action ends the
+  // process anyway, an ignored signal stays ignored.
+  for (int signal = 1; signal < NSIG; ++signal) {
+    const size_t i = static_cast<size_t>(signal);
+    struct sigaction old{};
+    wrapped_[i] = false;
+    if (!NotedSignal(signal) || sigaction(signal, nullptr, &old) != 0) continue;
+    const bool handled = (old.sa_flags & SA_SIGINFO) || (old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN);
+    if (!handled) continue;
+    struct sigaction noted = old;
+    noted.sa_flags = (old.sa_flags & ~SA_RESTART) | SA_SIGINFO;
+    noted.sa_sigaction = OnNoted;
+    if (sigaction(signal, &noted, &oldNoted_[i]) == 0) wrapped_[i] = true;
+  }
 
   EnterModes();
   redraw_ = 1;
@@ -216,11 +266,34 @@ void Leave() {
   sigaction(SIGTSTP, &oldTstp_, nullptr);
   sigaction(SIGCONT, &oldCont_, nullptr);
   for (size_t i = 0; i < CrashSignals.size(); ++i) sigaction(CrashSignals[i], &oldCrash_[i], nullptr);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    const size_t i = static_cast<size_t>(signal);
+    if (wrapped_[i]) sigaction(signal, &oldNoted_[i], nullptr);
+    wrapped_[i] = false;
+  }
   tcdrain(outFd_);
   RestoreModes();
 }
 
 bool Active() { return active_ != 0; }
+
+bool TakeNotedSignal() {
+  const bool noted = noted_ != 0;
+  noted_ = 0;
+  return noted;
+}
+
+void SetExtraLeave(std::string_view extraLeave) {
+  if (extraLeave.size() + LeaveSequence.size() > leave_.size()) return;
+  // Handlers read the buffer: it is rewritten only while they are blocked.
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  std::memcpy(leave_.data(), extraLeave.data(), extraLeave.size());
+  std::memcpy(leave_.data() + extraLeave.size(), LeaveSequence.data(), LeaveSequence.size());
+  leaveLength_ = extraLeave.size() + LeaveSequence.size();
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
 
 int WakeFd() { return wakePipe_[0]; }
 

@@ -21,8 +21,14 @@ bool Enter(int inFd, int outFd, std::string_view extraLeave, std::string& error)
 void Leave();
 bool Active();
 
-// The read end of the self-pipe; readable after SIGWINCH or SIGCONT.
+// Replaces the extra leave sequence given to Enter (once the output is chosen).
+void SetExtraLeave(std::string_view extraLeave);
+
+// The read end of the self-pipe; readable after SIGWINCH, SIGCONT, or any signal the
+// run's handlers note (SIGHUP, SIGTERM, SIGUSR1...), whenever it arrived.
 int WakeFd();
+// True once after such a noted signal: the display's wait returns to the machine.
+bool TakeNotedSignal();
 // Empties the self-pipe. True when the terminal's size may have changed or its
 // contents were lost (a resize, or a return from a stop): everything is drawn again.
 bool TakeRedrawRequest();

@@ -1,22 +1,46 @@
 // The PC's 80x25 text screen as terminal cells: CP437 characters as their Unicode
 // counterparts, attributes as pens (colour, or the monochrome display's intensity,
 // underline and reverse), the cursor where and as the video BIOS shows it. The screen
-// sits at the terminal's top left; a terminal too small for it gets a notice instead.
+// is centred; a terminal of fewer than 25 rows shows 25 less its blank last rows, or,
+// when those are not blank, the rows around the cursor; one narrower than 80 columns
+// or lower than MinTextRows gets a notice instead, which says how to quit.
 #pragma once
+
+#include <vector>
+
+#include <string>
 
 #include "platform/dos/Video.h"
 #include "host/terminal/CellGrid.h"
 
 namespace host::terminal {
 
-// Fills `grid` (already sized to the terminal) with the PC's text screen.
-void DrawTextScreen(const dos::Video& video, ColorDepth depth, CellGrid& grid);
+inline constexpr int MinTextRows = 12;
+// The smallest terminal a graphics picture is drawn into; below it, the notice.
+inline constexpr int MinGraphicsColumns = 40;
+inline constexpr int MinGraphicsRows = 12;
+
+// Which of the PC's 25 rows a terminal shows, and where.
+struct TextWindow {
+  bool fits = false;
+  int left = 0, top = 0;  // the first cell, 0-based
+  int firstRow = 0;       // the first PC row shown, 0-based
+  int rows = 0;           // how many are shown
+};
+TextWindow FitTextScreen(const dos::Video& video, int columns, int rows);
+
+// Fills `grid` (already sized to the terminal) with the PC's text screen. `colors`, when
+// given, are the 16 text colours as the monitor shows them (a monochrome monitor's
+// phosphor); otherwise the PC's own.
+void DrawTextScreen(const dos::Video& video, ColorDepth depth, CellGrid& grid,
+                    const std::vector<dos::Rgb>* colors = nullptr);
 
 // The terminal cell for one PC text cell.
-TermCell TextCellToTerm(dos::TextCell cell, bool mono, ColorDepth depth);
+TermCell TextCellToTerm(dos::TextCell cell, bool mono, ColorDepth depth, const std::vector<dos::Rgb>* colors = nullptr);
 
 // Fills `grid` with a centred notice that the terminal is smaller than `needColumns` x
-// `needRows`, naming its size.
-void DrawTooSmallNotice(int needColumns, int needRows, CellGrid& grid);
+// `needRows`, naming its size and that Esc quits.
+// `what` names what cannot be shown ("80x25 screen").
+void DrawTooSmallNotice(const std::string& what, int needColumns, int needRows, CellGrid& grid);
 
 }  // namespace host::terminal

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "host/SavedRuns.h"
+
 namespace web {
 
 namespace {
@@ -35,8 +37,8 @@ std::optional<std::string> Unescape(std::string_view text) {
   return out;
 }
 
-host::ParsedOptions Refuse(std::string message) {
-  host::ParsedOptions parsed;
+PageOptions Refuse(std::string message) {
+  PageOptions parsed;
   parsed.ok = false;
   parsed.error = std::move(message);
   return parsed;
@@ -45,12 +47,12 @@ host::ParsedOptions Refuse(std::string message) {
 }  // namespace
 
 const std::vector<std::string>& PageOptionNames() {
-  static const std::vector<std::string> names = {"adapter", "video-memory", "mono",   "seed",
-                                                 "keys",    "stop-after",   "monitor"};
+  static const std::vector<std::string> names = {"adapter", "video-memory", "mono",    "seed",
+                                                 "keys",    "stop-after",   "monitor", "replay"};
   return names;
 }
 
-host::ParsedOptions ParsePageQuery(std::string_view query) {
+PageOptions ParsePageQuery(std::string_view query) {
   if (query.starts_with('?')) query.remove_prefix(1);
   std::vector<std::string> args;
   while (!query.empty()) {
@@ -65,7 +67,7 @@ host::ParsedOptions ParsePageQuery(std::string_view query) {
     if (std::find(allowed.begin(), allowed.end(), *name) == allowed.end()) {
       return Refuse("page option '" + *name +
                     "' is not available in the browser (adapter, video-memory, mono, seed, keys, "
-                    "stop-after, monitor)");
+                    "stop-after, monitor, replay)");
     }
     std::string arg = "--" + *name;
     if (equals == std::string_view::npos && *name != "mono") {
@@ -76,11 +78,26 @@ host::ParsedOptions ParsePageQuery(std::string_view query) {
     if (equals != std::string_view::npos) {
       const std::optional<std::string> value = Unescape(part.substr(equals + 1));
       if (!value) return Refuse("malformed %-escape in the page option '" + std::string(part) + "'");
+      if (*name == "replay" && value->empty()) return Refuse("--replay needs the run file");
       arg += "=" + *value;
     }
     args.push_back(std::move(arg));
   }
-  return host::ParseOptions(args, {});  // the page is its only display
+  PageOptions page;
+  // The page is its only display. The command line's parser refuses what a run file
+  // sets (adapter, seed, keys...) beside the replay, as the command does.
+  static_cast<host::ParsedOptions&>(page) = host::ParseOptions(args, {});
+  if (!page.ok || page.options.replay.empty()) return page;
+  std::string& text = page.options.replay;
+  if (text.size() > host::RunFileMaxBytes) return Refuse("--replay: larger than a run file can be (16 MB)");
+  host::RunFileResult read = host::ParseRunFile(text);
+  if (!read.ok) return Refuse("--replay: " + read.error);
+  host::ApplyReplay(read.run, page.options);
+  page.replay = std::move(read.run);
+  // Not a path: nothing on the page reads it again.
+  text.clear();
+  page.options.display = "auto";
+  return page;
 }
 
 }  // namespace web

@@ -1,0 +1,52 @@
+// The start-up query and the terminal's answers. At start the display asks the
+// terminal what it is (kitty's graphics query, XTVERSION, its cell and window size in
+// pixels, and last the primary device attributes, which every terminal answers, so
+// that their arrival ends the wait). Answers come on standard input among the keys: the
+// answer filter takes them out of the input wherever they arrive, during the query or
+// late, so that none is ever typed into the PC.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/terminal/Capabilities.h"
+
+namespace host::terminal {
+
+// What is written to ask. The kitty query names image id 31 and is answered only by
+// terminals that have the protocol.
+inline constexpr std::string_view StartQuery =
+    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
+    "\x1b[>0q"
+    "\x1b[16t"
+    "\x1b[14t"
+    "\x1b[c";
+
+// Splits terminal input into answers (recorded) and everything else (handed on).
+// Answers are APC "ESC _ G ... ST" (kitty), DCS "ESC P > | ... ST" (XTVERSION),
+// CSI "? ... c" (device attributes) and CSI "... t" (sizes); no key is sent in any of
+// these forms. A sequence cut off at the end of one read is held for the next.
+class AnswerFilter {
+ public:
+  // Appends to `keys` the bytes of `input` that are not answers.
+  void Feed(std::string_view input, std::string& keys);
+  // Gives up on a held, unfinished sequence: its bytes are keys after all.
+  void Flush(std::string& keys);
+  bool Holding() const { return !held_.empty(); }
+  const QueryAnswers& Answers() const { return answers_; }
+
+ private:
+  // Length of the answer at the start of `s`; 0 when it is not one; -1 when it may be one
+  // but is cut off.
+  int MatchAnswer(std::string_view s);
+  void Record(std::string_view answer);
+
+  std::string held_;
+  QueryAnswers answers_;
+};
+
+// Writes StartQuery to `outFd` and reads `inFd` until the device attributes arrive or
+// `timeoutMs` passes. Bytes that are not answers are appended to `keys`.
+void RunStartQuery(int inFd, int outFd, int timeoutMs, AnswerFilter& filter, std::string& keys);
+
+}  // namespace host::terminal

@@ -1,0 +1,253 @@
+// The image modes read back through a pixel terminal in memory: after any sequence of
+// figures, clears, palette changes, help screens and mode changes the terminal shows
+// exactly the PC's picture (no stale tile), kitty images never pile up, nothing scrolls;
+// and where the picture goes for each size of terminal.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "ImageScreen.h"
+#include "host/terminal/ImageView.h"
+#include "host/terminal/Renderer.h"
+
+namespace {
+
+using host::terminal::ColorDepth;
+using host::terminal::FitImage;
+using host::terminal::ImageLayout;
+using host::terminal::PixelMode;
+using host::terminal::Renderer;
+using host::terminal::RenderSetup;
+using terminal_test::ImageScreen;
+
+dos::GraphicsModeInfo Mode(int width, int height) {
+  dos::GraphicsModeInfo mode;
+  mode.width = width;
+  mode.height = height;
+  mode.colors = 16;
+  mode.palette.assign(dos::StandardColors().begin(), dos::StandardColors().end());
+  return mode;
+}
+
+struct Terminal {
+  const char* name;
+  PixelMode mode;
+  int columns, rows, cellWidth, cellHeight;
+  int sourceWidth, sourceHeight;
+};
+
+class LongRun : public ::testing::TestWithParam<Terminal> {};
+
+// Every pixel of the terminal above its free last row, against the PC's picture as the
+// layout places it. Sixel colours are in percent: a step of 3 per channel is allowed.
+int WrongPixels(const ImageScreen& screen, const dos::Video& video, const ImageLayout& layout, const Terminal& t) {
+  const int tolerance = t.mode == PixelMode::Sixel ? 3 : 0;
+  int wrong = 0;
+  for (int y = 0; y < (t.rows - 1) * t.cellHeight; ++y) {
+    for (int x = 0; x < t.columns * t.cellWidth; ++x) {
+      uint32_t expected = 0;
+      const int px = x - layout.left * t.cellWidth - layout.pictureX;
+      const int py = y - layout.top * t.cellHeight - layout.pictureY;
+      if (px >= 0 && py >= 0 && px < layout.pictureWidth && py < layout.pictureHeight) {
+        const int sx = static_cast<int>(static_cast<int64_t>(px) * video.Width() / layout.pictureWidth);
+        const int sy = static_cast<int>(static_cast<int64_t>(py) * video.Height() / layout.pictureHeight);
+        const dos::Rgb c = video.Palette()[video.Pixels()[sy * video.Width() + sx]];
+        expected = uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+      }
+      const uint32_t got = screen.Pixel(x, y);
+      for (int shift : {16, 8, 0}) {
+        if (std::abs(static_cast<int>(got >> shift & 0xFF) - static_cast<int>(expected >> shift & 0xFF)) >
+            tolerance) {
+          ++wrong;
+          break;
+        }
+      }
+    }
+  }
+  return wrong;
+}
+
+TEST_P(LongRun, TheTerminalAlwaysShowsExactlyThePcsPicture) {
+  const Terminal& t = GetParam();
+  RenderSetup setup;
+  setup.depth = ColorDepth::TrueColor;
+  setup.pixels = t.mode;
+  setup.columns = t.columns;
+  setup.rows = t.rows;
+  setup.cellWidthPx = t.cellWidth;
+  setup.cellHeightPx = t.cellHeight;
+  Renderer renderer(setup);
+  ImageScreen screen(t.columns, t.rows, t.cellWidth, t.cellHeight);
+  dos::Video video;
+  video.SetGraphicsMode(Mode(t.sourceWidth, t.sourceHeight));
+  std::mt19937 random(7);
+  const int w = t.sourceWidth, h = t.sourceHeight;
+  auto any = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  size_t mostImages = 0;
+  for (int step = 0; step < 40; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    const int action = any(20);
+    if (action == 0) {
+      std::fill_n(video.Pixels(), w * h, 0);  // a clear
+    } else if (action == 1) {
+      video.SetPaletteEntry(any(16), {static_cast<uint8_t>(any(256)), static_cast<uint8_t>(any(256)), 9});
+    } else if (action == 2) {
+      // The help screen between two graphics screens.
+      video.SetTextMode();
+      video.Cell(10, 5) = {'H', 0x1E};
+      std::string text;
+      renderer.Render(video, text);
+      screen.Feed(text);
+      EXPECT_EQ(screen.KittyImages(), 0u) << "the text screen deletes every image";
+      video.SetGraphicsMode(Mode(w, h));
+    } else {
+      // A figure: a filled box or a one-pixel line, anywhere.
+      const int x0 = any(w), y0 = any(h), x1 = std::min(w, x0 + 1 + any(w / 3)), y1 = std::min(h, y0 + 1 + any(h / 3));
+      const uint8_t color = static_cast<uint8_t>(any(16));
+      const bool line = action % 2 == 0;
+      for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+          if (!line || y == y0 || x == x0) video.Pixels()[y * w + x] = color;
+        }
+      }
+    }
+    std::string out;
+    renderer.Render(video, out);
+    screen.Feed(out);
+    mostImages = std::max(mostImages, screen.KittyImages());
+    ASSERT_EQ(WrongPixels(screen, video, renderer.Images()->Layout(), t), 0);
+  }
+  EXPECT_FALSE(screen.Scrolled());
+  const ImageLayout& layout = renderer.Images()->Layout();
+  const size_t tiles = static_cast<size_t>((layout.columns + 15) / 16 * ((layout.rows + 5) / 6));
+  if (t.mode == PixelMode::Kitty) {
+    EXPECT_LE(mostImages, tiles) << "one image per tile at most";
+  }
+  // A frame that changes nothing sends nothing.
+  std::string idle;
+  renderer.Render(video, idle);
+  EXPECT_EQ(idle, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, LongRun,
+                         ::testing::Values(Terminal{"sixel_1280x800", PixelMode::Sixel, 128, 41, 10, 20, 640, 480},
+                                           Terminal{"kitty_1280x800", PixelMode::Kitty, 128, 41, 10, 20, 640, 480},
+                                           Terminal{"sixel_odd_cells_ega", PixelMode::Sixel, 97, 37, 7, 17, 640, 350},
+                                           Terminal{"kitty_smaller_than_the_mode", PixelMode::Kitty, 60, 20, 8, 16,
+                                                    640, 480}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Kitty, AResizeLeavesOnlyTheNewLayoutsImages) {
+  RenderSetup setup;
+  setup.depth = ColorDepth::TrueColor;
+  setup.pixels = PixelMode::Kitty;
+  setup.columns = 128;
+  setup.rows = 41;
+  setup.cellWidthPx = 10;
+  setup.cellHeightPx = 20;
+  Renderer renderer(setup);
+  ImageScreen screen(128, 41, 10, 20);
+  dos::Video video;
+  video.SetGraphicsMode(Mode(640, 480));
+  std::fill_n(video.Pixels(), 640 * 480, 2);
+  std::string out;
+  renderer.Render(video, out);
+  screen.Feed(out);
+  const size_t before = screen.KittyImages();
+  renderer.Resize(40, 15);  // the window made smaller: fewer, smaller tiles
+  out.clear();
+  renderer.Render(video, out);
+  screen.Feed(out);
+  const ImageLayout& layout = renderer.Images()->Layout();
+  const size_t tiles = static_cast<size_t>((layout.columns + 15) / 16 * ((layout.rows + 5) / 6));
+  EXPECT_LT(tiles, before);
+  EXPECT_EQ(screen.KittyImages(), tiles);
+}
+
+TEST(Kitty, ANewCellSizeRedrawsEveryTileAtIt) {
+  RenderSetup setup;
+  setup.depth = ColorDepth::TrueColor;
+  setup.pixels = PixelMode::Kitty;
+  setup.columns = 128;
+  setup.rows = 41;
+  setup.cellWidthPx = 10;
+  setup.cellHeightPx = 20;
+  Renderer renderer(setup);
+  dos::Video video;
+  video.SetGraphicsMode(Mode(640, 480));
+  for (int i = 0; i < 640 * 480; ++i) video.Pixels()[i] = static_cast<uint8_t>((i / 640 / 30 + i % 640 / 40) % 16);
+  std::string out;
+  renderer.Render(video, out);
+  // The font made smaller: the same window holds more, smaller cells.
+  ImageScreen screen(160, 61, 8, 16);
+  screen.Feed(out);
+  renderer.Resize(160, 61, 8, 16);
+  out.clear();
+  renderer.Render(video, out);
+  screen.Feed(out);
+  const ImageLayout& layout = renderer.Images()->Layout();
+  EXPECT_EQ(layout.pictureWidth, 1280) << "twice the mode's pixels fit now";
+  EXPECT_EQ(screen.KittyImages(), static_cast<size_t>((layout.columns + 15) / 16 * ((layout.rows + 5) / 6)));
+  EXPECT_EQ(WrongPixels(screen, video, layout, Terminal{"", PixelMode::Kitty, 160, 61, 8, 16, 640, 480}), 0);
+}
+
+TEST(Iterm, EachChangedTileIsOneInlineImageOfItsCells) {
+  RenderSetup setup;
+  setup.depth = ColorDepth::TrueColor;
+  setup.pixels = PixelMode::Iterm;
+  setup.columns = 128;
+  setup.rows = 41;
+  setup.cellWidthPx = 10;
+  setup.cellHeightPx = 20;
+  Renderer renderer(setup);
+  dos::Video video;
+  video.SetGraphicsMode(Mode(640, 480));
+  std::string first;
+  renderer.Render(video, first);
+  const ImageLayout layout = renderer.Images()->Layout();
+  const int tiles = (layout.columns + 15) / 16 * ((layout.rows + 5) / 6);
+  auto count = [](const std::string& out, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(first, "\x1b]1337;File="), static_cast<size_t>(tiles));
+  // One pixel: the one tile that shows it, 16 cells wide and 6 high, at its cell.
+  video.Pixels()[100 * 640 + 100] = 14;
+  std::string second;
+  renderer.Render(video, second);
+  EXPECT_EQ(count(second, "\x1b]1337;File="), 1u) << second.substr(0, 200);
+  EXPECT_NE(second.find("width=16;height=6"), std::string::npos) << second.substr(0, 200);
+  const int row = layout.top + (layout.pictureY + 100) / 20 / 6 * 6 + 1;
+  const int column = layout.left + (layout.pictureX + 100) / 10 / 16 * 16 + 1;
+  EXPECT_NE(second.find("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H\x1b]1337"),
+            std::string::npos)
+      << second.substr(0, 200);
+}
+
+TEST(FitImage, AWholeNumberScaleWhereOneFits) {
+  struct Case {
+    int sourceWidth, sourceHeight, columns, rows, cellWidth, cellHeight;
+    int scale, pictureWidth, pictureHeight;
+  } cases[] = {
+      {640, 480, 128, 41, 10, 20, 1, 640, 480},    // 1280x800: 640x480 once
+      {640, 480, 200, 60, 10, 20, 2, 1280, 960},   // 2000x1180: twice
+      {640, 480, 60, 20, 8, 16, 0, 405, 303},      // 480x304: smaller than the mode, 4:3
+      {640, 350, 97, 37, 7, 17, 1, 640, 480},      // EGA's 350 lines shown 4:3
+      {320, 200, 200, 70, 10, 20, 5, 1600, 1200},  // 320 across five times
+  };
+  for (const Case& c : cases) {
+    const ImageLayout layout = FitImage(c.sourceWidth, c.sourceHeight, c.columns, c.rows, c.cellWidth, c.cellHeight);
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    EXPECT_EQ(layout.scale, c.scale);
+    EXPECT_EQ(layout.pictureWidth, c.pictureWidth);
+    EXPECT_EQ(layout.pictureHeight, c.pictureHeight);
+    EXPECT_LE(layout.rows, c.rows - 1) << "the last row stays free";
+    // Centred within a cell either way.
+    const int leftPx = layout.left * c.cellWidth + layout.pictureX;
+    const int rightPx = c.columns * c.cellWidth - leftPx - layout.pictureWidth;
+    EXPECT_LE(std::abs(leftPx - rightPx), 2 * c.cellWidth);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// Which output the terminal display chooses: tables of environments, the terminal's
+// answers to the start-up query and the command line's requests; and the answer filter
+// that keeps those answers out of the keys, however they arrive.
+#include <gtest/gtest.h>
+
+#include "host/terminal/Capabilities.h"
+#include "host/terminal/TerminalQuery.h"
+
+namespace {
+
+using host::terminal::AnswerFilter;
+using host::terminal::ChooseOutput;
+using host::terminal::ColorDepth;
+using host::terminal::OutputRequest;
+using host::terminal::PixelMode;
+using host::terminal::QueryAnswers;
+using host::terminal::TerminalSize;
+
+// Answers as terminals send them.
+constexpr const char* XtermVt340 = "\x1b[?63;1;2;4;6;9;15;16;22;28c";
+constexpr const char* XtermPlain = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+constexpr const char* KittyOk = "\x1b_Gi=31;OK\x1b\\";
+constexpr const char* KittyDa = "\x1b[?62;c";
+constexpr const char* CellSize = "\x1b[6;20;10t";
+
+QueryAnswers Answer(const std::string& bytes) {
+  AnswerFilter filter;
+  std::string keys;
+  filter.Feed(bytes, keys);
+  EXPECT_EQ(keys, "") << "answers are never keys";
+  return filter.Answers();
+}
+
+struct ChoiceCase {
+  const char* name;
+  std::vector<std::string> environment;
+  std::string answers;
+  OutputRequest request;
+  bool ioctlPixels;  // the window-size ioctl gives 10x20 cells
+  PixelMode pixels;
+  ColorDepth depth;
+  const char* symbols;
+  const char* because;  // a part of the one line that says why
+};
+
+class Choosing : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(Choosing, TheOutputFollowsEnvironmentAnswersAndRequest) {
+  const ChoiceCase& c = GetParam();
+  TerminalSize size;
+  size.columns = 128;
+  size.rows = 41;
+  if (c.ioctlPixels) {
+    size.cellWidthPx = 10;
+    size.cellHeightPx = 20;
+  }
+  const auto choice = ChooseOutput(c.request, c.environment, size, Answer(c.answers));
+  EXPECT_EQ(choice.pixels, c.pixels) << choice.reason;
+  EXPECT_EQ(choice.depth, c.depth) << choice.reason;
+  EXPECT_EQ(choice.symbols, c.symbols) << choice.reason;
+  EXPECT_NE(choice.reason.find(c.because), std::string::npos) << choice.reason;
+  EXPECT_EQ(choice.reason.find('\n'), std::string::npos) << "one line";
+  if (choice.pixels != PixelMode::Symbols) {
+    EXPECT_EQ(choice.cellWidthPx, 10);
+    EXPECT_EQ(choice.cellHeightPx, 20);
+  }
+}
+
+OutputRequest Ask(std::string graphics, std::string colors = "auto", std::string symbols = "") {
+  return OutputRequest{std::move(graphics), std::move(colors), std::move(symbols)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, Choosing,
+    ::testing::Values(
+        ChoiceCase{"xterm_vt340_answers_sixel", {"TERM=xterm"}, XtermVt340, Ask("auto"), true, PixelMode::Sixel,
+                   ColorDepth::Ansi16, "space+block", "device attributes include sixel"},
+        ChoiceCase{"xterm_plain_is_symbols", {"TERM=xterm-256color"}, XtermPlain, Ask("auto"), true,
+                   PixelMode::Symbols, ColorDepth::Indexed256, "space+block", "answered no image protocol"},
+        ChoiceCase{"kitty_by_answer", {"TERM=xterm-256color"}, std::string(KittyOk) + KittyDa, Ask("auto"), true,
+                   PixelMode::Kitty, ColorDepth::Indexed256, "space+block", "kitty's graphics query"},
+        ChoiceCase{"kitty_by_environment",
+                   {"TERM=xterm-kitty", "KITTY_WINDOW_ID=1", "COLORTERM=truecolor"},
+                   KittyDa,
+                   Ask("auto"),
+                   true,
+                   PixelMode::Kitty,
+                   ColorDepth::TrueColor,
+                   "space+block+sextant",
+                   "kitty-graphics terminal"},
+        ChoiceCase{"foot_by_environment", {"TERM=foot", "COLORTERM=truecolor"}, "", Ask("auto"), true, PixelMode::Sixel,
+                   ColorDepth::TrueColor, "space+block+sextant", "sixel terminal"},
+        ChoiceCase{"mlterm_by_environment", {"TERM=mlterm"}, "", Ask("auto"), true, PixelMode::Sixel,
+                   ColorDepth::Ansi16, "space+block", "sixel terminal (TERM=mlterm)"},
+        ChoiceCase{"cell_size_from_csi_16t", {"TERM=xterm"}, std::string(CellSize) + XtermVt340, Ask("auto"), false,
+                   PixelMode::Sixel, ColorDepth::Ansi16, "space+block", "CSI 16 t"},
+        ChoiceCase{"window_size_from_csi_14t", {"TERM=xterm"}, std::string("\x1b[4;820;1280t") + XtermVt340,
+                   Ask("auto"), false, PixelMode::Sixel, ColorDepth::Ansi16, "space+block", "CSI 14 t"},
+        ChoiceCase{"sixel_without_pixel_size_is_symbols", {"TERM=xterm"}, XtermVt340, Ask("auto"), false,
+                   PixelMode::Symbols, ColorDepth::Ansi16, "space+block", "no cell size"},
+        ChoiceCase{"silent_terminal_is_symbols", {"TERM=vt100"}, "", Ask("auto"), true, PixelMode::Symbols,
+                   ColorDepth::Ansi16, "space+block", "nothing answered the query"},
+        ChoiceCase{"tmux_without_answers", {"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0"}, XtermPlain,
+                   Ask("auto"), true, PixelMode::Symbols, ColorDepth::Indexed256, "space+block",
+                   "inside tmux"},
+        ChoiceCase{"tmux_in_foot_needs_its_answer", {"TERM=foot", "COLORTERM=truecolor", "TMUX=/tmp/tmux-0/default,1,0"}, XtermPlain,
+                   Ask("auto"), true, PixelMode::Symbols, ColorDepth::TrueColor, "space+block+sextant",
+                   "inside tmux"},
+        ChoiceCase{"linux_console", {"TERM=linux"}, "", Ask("auto"), true, PixelMode::Symbols, ColorDepth::Ansi16,
+                   "space+u2588", "TERM=linux"},
+        ChoiceCase{"asked_for_kitty", {"TERM=xterm"}, "", Ask("kitty"), false, PixelMode::Kitty, ColorDepth::Ansi16,
+                   "space+block", "--terminal-graphics=kitty"},
+        ChoiceCase{"asked_for_symbols_in_kitty", {"TERM=xterm-kitty", "KITTY_WINDOW_ID=1", "COLORTERM=truecolor"}, KittyOk, Ask("symbols"),
+                   true, PixelMode::Symbols, ColorDepth::TrueColor, "space+block+sextant",
+                   "--terminal-graphics=symbols"},
+        ChoiceCase{"asked_for_256", {"TERM=xterm", "COLORTERM=truecolor"}, "", Ask("auto", "256"), true,
+                   PixelMode::Symbols, ColorDepth::Indexed256, "space+block", "--terminal-colors=256"},
+        ChoiceCase{"asked_for_16", {"TERM=xterm-direct"}, "", Ask("auto", "16"), true, PixelMode::Symbols,
+                   ColorDepth::Ansi16, "space+block", "--terminal-colors=16"},
+        ChoiceCase{"truecolor_from_colorterm", {"TERM=xterm-256color", "COLORTERM=truecolor"}, "", Ask("auto"),
+                   true, PixelMode::Symbols, ColorDepth::TrueColor, "space+block", "COLORTERM=truecolor"},
+        ChoiceCase{"asked_symbols", {"TERM=xterm"}, "", Ask("auto", "auto", "block"), true, PixelMode::Symbols,
+                   ColorDepth::Ansi16, "block", "symbols block"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AnswerFilter, AnswersAreTakenOutWhereverTheyComeAndKeysStay) {
+  struct Case {
+    std::vector<std::string> reads;
+    std::string keys;
+  } cases[] = {
+      {{std::string("ab") + XtermVt340 + "c"}, "abc"},
+      {{"\x1b[A", CellSize, "\x1b[1;5A"}, "\x1b[A\x1b[1;5A"},  // arrows, Ctrl+Up
+      {{"\x1b_Gi=31;O", "K\x1b\\x"}, "x"},                   // cut in two
+      {{"\x1bP>|XTerm(3", "90)\x1b\\", "\x1b"}, "\x1b"},      // XTVERSION, then Esc
+      {{"\x1b[?6", "3;4c\x1b[15~"}, "\x1b[15~"},              // F5 after the attributes
+      {{"\x1b", "x"}, "\x1bx"},                               // Alt+x
+      {{"\x1bPq"}, "\x1bPq"},                                 // Alt+P, q
+  };
+  for (const Case& c : cases) {
+    AnswerFilter filter;
+    std::string keys;
+    for (const std::string& read : c.reads) filter.Feed(read, keys);
+    filter.Flush(keys);
+    EXPECT_EQ(keys, c.keys) << ::testing::PrintToString(c.reads);
+  }
+  const QueryAnswers version = Answer("\x1bP>|XTerm(390)\x1b\\");
+  EXPECT_EQ(version.version, "XTerm(390)");
+  const QueryAnswers sizes = Answer(std::string("\x1b[4;820;1280t") + CellSize + XtermVt340);
+  EXPECT_EQ(sizes.windowWidthPx, 1280);
+  EXPECT_EQ(sizes.windowHeightPx, 820);
+  EXPECT_EQ(sizes.cellWidthPx, 10);
+  EXPECT_EQ(sizes.cellHeightPx, 20);
+  EXPECT_TRUE(sizes.sixel);
+  EXPECT_FALSE(Answer(XtermPlain).sixel);
+  EXPECT_FALSE(Answer("\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\").kitty);
+}
+
+}  // namespace

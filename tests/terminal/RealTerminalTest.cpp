@@ -1,0 +1,342 @@
+// The terminal display in real terminal emulators from Debian, each under its own
+// virtual X server: one short scenario per terminal (the help screen, the random
+// display, a clear, the polygon display, the help screen again, Esc). At known moments
+// the test has the PC write a screenshot (SIGUSR1), stops it, reads the terminal's window
+// from the X server, and has the PC write another (SIGUSR1) as it goes on; then:
+//   image modes: the picture in the window, at the layout's whole-number scale, matches
+//     the PC's screenshot on at least 99.5% of its pixels;
+//   symbol mode: every colour in a cell is one of the PC colours under that cell.
+// A terminal that cannot be started fails the test.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "PngFile.h"
+#include "XScreen.h"
+#include "XvfbServer.h"
+#include "host/terminal/PictureView.h"
+#include "host/terminal/TermColor.h"
+
+#ifndef KALEIDROME_EXE
+#error "KALEIDROME_EXE must name the kaleidrome executable"
+#endif
+
+namespace {
+
+using namespace std::chrono_literals;
+using windowtest::RgbImage;
+
+constexpr const char* Title = "kfr-terminal-test";
+// Help, random display, a clear, the polygon display, back, help again, Esc: about 12 s.
+constexpr const char* Keys = "+1500 Enter +3000 x +2500 p +3000 x +1000 h +800 Esc";
+
+struct RealTerminal {
+  const char* name;
+  std::vector<std::string> command;  // the emulator, up to the command it runs
+  std::vector<std::string> environment;
+  bool pixels;                       // an image mode is expected
+  const char* expectVerbose;         // part of the --verbose line
+  std::vector<std::string> extraOptions;
+  bool colors256 = false;            // symbol cells in xterm's 256-colour entries
+};
+
+// The xterms are 124x40 cells with no border (-b 0): cells from the window's corner.
+constexpr int XtermColumns = 124, XtermRows = 40;
+
+// The xterm palette set to the PC's 16 colours, so that symbol cells can be checked
+// against the PC's colours.
+std::vector<std::string> XtermPcPalette() {
+  static const char* colors[16] = {"#000000", "#aa0000", "#00aa00", "#aa5500", "#0000aa", "#aa00aa",
+                                   "#00aaaa", "#aaaaaa", "#555555", "#ff5555", "#55ff55", "#ffff55",
+                                   "#5555ff", "#ff55ff", "#55ffff", "#ffffff"};
+  std::vector<std::string> args;
+  for (int i = 0; i < 16; ++i) {
+    args.push_back("-xrm");
+    args.push_back("XTerm*color" + std::to_string(i) + ": " + colors[i]);
+  }
+  return args;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+int Distance(uint32_t a, dos::Rgb b) {
+  const int dr = static_cast<int>(a >> 16 & 0xFF) - b.r, dg = static_cast<int>(a >> 8 & 0xFF) - b.g,
+            db = static_cast<int>(a & 0xFF) - b.b;
+  return std::max({std::abs(dr), std::abs(dg), std::abs(db)});
+}
+
+// The best placement of the PC's picture in the capture (scale 1 or 2) and the share of
+// its pixels that match there (within 3 per channel: sixel colours are in percent). The
+// PC is stopped between two screenshots, `pc` just before and `after` just after: the
+// terminal shows a frame between them, so a pixel matches either.
+double BestMatch(const RgbImage& shot, const record::IndexedImage& pc, const record::IndexedImage& after, int& bestX,
+                 int& bestY, int& bestScale) {
+  double best = 0;
+  for (int scale = 1; scale <= 2; ++scale) {
+    const int w = pc.width * scale, h = pc.height * scale;
+    if (w > shot.width || h > shot.height) continue;
+    // The picture is centred in the window give or take a few cells: the offsets
+    // around the centre are tried on a grid of sample points that are not black in the
+    // PC's picture (black matches the margin anywhere), then every pixel at the best.
+    auto score = [&](int ox, int oy, int step, bool litOnly) {
+      int good = 0, all = 0;
+      for (int y = step / 2; y < h; y += step) {
+        for (int x = step / 2; x < w; x += step) {
+          const dos::Rgb want = pc.palette[pc.pixels[static_cast<size_t>(y / scale * pc.width + x / scale)]];
+          if (litOnly && want.r + want.g + want.b == 0) continue;
+          ++all;
+          const size_t at = static_cast<size_t>(y / scale * pc.width + x / scale);
+          const uint32_t got = shot.At(ox + x, oy + y);
+          if (Distance(got, want) <= 3 || (after.pixels.size() == pc.pixels.size() &&
+                                           Distance(got, after.palette[after.pixels[at]]) <= 3)) {
+            ++good;
+          }
+        }
+      }
+      return all ? static_cast<double>(good) / all : 0.0;
+    };
+    int candidateX = 0, candidateY = 0;
+    double candidate = -1;
+    const int centreX = (shot.width - w) / 2, centreY = (shot.height - h) / 2;
+    for (int oy = std::max(0, centreY - 64); oy <= std::min(shot.height - h, centreY + 64); ++oy) {
+      for (int ox = std::max(0, centreX - 64); ox <= std::min(shot.width - w, centreX + 64); ++ox) {
+        const double s = score(ox, oy, 5, true);
+        if (s > candidate) {
+          candidate = s;
+          candidateX = ox;
+          candidateY = oy;
+        }
+      }
+    }
+    const double full = score(candidateX, candidateY, 1, false);
+    if (full > best) {
+      best = full;
+      bestX = candidateX;
+      bestY = candidateY;
+      bestScale = scale;
+    }
+  }
+  return best;
+}
+
+class InRealTerminal : public ::testing::TestWithParam<RealTerminal> {};
+
+TEST_P(InRealTerminal, TheTerminalShowsThePcsScreen) {
+  const RealTerminal& t = GetParam();
+  windowtest::XvfbServer server;
+  std::string error;
+  ASSERT_TRUE(server.Start(1100, 820, error)) << error;
+  const std::string dir = ::testing::TempDir() + "kfr-real-" + t.name + "-" + std::to_string(getpid());
+  mkdir(dir.c_str(), 0700);
+  const std::string pidFile = dir + "/pid", errFile = dir + "/err", statusFile = dir + "/status";
+  std::string inner = "echo \\$\\$ > " + pidFile + "; exec " KALEIDROME_EXE " --display=terminal --verbose --seed=5 --driver-dir= "
+                      "--screenshot=" + dir + "/shot.png --keys='" + Keys + "'";
+  for (const std::string& option : t.extraOptions) inner += " " + option;
+  inner += " 2>" + errFile;
+  const std::string script = "sh -c \"" + inner + "\"; echo $? > " + statusFile;
+
+  pid_t terminal = fork();
+  if (terminal == 0) {
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    for (const char* name : {"TMUX", "COLORTERM", "KITTY_WINDOW_ID", "TERM_PROGRAM", "WAYLAND_DISPLAY"}) unsetenv(name);
+    setenv("LANG", "C.UTF-8", 1);
+    for (const std::string& e : t.environment) putenv(strdup(e.c_str()));
+    std::vector<std::string> args = t.command;
+    args.push_back("sh");
+    args.push_back("-c");
+    args.push_back(script);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  ASSERT_GT(terminal, 0);
+  windowtest::XScreen x;
+  ASSERT_TRUE(x.Connect(server.Name(), error)) << error;
+  const unsigned long window = x.FindWindow(Title, 15s);
+  if (window == 0) {
+    kill(terminal, SIGKILL);
+    waitpid(terminal, nullptr, 0);
+    FAIL() << t.name << " did not open its window (is Debian's " << t.command[0] << " installed?)";
+  }
+  pid_t pc = 0;
+  for (int i = 0; i < 100 && pc == 0; ++i) {
+    std::this_thread::sleep_for(50ms);
+    pc = std::atoi(ReadFile(pidFile).c_str());
+  }
+  ASSERT_GT(pc, 0) << "kaleidrome did not start in " << t.name;
+
+  // Moments in the random display, after the clear, and in the polygon display, each
+  // well clear of the keys' moments (the PC's clock goes on while it is stopped).
+  const auto start = std::chrono::steady_clock::now();
+  int shots = 0;
+  auto screenshot = [&](int n, record::IndexedImage& picture) {
+    const std::string png = dir + "/shot-" + std::to_string(n) + ".png";
+    bool read = false;
+    for (int i = 0; i < 60 && !read; ++i) {
+      std::this_thread::sleep_for(25ms);
+      read = windowtest::ReadIndexedPng(png, picture, error);
+    }
+    return read;
+  };
+  for (auto at : {3300ms, 5700ms, 8300ms}) {
+    std::this_thread::sleep_until(start + at);
+    record::IndexedImage picture, after;
+    kill(pc, SIGUSR1);
+    ASSERT_TRUE(screenshot(++shots, picture)) << error;
+    kill(pc, SIGSTOP);
+    std::this_thread::sleep_for(700ms);  // the terminal draws what it was sent
+    const RgbImage shot = x.Capture(window);
+    kill(pc, SIGUSR1);
+    kill(pc, SIGCONT);
+    ASSERT_TRUE(screenshot(++shots, after)) << error;
+    SCOPED_TRACE("screenshot " + std::to_string(shots));
+    {
+      // Kept beside the PC's screenshot for a look when the comparison fails.
+      std::ofstream ppm(dir + "/window-" + std::to_string(shots) + ".ppm", std::ios::binary);
+      ppm << "P6\n" << shot.width << " " << shot.height << "\n255\n";
+      for (uint32_t p : shot.pixels) ppm << static_cast<char>(p >> 16) << static_cast<char>(p >> 8) << static_cast<char>(p);
+    }
+    if (t.pixels) {
+      int ox = 0, oy = 0, scale = 0;
+      const double match = BestMatch(shot, picture, after, ox, oy, scale);
+      EXPECT_GE(match, 0.995) << t.name << ": best at " << ox << "," << oy << " scale " << scale;
+    } else {
+      // Symbols: every pixel of a picture cell is one of the colours that the PC's
+      // pixels under that cell have (as the terminal shows them: the xterm palette is
+      // set to the PC's 16 colours; 256-colour cells use xterm's nearest entry).
+      const int XtermCellWidth = shot.width / XtermColumns, XtermCellHeight = shot.height / XtermRows;
+      const int columns = XtermColumns, rows = XtermRows;
+      const auto layout = host::terminal::FitPicture(columns, rows, static_cast<double>(XtermCellHeight) / XtermCellWidth);
+      auto shown = [&t](dos::Rgb c) {
+        if (t.colors256) {
+          const int i = host::terminal::Nearest256(c);
+          static const int levels[6] = {0, 95, 135, 175, 215, 255};
+          if (i >= 232) {
+            const uint32_t v = static_cast<uint32_t>(8 + 10 * (i - 232));
+            return v << 16 | v << 8 | v;
+          }
+          const int n = i - 16;
+          return static_cast<uint32_t>(levels[n / 36]) << 16 | static_cast<uint32_t>(levels[n / 6 % 6]) << 8 |
+                 static_cast<uint32_t>(levels[n % 6]);
+        }
+        return uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+      };
+      int wrongCells = 0, litCells = 0, pcLitCells = 0;
+      uint32_t example = 0;
+      for (int row = 0; row < layout.rows; ++row) {
+        for (int column = 0; column < layout.columns; ++column) {
+          std::set<uint32_t> allowed;
+          const int x0 = std::max(0, column * picture.width / layout.columns - 1);
+          const int x1 = std::min(picture.width, (column + 1) * picture.width / layout.columns + 1);
+          const int y0 = std::max(0, row * picture.height / layout.rows - 1);
+          const int y1 = std::min(picture.height, (row + 1) * picture.height / layout.rows + 1);
+          for (const record::IndexedImage* image : {&picture, &after}) {
+            for (int y = y0; y < y1; ++y) {
+              for (int x = x0; x < x1; ++x) {
+                allowed.insert(shown(image->palette[image->pixels[static_cast<size_t>(y * image->width + x)]]));
+              }
+            }
+          }
+          bool wrong = false, lit = false;
+          for (int y = 0; y < XtermCellHeight && !wrong; ++y) {
+            for (int x = 0; x < XtermCellWidth && !wrong; ++x) {
+              const uint32_t pixel = shot.At((layout.left + column) * XtermCellWidth + x, (layout.top + row) * XtermCellHeight + y);
+              lit = lit || pixel != 0;
+              if (!allowed.count(pixel)) {
+                wrong = true;
+                example = pixel;
+              }
+            }
+          }
+          wrongCells += wrong;
+          litCells += lit;
+          pcLitCells += allowed.size() > 1 || (allowed.size() == 1 && *allowed.begin() != 0);
+        }
+      }
+      EXPECT_GE(litCells, pcLitCells / 2) << t.name << ": the PC's figures are hardly there";
+      EXPECT_GT(pcLitCells, 0);
+      EXPECT_LE(wrongCells, layout.columns * layout.rows / 200)
+          << t.name << ": cells with a colour of none of their PC pixels, e.g. " << std::hex << example;
+    }
+  }
+  int status = -1;
+  for (int i = 0; i < 200; ++i) {
+    if (waitpid(terminal, &status, WNOHANG) == terminal) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  const std::string verbose = ReadFile(errFile);
+  EXPECT_NE(verbose.find(t.expectVerbose), std::string::npos) << verbose;
+  EXPECT_EQ(ReadFile(statusFile), "0\n") << "kaleidrome's exit status; stderr: " << verbose;
+  if (waitpid(terminal, nullptr, WNOHANG) == 0) {
+    kill(terminal, SIGKILL);
+    waitpid(terminal, nullptr, 0);
+  }
+}
+
+std::vector<std::string> Xterm(const std::vector<std::string>& extra) {
+  // UTF-8 (-u8): in the C locale's 8-bit mode xterm would take the symbols' bytes for
+  // control characters. The bitmap "fixed" font here has no block elements: DejaVu Sans
+  // Mono has them all, drawn without antialiasing so that cells hold their pens only.
+  std::vector<std::string> command = {"xterm", "-u8", "-T", Title, "-geometry", "124x40+0+0", "-b", "0",
+                                      "-fa", "DejaVu Sans Mono:antialias=false:hinting=false", "-fs", "8"};
+  command.insert(command.end(), extra.begin(), extra.end());
+  command.push_back("-e");
+  return command;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Emulators, InRealTerminal,
+    ::testing::Values(
+        RealTerminal{"xterm_vt340_sixel",
+                     Xterm({"-ti", "vt340", "-tn", "xterm"}),  // a VT340's 16 colour registers
+                     {},
+                     true,
+                     "terminal output: sixel",
+                     {}},
+        RealTerminal{"mlterm_sixel",
+                     {"mlterm", "--title", Title, "--geometry", "100x30+0+0", "-e"},
+                     {},
+                     true,
+                     "terminal output: sixel",
+                     {}},
+        RealTerminal{"kitty_graphics",
+                     {"kitty", "--config", "NONE", "--title", Title, "-o", "initial_window_width=1000",
+                      "-o", "initial_window_height=760", "-o", "remember_window_size=no", "-o",
+                      "window_padding_width=0"},
+                     {"LIBGL_ALWAYS_SOFTWARE=1"},
+                     true,
+                     "terminal output: kitty",
+                     {}},
+        RealTerminal{"xterm_256_symbols", [] {
+                       auto c = Xterm(XtermPcPalette());
+                       c.insert(c.end() - 1, {"-tn", "xterm-256color"});
+                       return c;
+                     }(),
+                     {}, false, "terminal output: symbols, 256 colours", {}, true},
+        RealTerminal{"xterm_16_symbols", [] {
+                       auto c = Xterm(XtermPcPalette());
+                       c.insert(c.end() - 1, {"-tn", "xterm"});
+                       return c;
+                     }(),
+                     {}, false, "terminal output: symbols, 16 colours", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
