@@ -202,8 +202,16 @@ TEST_P(InRealTerminal, TheTerminalShowsThePcsScreen) {
     kill(pc, SIGUSR1);
     ASSERT_TRUE(screenshot(++shots, picture)) << error;
     kill(pc, SIGSTOP);
-    std::this_thread::sleep_for(700ms);  // the terminal draws what it was sent
-    const RgbImage shot = x.Capture(window);
+    // The terminal draws what it was sent: on a loaded machine that can take seconds, so
+    // the window is read until two looks 300 ms apart agree.
+    RgbImage shot = x.Capture(window);
+    for (int look = 0; look < 20; ++look) {
+      std::this_thread::sleep_for(300ms);
+      RgbImage again = x.Capture(window);
+      const bool settled = again.pixels == shot.pixels;
+      shot = std::move(again);
+      if (settled && look > 0) break;
+    }
     kill(pc, SIGUSR1);
     kill(pc, SIGCONT);
     ASSERT_TRUE(screenshot(++shots, after)) << error;
