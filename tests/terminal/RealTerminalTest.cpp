@@ -190,7 +190,7 @@ TEST_P(InRealTerminal, TheTerminalShowsThePcsScreen) {
   auto screenshot = [&](int n, record::IndexedImage& picture) {
     const std::string png = dir + "/shot-" + std::to_string(n) + ".png";
     bool read = false;
-    for (int i = 0; i < 60 && !read; ++i) {
+    for (int i = 0; i < 200 && !read; ++i) {  // up to 5 s: a loaded machine is slow to write it
       std::this_thread::sleep_for(25ms);
       read = windowtest::ReadIndexedPng(png, picture, error);
     }

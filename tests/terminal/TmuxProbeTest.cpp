@@ -8,6 +8,7 @@
 #include <csignal>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "Tmux.h"
@@ -120,10 +121,17 @@ TEST_F(InTmux, APasteFillsOnlyTheBiosBufferSoEscActsSoonAfter) {
   tmux_.Keys({"Escape"});
   EXPECT_EQ(WaitForExit(), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - escape, std::chrono::milliseconds(1500));
-  std::string fifteen;
-  for (int i = 0; i < 15; ++i) fifteen += "120 ";
-  EXPECT_NE(tmux_.Capture(false, true).find("keys: " + fifteen + "27"), std::string::npos)
-      << tmux_.Capture(false, true);
+  // The full buffer's 15 keys, and the few the probe read while the paste was still
+  // arriving (more on a slow machine), then Esc: never the thousands that were pasted.
+  const std::string screen = tmux_.Capture(false, true);
+  const size_t keys = screen.find("keys: ");
+  ASSERT_NE(keys, std::string::npos) << screen;
+  std::istringstream read(screen.substr(keys + 6));
+  int code = 0, typed = 0;
+  while (read >> code && code == 120) ++typed;
+  EXPECT_EQ(code, 27) << screen;
+  EXPECT_GE(typed, 15) << screen;
+  EXPECT_LE(typed, 40) << screen;
   ExpectModesRestored();
 }
 
