@@ -297,7 +297,7 @@ Options (--name=value or --name value):
                         display is named; --adapter, --video-memory, --mono, --seed
                         and --keys come from the file
   --capture-aspect      screenshots and recordings 4:3 as the window shows them
-                        (rows repeated or columns widened), not the stored pixels
+                        (each stored row repeated whole), not the stored pixels
   --monitor=color|white|green|amber
                         the phosphor that two-colour graphics and monochrome text
                         are shown in, in every display and capture (default color)
