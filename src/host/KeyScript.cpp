@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "host/Decimal.h"
 #include "platform/dos/Cp437.h"
 #include "platform/dos/Utf8.h"
 #include "host/KeyTable.h"
@@ -48,14 +49,9 @@ std::optional<PcKey> NumberedKey(std::string_view token) {
   } else {
     return std::nullopt;
   }
-  if (digits.size() > 3) return std::nullopt;
-  int value = 0;
-  for (char ch : digits) {
-    if (ch < '0' || ch > '9') return std::nullopt;
-    value = value * 10 + (ch - '0');
-  }
-  if (value > 255 || (key.kind == PcKey::Kind::Extended && value == 0)) return std::nullopt;
-  key.code = static_cast<uint8_t>(value);
+  const std::optional<uint64_t> value = digits.size() <= 3 ? ParseDecimal(digits, 255) : std::nullopt;
+  if (!value || (key.kind == PcKey::Kind::Extended && *value == 0)) return std::nullopt;
+  key.code = static_cast<uint8_t>(*value);
   return key;
 }
 
@@ -100,19 +96,6 @@ std::string KeyToken(const PcKey& key) {
   return "Code+" + std::to_string(key.code);
 }
 
-bool ParseDelay(std::string_view digits, uint64_t& out) {
-  if (digits.empty()) return false;
-  uint64_t value = 0;
-  for (char ch : digits) {
-    if (ch < '0' || ch > '9') return false;
-    const uint64_t digit = static_cast<uint64_t>(ch - '0');
-    if (value > (std::numeric_limits<uint32_t>::max() - digit) / 10) return false;
-    value = value * 10 + digit;
-  }
-  out = value;
-  return true;
-}
-
 }  // namespace
 
 KeyScriptResult ParseKeyScript(std::string_view script) {
@@ -130,13 +113,13 @@ KeyScriptResult ParseKeyScript(std::string_view script) {
     pos = end;
 
     if (token[0] == '+' && token.size() > 1 && token[1] >= '0' && token[1] <= '9') {
-      uint64_t delay = 0;
-      if (!ParseDelay(token.substr(1), delay)) {
+      const std::optional<uint64_t> delay = ParseDecimal(token.substr(1), std::numeric_limits<uint32_t>::max());
+      if (!delay) {
         result.ok = false;
         result.badToken = std::string(token);
         return result;
       }
-      clock += delay;
+      clock += *delay;
       continue;
     }
     const int printable = PrintableCode(token);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <set>
 
+#include "host/Decimal.h"
 #include "host/KeyScript.h"
 
 namespace host {
@@ -13,16 +14,10 @@ namespace host {
 namespace {
 
 bool ParseUnsigned(const std::string& text, uint64_t max, uint64_t& out) {
-  if (text.empty() || text.size() > 20) return false;
-  uint64_t value = 0;
-  for (char ch : text) {
-    if (ch < '0' || ch > '9') return false;
-    const uint64_t digit = static_cast<uint64_t>(ch - '0');
-    if (value > (max - digit) / 10) return false;
-    value = value * 10 + digit;
-  }
-  out = value;
-  return true;
+  if (text.size() > 20) return false;
+  const std::optional<uint64_t> value = ParseDecimal(text, max);
+  if (value) out = *value;
+  return value.has_value();
 }
 
 enum class Kind { Flag, Value };

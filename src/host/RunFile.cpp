@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "host/Decimal.h"
 #include "host/KeyScript.h"
 #include "host/Options.h"
 
@@ -21,15 +22,8 @@ const dos::EndReason AllReasons[] = {dos::EndReason::Exit, dos::EndReason::StopA
 constexpr uint64_t MaxClockMs = 1ull << 53;
 
 std::optional<uint64_t> ParseNumber(std::string_view text, uint64_t max) {
-  if (text.empty() || text.size() > 20) return std::nullopt;
-  uint64_t value = 0;
-  for (char ch : text) {
-    if (ch < '0' || ch > '9') return std::nullopt;
-    const uint64_t digit = static_cast<uint64_t>(ch - '0');
-    if (value > (max - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
+  if (text.size() > 20) return std::nullopt;
+  return ParseDecimal(text, max);
 }
 
 std::vector<std::string_view> Words(std::string_view line) {
