@@ -71,37 +71,32 @@ void Wake() {
   }
 }
 
+// Async-signal-safe: every byte written, through interruptions, but never waiting for a
+// terminal that takes no more (a hang-up, a full non-blocking output): a signal handler
+// must not hang in it, as WriteAll below may.
+void WriteWithoutWaiting(int fd, const char* data, size_t length) {
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t n = write(fd, data + done, length - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (!(n < 0 && errno == EINTR)) {
+      return;
+    }
+  }
+}
+
 // Async-signal-safe: the terminal back as it was found.
 void RestoreModes() {
   if (!active_) return;
   active_ = 0;
-  size_t done = 0;
-  while (done < leaveLength_) {
-    const ssize_t n = write(outFd_, leave_.data() + done, leaveLength_ - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;
-    }
-  }
+  WriteWithoutWaiting(outFd_, leave_.data(), leaveLength_);
   tcsetattr(inFd_, TCSANOW, &saved_);
 }
 
 void EnterModes() {
   tcsetattr(inFd_, TCSANOW, &raw_);
-  size_t done = 0;
-  while (done < EnterSequence.size()) {
-    const ssize_t n = write(outFd_, EnterSequence.data() + done, EnterSequence.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;
-    }
-  }
+  WriteWithoutWaiting(outFd_, EnterSequence.data(), EnterSequence.size());
   active_ = 1;
 }
 
