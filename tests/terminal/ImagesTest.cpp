@@ -6,11 +6,14 @@
 
 #include <random>
 
+#include "StandardMode.h"
 #include "ImageScreen.h"
 #include "host/terminal/ImageView.h"
 #include "host/terminal/Renderer.h"
 
 namespace {
+
+using terminal_test::StandardMode;
 
 using host::terminal::ColorDepth;
 using host::terminal::FitImage;
@@ -20,14 +23,6 @@ using host::terminal::Renderer;
 using host::terminal::RenderSetup;
 using terminal_test::ImageScreen;
 
-dos::GraphicsModeInfo Mode(int width, int height) {
-  dos::GraphicsModeInfo mode;
-  mode.width = width;
-  mode.height = height;
-  mode.colors = 16;
-  mode.palette.assign(dos::StandardColors().begin(), dos::StandardColors().end());
-  return mode;
-}
 
 struct Terminal {
   const char* name;
@@ -79,7 +74,7 @@ TEST_P(LongRun, TheTerminalAlwaysShowsExactlyThePcsPicture) {
   Renderer renderer(setup);
   ImageScreen screen(t.columns, t.rows, t.cellWidth, t.cellHeight);
   dos::Video video;
-  video.SetGraphicsMode(Mode(t.sourceWidth, t.sourceHeight));
+  video.SetGraphicsMode(StandardMode(t.sourceWidth, t.sourceHeight));
   std::mt19937 random(7);
   const int w = t.sourceWidth, h = t.sourceHeight;
   auto any = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -99,7 +94,7 @@ TEST_P(LongRun, TheTerminalAlwaysShowsExactlyThePcsPicture) {
       renderer.Render(video, text);
       screen.Feed(text);
       EXPECT_EQ(screen.KittyImages(), 0u) << "the text screen deletes every image";
-      video.SetGraphicsMode(Mode(w, h));
+      video.SetGraphicsMode(StandardMode(w, h));
     } else {
       // A figure: a filled box or a one-pixel line, anywhere.
       const int x0 = any(w), y0 = any(h), x1 = std::min(w, x0 + 1 + any(w / 3)), y1 = std::min(h, y0 + 1 + any(h / 3));
@@ -148,7 +143,7 @@ TEST(Kitty, AResizeLeavesOnlyTheNewLayoutsImages) {
   Renderer renderer(setup);
   ImageScreen screen(128, 41, 10, 20);
   dos::Video video;
-  video.SetGraphicsMode(Mode(640, 480));
+  video.SetGraphicsMode(StandardMode(640, 480));
   std::fill_n(video.Pixels(), 640 * 480, 2);
   std::string out;
   renderer.Render(video, out);
@@ -174,7 +169,7 @@ TEST(Kitty, ANewCellSizeRedrawsEveryTileAtIt) {
   setup.cellHeightPx = 20;
   Renderer renderer(setup);
   dos::Video video;
-  video.SetGraphicsMode(Mode(640, 480));
+  video.SetGraphicsMode(StandardMode(640, 480));
   for (int i = 0; i < 640 * 480; ++i) video.Pixels()[i] = static_cast<uint8_t>((i / 640 / 30 + i % 640 / 40) % 16);
   std::string out;
   renderer.Render(video, out);
@@ -201,7 +196,7 @@ TEST(Iterm, EachChangedTileIsOneInlineImageOfItsCells) {
   setup.cellHeightPx = 20;
   Renderer renderer(setup);
   dos::Video video;
-  video.SetGraphicsMode(Mode(640, 480));
+  video.SetGraphicsMode(StandardMode(640, 480));
   std::string first;
   renderer.Render(video, first);
   const ImageLayout layout = renderer.Images()->Layout();

@@ -3,10 +3,13 @@
 // what changed.
 #include <gtest/gtest.h>
 
+#include "StandardMode.h"
 #include "VtScreen.h"
 #include "host/terminal/Renderer.h"
 
 namespace {
+
+using terminal_test::StandardMode;
 
 using host::terminal::ColorDepth;
 using host::terminal::Renderer;
@@ -222,14 +225,6 @@ TEST(TextFrames, MonochromeAttributes) {
 
 // ---- graphics ---------------------------------------------------------------------
 
-dos::GraphicsModeInfo Mode(int width, int height) {
-  dos::GraphicsModeInfo mode;
-  mode.width = width;
-  mode.height = height;
-  mode.colors = 16;
-  mode.palette.assign(dos::StandardColors().begin(), dos::StandardColors().end());
-  return mode;
-}
 
 // What a block-symbol cell shows over all of itself: the background of a blank, the
 // foreground of a full block; empty otherwise.
@@ -242,7 +237,7 @@ std::optional<VtColor> SolidColor(const terminal_test::VtCell& cell) {
 TEST(Graphics, PictureFillsA43AreaCentred) {
   // 61x37 pixels: left of x=30 red, right blue.
   dos::Video video;
-  video.SetGraphicsMode(Mode(61, 37));
+  video.SetGraphicsMode(StandardMode(61, 37));
   for (int y = 0; y < 37; ++y) {
     for (int x = 0; x < 61; ++x) video.Pixels()[y * 61 + x] = x < 30 ? 4 : 1;
   }
@@ -305,7 +300,7 @@ TEST(Monitor, MonochromeTextAndTwoColourGraphicsInThePhosphor) {
 
 TEST(Graphics, OneChangedPixelConvertsOneTileAndSendsOnlyItsCells) {
   dos::Video video;
-  video.SetGraphicsMode(Mode(640, 480));
+  video.SetGraphicsMode(StandardMode(640, 480));
   Renderer renderer(MakeSetup(ColorDepth::TrueColor, 160, 50));
   std::string out;
   renderer.Render(video, out);
@@ -332,7 +327,7 @@ TEST(Graphics, OneChangedPixelConvertsOneTileAndSendsOnlyItsCells) {
 
 TEST(Graphics, PaletteChangeRedrawsEverything) {
   dos::Video video;
-  video.SetGraphicsMode(Mode(64, 48));
+  video.SetGraphicsMode(StandardMode(64, 48));
   Renderer renderer(MakeSetup(ColorDepth::TrueColor));
   std::string out;
   renderer.Render(video, out);
@@ -350,7 +345,7 @@ TEST(Graphics, BackToTextDrawsTheTextScreenWhole) {
   Renderer renderer(MakeSetup(ColorDepth::Ansi16));
   std::string out;
   renderer.Render(video, out);
-  video.SetGraphicsMode(Mode(64, 48));
+  video.SetGraphicsMode(StandardMode(64, 48));
   renderer.Render(video, out);
   video.SetTextMode();
   video.Cell(1, 1) = {'T', 0x0E};

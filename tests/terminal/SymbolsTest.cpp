@@ -9,12 +9,15 @@
 #include <random>
 #include <set>
 
+#include "StandardMode.h"
 #include "VtScreen.h"
 #include "host/terminal/Capabilities.h"
 #include "host/terminal/Renderer.h"
 #include "host/terminal/TextView.h"
 
 namespace {
+
+using terminal_test::StandardMode;
 
 using host::terminal::ColorDepth;
 using host::terminal::Renderer;
@@ -26,14 +29,6 @@ using terminal_test::VtScreen;
 constexpr std::array<int, 16> Ansi = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 constexpr std::array<int, 16> Xterm256 = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
 
-dos::GraphicsModeInfo Mode(int width, int height) {
-  dos::GraphicsModeInfo mode;
-  mode.width = width;
-  mode.height = height;
-  mode.colors = 16;
-  mode.palette.assign(dos::StandardColors().begin(), dos::StandardColors().end());
-  return mode;
-}
 
 RenderSetup SymbolSetup(ColorDepth depth, int columns, int rows, const char* symbols = host::terminal::DefaultSymbols) {
   RenderSetup setup;
@@ -66,7 +61,7 @@ class Hatches : public ::testing::TestWithParam<DepthCase> {};
 TEST_P(Hatches, CellsShowOnlyThePcColoursTheyCoverAndHatchesStayPatterns) {
   const DepthCase& c = GetParam();
   dos::Video video;
-  video.SetGraphicsMode(Mode(640, 480));
+  video.SetGraphicsMode(StandardMode(640, 480));
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) video.Pixels()[y * 640 + x] = static_cast<uint8_t>(BandPixel(x, y));
   }
@@ -90,8 +85,12 @@ TEST_P(Hatches, CellsShowOnlyThePcColoursTheyCoverAndHatchesStayPatterns) {
       }
       const auto cell = screen.Cell(layout.left + column, layout.top + row);
       SCOPED_TRACE("cell " + std::to_string(column) + "," + std::to_string(row));
-      if (cell.ch != U' ') EXPECT_TRUE(allowed.count(cell.fg)) << "foreground " << cell.fg.value;
-      if (cell.ch != U'\u2588') EXPECT_TRUE(allowed.count(cell.bg)) << "background " << cell.bg.value;
+      if (cell.ch != U' ') {
+        EXPECT_TRUE(allowed.count(cell.fg)) << "foreground " << cell.fg.value;
+      }
+      if (cell.ch != U'\u2588') {
+        EXPECT_TRUE(allowed.count(cell.bg)) << "background " << cell.bg.value;
+      }
       if (bands.size() == 1 && *bands.begin() < 4) {
         // Inside a hatch: both colours show.
         const int color = BandColors[static_cast<size_t>(*bands.begin())];
@@ -152,7 +151,7 @@ std::set<char32_t> FontCharacters(const std::string& path) {
 
 TEST(Console, EverySymbolIsInTheConsoleFonts) {
   dos::Video video;
-  video.SetGraphicsMode(Mode(640, 480));
+  video.SetGraphicsMode(StandardMode(640, 480));
   std::mt19937 random(3);
   Renderer renderer(SymbolSetup(ColorDepth::Ansi16, 80, 25, host::terminal::ConsoleSymbols));
   std::set<char32_t> used;
@@ -231,7 +230,7 @@ TEST(Sizes, WhatEachTerminalShowsOfTheTextScreen) {
 
 TEST(Sizes, GraphicsFromFortyByTwelveUp) {
   dos::Video video;
-  video.SetGraphicsMode(Mode(640, 480));
+  video.SetGraphicsMode(StandardMode(640, 480));
   std::fill_n(video.Pixels(), 640 * 480, 4);
   for (auto [columns, rows, picture] : {std::tuple{40, 12, true}, std::tuple{39, 12, false}, std::tuple{40, 11, false},
                                          std::tuple{80, 24, true}}) {
