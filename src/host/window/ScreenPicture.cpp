@@ -16,20 +16,24 @@ constexpr int TextHeight = dos::TextPictureHeight;
 ScreenPicture::ScreenPicture(host::MonitorChoice monitor)
     : textCursorOn_(static_cast<size_t>(TextWidth * TextHeight)),
       textCursorOff_(static_cast<size_t>(TextWidth * TextHeight)),
-      monitor_(monitor) {}
+      monitor_(monitor),
+      textPalette_(dos::StandardColors().begin(), dos::StandardColors().end()) {}
 
 void ScreenPicture::Capture(const dos::Video& video) {
   graphics_ = video.Graphics();
-  palette_ = record::ShownPalette(video, monitor_);
+  // The PC's own colours are used where they are, without a copy; a tinting monitor's
+  // are worked out for this screen.
+  const bool tinted = monitor_ != host::MonitorChoice::Color && record::MonitorTints(video);
+  if (tinted) tintedPalette_ = record::ShownPalette(video, monitor_);
   if (graphics_) {
     cursorVisible_ = false;
-    view_ = {video.Width(), video.Height(), video.Pixels(), &palette_};
+    view_ = {video.Width(), video.Height(), video.Pixels(), tinted ? &tintedPalette_ : &video.Palette()};
     return;
   }
   cursorVisible_ = dos::CursorBlinks(video);
   dos::DrawTextPicture(video, textCursorOff_.data(), false);
   if (cursorVisible_) dos::DrawTextPicture(video, textCursorOn_.data(), true);
-  view_ = {TextWidth, TextHeight, textCursorOff_.data(), &palette_};
+  view_ = {TextWidth, TextHeight, textCursorOff_.data(), tinted ? &tintedPalette_ : &textPalette_};
 }
 
 IndexedView ScreenPicture::View(bool cursorOn) const {

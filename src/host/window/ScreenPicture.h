@@ -35,7 +35,8 @@ class ScreenPicture {
   std::vector<uint8_t> textCursorOn_;
   std::vector<uint8_t> textCursorOff_;
   host::MonitorChoice monitor_;
-  std::vector<dos::Rgb> palette_;
+  std::vector<dos::Rgb> textPalette_;    // the 16 text colours
+  std::vector<dos::Rgb> tintedPalette_;  // this screen's colours on a tinting monitor
 };
 
 }  // namespace window
