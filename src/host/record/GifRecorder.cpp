@@ -30,9 +30,11 @@ uint8_t BlackIndex(std::vector<dos::Rgb>& palette) {
 
 }  // namespace
 
-void RecordingSize(int width, int height, int& recordingWidth, int& recordingHeight) {
+void RecordingSize(int width, int height, int& recordingWidth, int& recordingHeight, bool aspect) {
+  // With the 4:3 look every picture is at least 3/4 as tall as it is wide.
+  const auto captured = [aspect](int w, int h) { return aspect ? std::max(h, MonitorHeight(w)) : h; };
   recordingWidth = std::max(width, TextPictureWidth);
-  recordingHeight = std::max(height, TextPictureHeight);
+  recordingHeight = std::max(captured(width, height), captured(TextPictureWidth, TextPictureHeight));
 }
 
 IndexedImage CentreOnBlack(const IndexedImage& picture, int width, int height) {
@@ -117,12 +119,7 @@ void GifRecorder::EndPending(uint64_t endMs) {
     WriteFrame(video, delayCs);
   } else if (video.Graphics()) {
     int width = 0, height = 0;
-    RecordingSize(video.Width(), video.Height(), width, height);
-    if (look_.aspect) {
-      // The captured pictures are 4:3: text 640x480, a mode W wide at least 3/4 W tall.
-      width = std::max(video.Width(), TextPictureWidth);
-      height = std::max({video.Height(), MonitorHeight(video.Width()), MonitorHeight(TextPictureWidth)});
-    }
+    RecordingSize(video.Width(), video.Height(), width, height, look_.aspect);
     FixSize(width, height, video);
     WriteFrame(video, delayCs);
   } else {
@@ -156,7 +153,9 @@ bool GifRecorder::Finish(uint64_t endClockMs, std::string& error) {
   }
   EndPending(std::max(endClockMs, pendingStartMs_));
   if (!stream_.Started()) {
-    FixSize(TextPictureWidth, look_.aspect ? MonitorHeight(TextPictureWidth) : TextPictureHeight, *pending_);
+    int width = 0, height = 0;
+    RecordingSize(0, 0, width, height, look_.aspect);
+    FixSize(width, height, *pending_);
   }
   pending_.reset();
   // A failed write explains an encoder failure best: then the file's Commit reports the

@@ -75,8 +75,9 @@ class GifRecorder : public host::ScreenWatcher {
   std::vector<HeldText> held_;
 };
 
-// The larger of the text screen and `width` x `height` (each dimension on its own).
-void RecordingSize(int width, int height, int& recordingWidth, int& recordingHeight);
+// The larger of the text screen and `width` x `height` (each dimension on its own), as
+// captured: with `aspect`, each picture at least 3/4 as tall as it is wide.
+void RecordingSize(int width, int height, int& recordingWidth, int& recordingHeight, bool aspect = false);
 // `picture` centred on black in a canvas of `width` x `height`, with indices past its
 // palette shown black; the palette gains a black entry if it needs one and has none.
 IndexedImage CentreOnBlack(const IndexedImage& picture, int width, int height);

@@ -6,8 +6,6 @@
 
 namespace window {
 
-int MonitorHeight(int sourceWidth) { return (sourceWidth * 3 + 2) / 4; }
-
 Size ScaledSize(int sourceWidth, int scale) {
   return {sourceWidth * scale, MonitorHeight(sourceWidth) * scale};
 }
@@ -58,11 +56,6 @@ Rect PictureRect(int sourceWidth, Size output) {
   rect.x = (output.width - rect.width) / 2;
   rect.y = (output.height - rect.height) / 2;
   return rect;
-}
-
-int SourceRow(int destRow, int sourceHeight, int destHeight) {
-  // floor((destRow + 1/2) * sourceHeight / destHeight), in whole numbers.
-  return static_cast<int>((static_cast<int64_t>(2 * destRow + 1) * sourceHeight) / (2 * static_cast<int64_t>(destHeight)));
 }
 
 int SourceColumn(int destColumn, int sourceWidth, int destWidth) {

@@ -16,6 +16,8 @@
 // fitted into it by this rule.
 #pragma once
 
+#include "host/record/CaptureLook.h"
+
 namespace window {
 
 struct Size {
@@ -32,8 +34,9 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
-// The height of a W-wide mode on a 4:3 monitor, rounded.
-int MonitorHeight(int sourceWidth);
+// The height of a W-wide mode on a 4:3 monitor, rounded: the captures' rule, so that a
+// --capture-aspect picture is the window's at scale 1.
+using record::MonitorHeight;
 
 // The 4:3 picture of a source `scale` times over: the window's size for --scale=N.
 Size ScaledSize(int sourceWidth, int scale);
@@ -62,8 +65,9 @@ Size WindowSizeFor(Size area);
 Rect PictureRect(int sourceWidth, Size output);
 
 // The source row shown on row `destRow` of a picture `destHeight` rows tall made from
-// `sourceHeight` rows: the row under the centre of the destination row.
-int SourceRow(int destRow, int sourceHeight, int destHeight);
+// `sourceHeight` rows: the row under the centre of the destination row (the captures'
+// rule too).
+using record::SourceRow;
 
 // The source column under column `destColumn` of a picture `destWidth` wide.
 int SourceColumn(int destColumn, int sourceWidth, int destWidth);
