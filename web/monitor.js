@@ -1,8 +1,8 @@
 // The PC's monitor on the page: the canvas's shape on screen and full screen.
 //
 // Graphics fill the monitor's 4:3 shape whatever the mode's resolution; the text screen
-// (640x400) is drawn at a whole-number scale in device pixels wherever one fits, so
-// every stroke of every letter is equally thick. Full screen (the Fullscreen API, the
+// (640x400) is drawn at a whole-number scale in device pixels wherever one fits and is
+// not too small to read, so every stroke of every letter is equally thick. Full screen (the Fullscreen API, the
 // button hidden where the browser has none) takes the picture and its row of keys.
 'use strict';
 
@@ -16,6 +16,7 @@ window.KaleidromeMonitor = (function () {
   // Graphics: the width is a whole multiple of the mode's columns in device pixels when
   // that costs little of the room, so that every column is equally wide.
   const SnapShare = 0.85;
+  const MinTextShare = 0.5;
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const roomWidth = area.clientWidth * ratio;
@@ -23,7 +24,10 @@ window.KaleidromeMonitor = (function () {
     const whole = Math.floor(Math.min(roomWidth / canvas.width, roomHeight / canvas.height));
     let width = 0;
     let height = 0;
-    if (text && whole >= 1) {
+    // A whole scale that leaves the text smaller than half its size in CSS pixels (a
+    // phone's 640 device pixels are a third of its width) would be unreadable: the text
+    // screen then fills the 4:3 room like the graphics.
+    if (text && whole >= 1 && whole / ratio >= MinTextShare) {
       width = whole * canvas.width;
       height = whole * canvas.height;
     } else {

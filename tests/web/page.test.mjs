@@ -353,7 +353,8 @@ before(async () => {
   ({ server, url: siteUrl } = await startServer(site, 0));
   browser = await chromium.launch({ executablePath: chromiumPath, headless: true });
   desktop = await browser.newContext({ viewport: { width: 1000, height: 800 } });
-  phone = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+  // A phone as they are: three device pixels to the CSS pixel.
+  phone = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
 });
 
 after(async () => {
