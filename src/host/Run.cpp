@@ -274,19 +274,22 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   std::vector<std::string> lateErrors;
   int screenshotsTaken = 0;
-  run.Host().SetPendingWork([&] {
-    if (signals::TakeScreenshotRequest()) {
-      ++screenshotsTaken;
-      std::string shotError;
-      const std::string path = NumberedScreenshotPath(options.screenshot, screenshotsTaken);
-      if (!record::WritePng(record::RenderCapture(machine.GetVideo(), look), path, shotError)) {
-        lateErrors.push_back("SIGUSR1 screenshot: " + shotError);
-      }
+  auto takeRequestedScreenshot = [&](bool atEnd) {
+    if (!signals::TakeScreenshotRequest(atEnd)) return;
+    ++screenshotsTaken;
+    std::string shotError;
+    const std::string path = NumberedScreenshotPath(options.screenshot, screenshotsTaken);
+    if (!record::WritePng(record::RenderCapture(machine.GetVideo(), look), path, shotError)) {
+      lateErrors.push_back("SIGUSR1 screenshot: " + shotError);
     }
-  });
+  };
+  run.Host().SetPendingWork([&] { takeRequestedScreenshot(false); });
 
   std::string internalError;
   const RunOutcome outcome = run.Run(Main, internalError);
+  // A request that came after the run's last wait, or inside the merging interval, is
+  // served now, on the final screen.
+  takeRequestedScreenshot(true);
 
   int status = outcome.status;
   if (!internalError.empty()) lateErrors.push_back("internal error: " + internalError);

@@ -73,11 +73,11 @@ void Install() {
 
 const volatile std::sig_atomic_t* EndFlag() { return &endSignal; }
 
-bool TakeScreenshotRequest() {
+bool TakeScreenshotRequest(bool atEnd) {
   const std::sig_atomic_t requests = screenshotRequests;
   if (requests == screenshotsServed) return false;
   const auto now = std::chrono::steady_clock::now();
-  if (screenshotsServed != 0 && now - lastScreenshot < ScreenshotInterval) return false;
+  if (!atEnd && screenshotsServed != 0 && now - lastScreenshot < ScreenshotInterval) return false;
   screenshotsServed = requests;
   lastScreenshot = now;
   return true;

@@ -27,7 +27,8 @@ const volatile std::sig_atomic_t* EndFlag();
 inline int EndSignal() { return *EndFlag(); }
 
 // True when a screenshot asked for by SIGUSR1 is due. Requests are merged: however
-// many arrive, at most one screenshot is due per quarter of a second.
-bool TakeScreenshotRequest();
+// many arrive, at most one screenshot is due per quarter of a second. At the run's end
+// (`atEnd`) a request still waiting is due at once, so that none that arrived is lost.
+bool TakeScreenshotRequest(bool atEnd = false);
 
 }  // namespace host::signals
