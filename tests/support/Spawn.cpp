@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <optional>
 #include <thread>
 
 namespace testsupport {
@@ -212,11 +213,14 @@ SpawnResult Spawn(const std::vector<std::string>& argv, const std::vector<std::s
   options.directory = directory;
   options.environment = environment;
   Child child(argv, options);
+  // The signals are meant for the running command: sent before its handler is in place
+  // (a slow start on a loaded machine, a sanitizer build) one would kill it instead. So
+  // their times count from the moment it first catches one.
+  std::optional<std::chrono::steady_clock::time_point> running;
   for (const TimedSignal& timed : signals) {
-    // The signal is meant for the running command: sent before its handler is in place
-    // (a slow start on a loaded machine, a sanitizer build) it would kill it instead.
     child.WaitUntilCatching(timed.signal);
-    std::this_thread::sleep_until(child.Started() + timed.after);
+    if (!running) running = std::chrono::steady_clock::now();
+    std::this_thread::sleep_until(*running + timed.after);
     child.Signal(timed.signal);
   }
   return child.Wait();

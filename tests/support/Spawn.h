@@ -89,13 +89,13 @@ class Child {
 };
 
 struct TimedSignal {
-  std::chrono::milliseconds after;  // since the start of the child
+  std::chrono::milliseconds after;  // since the child first catches a signal (Spawn)
   int signal;
 };
 
 // Runs `argv` (argv[0] the program's path) in `directory` with exactly `environment`,
-// sending `signals` at their times (each once the child catches it, and not before), to
-// the end.
+// sending `signals` at their times, counted from the moment the child first catches one
+// of them (so never before its handlers are in place), to the end.
 SpawnResult Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                   const std::string& directory, const std::vector<TimedSignal>& signals = {});
 
