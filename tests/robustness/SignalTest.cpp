@@ -11,6 +11,7 @@
 #include <png.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <regex>
@@ -135,15 +136,21 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest,
 constexpr unsigned long long Usr1Bit = 1ull << (SIGUSR1 - 1);
 
 TEST(ScreenshotSignalTest, OneSentAsSoonAsTheProgramRunsIsTakenAndKillsNothing) {
+  // Which side of the handler a request lands on is up to the scheduler: runs go on
+  // until one came before it too.
   int beforeHandler = 0;
-  for (int run = 0; run < 5; ++run) {
+  for (int run = 0; run < 5 || (beforeHandler == 0 && run < 50); ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     ScratchDirectory dir;
-    Child child({"--display=headless", "--seed=4", "--keys=+100 Enter +3000 Esc", "--screenshot=shot.png"},
+    // A run that lasts until this test ends it, so that the request always comes while
+    // the demo runs: on a busy machine the test may look only once the handler is in
+    // place, and a short run could be over by the time the signal is sent.
+    Child child({"--display=headless", "--clock=real", "--seed=4", "--keys=+100 Enter +60000 Esc",
+                 "--screenshot=shot.png"},
                 {.directory = dir.Path()});
     // The moment the program's own code holds SIGUSR1 back: before its handler, which
     // comes once the command line is read and the display chosen.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     unsigned long long blocked = 0;
     while ((blocked = child.SignalMask("SigBlk")) == 0 || !(blocked & Usr1Bit)) {
       if (child.SignalMask("SigCgt") & Usr1Bit) break;
@@ -151,8 +158,15 @@ TEST(ScreenshotSignalTest, OneSentAsSoonAsTheProgramRunsIsTakenAndKillsNothing) 
     }
     if (!(child.SignalMask("SigCgt") & Usr1Bit)) ++beforeHandler;
     child.Signal(SIGUSR1);
+    // The numbered screenshot appears (whole: it is renamed into place) while the run
+    // goes on; the signal killed nothing.
+    end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(dir / "shot-1.png") && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    child.Signal(SIGTERM);
     const Outcome outcome = child.Wait(std::chrono::seconds(10));
-    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.status, 128 + SIGTERM) << outcome.err;
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"shot-1.png", "shot.png"}));
     EXPECT_EQ(PngFault(dir / "shot-1.png"), "");
   }
