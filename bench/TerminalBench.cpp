@@ -7,11 +7,16 @@
 // string, which the benchmark empties; the figure itself is painted outside the timing.
 // After every 300 figures the screen is cleared and drawn whole, as the display does,
 // also outside the timing.
+//
+// KFR_BENCH_ITERATIONS=n runs each of them exactly n times, for instruction counts of a
+// known amount of work under callgrind (--toggle-collect='host::terminal::Renderer::Render*').
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "BenchPc.h"
+#include "displays/Painters.h"
 #include "displays/RandomDisplay.h"
 #include "app/ProgramState.h"
 #include "graphics/ScreenSetup.h"
@@ -23,6 +28,12 @@ namespace bench {
 namespace {
 
 constexpr int FiguresPerScreen = 300;
+
+void Counted(benchmark::internal::Benchmark* registered) {
+  const char* count = std::getenv("KFR_BENCH_ITERATIONS");
+  const long long iterations = count ? std::atoll(count) : 0;
+  if (iterations > 0) registered->Iterations(iterations);
+}
 
 void BM_TerminalFrame(benchmark::State& state) {
   BenchPc pc;
@@ -65,7 +76,49 @@ void BM_TerminalFrame(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kAvgIterations);
   state.SetLabel(output == 0 ? "symbols 160x50" : output == 1 ? "sixel 1280x800" : "kitty 1280x800");
 }
-BENCHMARK(BM_TerminalFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TerminalFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->Apply(Counted);
+
+// BM_TerminalPolygon: one frame of the polygon display in symbols at 160x50 cells, true
+// colour: the last polygon cleared, a new filled one and its caption painted (outside
+// the timing), then converted and sent. /0 as the display converts the cells (each
+// distinct cell through chafa once), /1 the reference conversion (every tile with a
+// changed cell through chafa each time); both paint the same polygons.
+void BM_TerminalPolygon(benchmark::State& state) {
+  BenchPc pc;
+  ProgramState = ProgramStateRecord{};
+  SetUpScreen();
+  ProgramState.PolygonHalfRange = 16;
+  SetLineStyle(SolidLn, 0, ThickWidth);
+  host::terminal::RenderSetup setup;
+  setup.depth = host::terminal::ColorDepth::TrueColor;
+  setup.columns = 160;
+  setup.rows = 50;
+  setup.conversion = state.range(0) == 0 ? host::terminal::SymbolConversion::Cells : host::terminal::SymbolConversion::Tiles;
+  host::terminal::Renderer renderer(setup);
+  std::string out;
+  renderer.Render(pc.Video(), out);
+  int64_t bytes = 0, cells = 0, chafa = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ClearDevice();
+    const int16_t points = static_cast<int16_t>(Random(32) + 3);
+    PaintPolygon(points);
+    SetColor(Yellow);
+    OutTextXY(static_cast<int16_t>(GetMaxX() / 2), static_cast<int16_t>(GetMaxY() - 10), IntToText(points) + " pts");
+    out.clear();
+    state.ResumeTiming();
+    renderer.Render(pc.Video(), out);
+    bytes += static_cast<int64_t>(out.size());
+    cells += renderer.ConvertedCells();
+    chafa += renderer.ChafaCells();
+  }
+  state.counters["bytes"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+  // Cells looked at again, and of them the cells that chafa converted, per frame.
+  state.counters["cells"] = benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kAvgIterations);
+  state.counters["chafa"] = benchmark::Counter(static_cast<double>(chafa), benchmark::Counter::kAvgIterations);
+  state.SetLabel(state.range(0) == 0 ? "cells" : "tiles (reference)");
+}
+BENCHMARK(BM_TerminalPolygon)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Apply(Counted);
 
 }  // namespace
 }  // namespace bench

@@ -1,4 +1,4 @@
-// The framebuffer's conversion to terminal output through libchafa, kept incremental.
+// The framebuffer's conversion to symbol cells, kept incremental.
 //
 // A picture cell covers a box of source pixels; the boxes of neighbouring cells may
 // share an edge pixel, so one changed pixel can dirty up to four cells:
@@ -21,7 +21,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <map>
+#include <bit>
 #include <utility>
 
 namespace host::terminal {
@@ -33,12 +33,10 @@ dos::Rgb RgbOf(int packed) {
                   static_cast<uint8_t>(packed & 0xFF)};
 }
 
-// chafa works at 8x8 pixels per symbol cell.
-constexpr int CellPx = 8;
-// Dirty cells are converted in tiles of this many cells: a figure's outline crosses
-// many tiles, and chafa's cost grows with every cell it is given, so small tiles cost
-// least (measured: 16x8 3.2 ms a figure at 160x50, 4x2 1.4 ms); tiles of flat cells
-// skip chafa altogether.
+constexpr int CellPx = SymbolCellPx;
+// The reference conversion's tiles: a figure's outline crosses many tiles, and chafa's
+// cost grows with every cell it is given, so small tiles cost least (measured: 16x8
+// 3.2 ms a figure at 160x50, 4x2 1.4 ms); tiles of flat cells skip chafa altogether.
 constexpr int TileColumns = 4;
 constexpr int TileRows = 2;
 
@@ -62,52 +60,6 @@ PictureLayout FitPicture(int terminalColumns, int terminalRows, double cellAspec
   return layout;
 }
 
-// Canvases by size, made once: a canvas and its configuration are costly to build.
-struct PictureView::Chafa {
-  ChafaSymbolMap* symbols = nullptr;
-  std::map<std::pair<int, int>, ChafaCanvas*> canvases;
-
-  explicit Chafa(const std::string& selector) {
-    symbols = chafa_symbol_map_new();
-    if (!chafa_symbol_map_apply_selectors(symbols, selector.c_str(), nullptr)) {
-      chafa_symbol_map_unref(symbols);
-      symbols = chafa_symbol_map_new();
-      chafa_symbol_map_apply_selectors(symbols, DefaultSymbolSelector, nullptr);
-    }
-    // Tiles are small: chafa's threads cost more than they bring here.
-    chafa_set_n_threads(1);
-  }
-  ~Chafa() {
-    for (auto& [size, canvas] : canvases) chafa_canvas_unref(canvas);
-    chafa_symbol_map_unref(symbols);
-  }
-
-  ChafaCanvas* Canvas(int columns, int rows) {
-    ChafaCanvas*& canvas = canvases[{columns, rows}];
-    if (canvas) return canvas;
-    if (canvases.size() > 64) {  // an image mode's rectangles vary: keep the cache small
-      for (auto& [size, old] : canvases) {
-        if (old) chafa_canvas_unref(old);
-      }
-      canvases.clear();
-      return Canvas(columns, rows);
-    }
-    ChafaCanvasConfig* config = chafa_canvas_config_new();
-    chafa_canvas_config_set_geometry(config, columns, rows);
-    // The colours chafa picks are only a first guess, put back to PC colours after.
-    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-    chafa_canvas_config_set_symbol_map(config, symbols);
-    // Preprocessing stretches contrast over the whole image: a tile would come out
-    // differently from the same pixels in a whole frame.
-    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
-    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-    chafa_canvas_config_set_color_space(config, CHAFA_COLOR_SPACE_RGB);
-    canvas = chafa_canvas_new(config);
-    chafa_canvas_config_unref(config);
-    return canvas;
-  }
-};
-
 bool ValidSymbolSelector(const std::string& selector) {
   ChafaSymbolMap* map = chafa_symbol_map_new();
   const bool ok = !selector.empty() && chafa_symbol_map_apply_selectors(map, selector.c_str(), nullptr);
@@ -115,11 +67,14 @@ bool ValidSymbolSelector(const std::string& selector) {
   return ok;
 }
 
-PictureView::PictureView(ColorDepth depth, const std::string& symbols, int cellWidthPx, int cellHeightPx)
+PictureView::PictureView(ColorDepth depth, const std::string& symbols, int cellWidthPx, int cellHeightPx,
+                         SymbolConversion conversion)
     : depth_(depth),
       cellWidthPx_(std::max(1, cellWidthPx)),
       cellHeightPx_(std::max(1, cellHeightPx)),
-      chafa_(std::make_unique<Chafa>(symbols)) {}
+      conversion_(conversion),
+      converter_(std::make_unique<SymbolConverter>(symbols)),
+      cache_(std::make_unique<SymbolCache>(*converter_)) {}
 
 PictureView::~PictureView() = default;
 
@@ -187,21 +142,46 @@ bool PictureView::FindChanges(const dos::Video& video) {
     if (std::memcmp(now, was, width) == 0) continue;
     const int rowFirst = cellOfY0_[static_cast<size_t>(y)];
     const int rowLast = cellOfY1_[static_cast<size_t>(y)];
-    for (size_t x = 0; x < width;) {
-      if (now[x] == was[x]) {
-        ++x;
-        continue;
-      }
-      // A run of changed pixels: every cell its boxes touch.
-      size_t end = x + 1;
-      while (end < width && now[end] != was[end]) ++end;
-      const int columnFirst = cellOfX0_[x];
-      const int columnLast = cellOfX1_[end - 1];
+    // Runs of changed pixels, found 8 at a time: every cell a run's boxes touch.
+    // Neighbouring changed pixels make one run, so a fill marks each cell once a row.
+    size_t runFirst = 0, runLast = 0;
+    bool inRun = false;
+    auto mark = [&] {
+      const int columnFirst = cellOfX0_[runFirst];
+      const int columnLast = cellOfX1_[runLast];
       for (int row = rowFirst; row <= rowLast; ++row) {
         std::fill_n(dirty_.begin() + row * layout_.columns + columnFirst, columnLast - columnFirst + 1, 1);
       }
-      x = end;
+    };
+    auto changed = [&](size_t first, size_t last) {
+      if (inRun && first <= runLast + 1) {
+        runLast = last;
+        return;
+      }
+      if (inRun) mark();
+      runFirst = first;
+      runLast = last;
+      inRun = true;
+    };
+    size_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+      uint64_t a, b;
+      std::memcpy(&a, now + x, 8);
+      std::memcpy(&b, was + x, 8);
+      const uint64_t difference = a ^ b;
+      if (difference == 0) continue;
+      // Little-endian: the lowest byte is the leftmost pixel.
+      const size_t first = x + static_cast<size_t>(std::countr_zero(difference) / 8);
+      const size_t last = x + 7 - static_cast<size_t>(std::countl_zero(difference) / 8);
+      // The word's changed pixels as one run: unchanged ones between them could leave
+      // a whole cell unchanged only where cells are under 7 pixels wide, and a cell
+      // marked for nothing costs time, not output.
+      changed(first, last);
     }
+    for (; x < width; ++x) {
+      if (now[x] != was[x]) changed(x, x);
+    }
+    if (inRun) mark();
     std::memcpy(was, now, width);
     any = true;
   }
@@ -254,28 +234,22 @@ void PictureView::ScaleCell(const dos::Video& video, int cellX, int cellY) {
 
 void PictureView::ConvertTile(const dos::Video& video, int cellX, int cellY, int width, int height,
                               CellGrid& grid) {
-  ChafaCanvas* canvas = chafa_->Canvas(width, height);
   const size_t stride = static_cast<size_t>(layout_.columns * CellPx) * 3;
   const uint8_t* origin = scaled_.data() + static_cast<size_t>(cellY * CellPx) * stride +
                           static_cast<size_t>(cellX * CellPx) * 3;
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, origin, width * CellPx, height * CellPx,
-                               static_cast<gint>(stride));
+  converter_->Convert(origin, width, height, stride, tileChoices_);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      int fg = 0, bg = 0;
-      chafa_canvas_get_colors_at(canvas, x, y, &fg, &bg);
-      if (bg < 0) bg = 0;
-      if (fg < 0) fg = bg;
+      CountColors(video, cellX + x, cellY + y);
       grid.At(layout_.left + cellX + x, layout_.top + cellY + y) =
-          FinishCell(video, cellX + x, cellY + y, chafa_canvas_get_char_at(canvas, x, y), RgbOf(fg), RgbOf(bg));
+          FinishCell(tileChoices_[static_cast<size_t>(y * width + x)]);
     }
   }
   convertedCells_ += width * height;
+  chafaCells_ += width * height;
 }
 
-TermCell PictureView::FinishCell(const dos::Video& video, int cellX, int cellY, char32_t symbol, dos::Rgb fg,
-                                 dos::Rgb bg) {
-  // The PC colours under the cell, most frequent first.
+void PictureView::CountColors(const dos::Video& video, int cellX, int cellY) {
   const std::vector<dos::Rgb>& palette = video.Palette();
   const uint8_t* pixels = video.Pixels();
   const int x0 = boxX0_[static_cast<size_t>(cellX * CellPx)], x1 = boxX1_[static_cast<size_t>(cellX * CellPx + CellPx - 1)];
@@ -294,6 +268,11 @@ TermCell PictureView::FinishCell(const dos::Video& video, int cellX, int cellY, 
     }
   }
   std::sort(seen_.begin(), seen_.end(), [](const Seen& a, const Seen& b) { return a.count > b.count; });
+}
+
+TermCell PictureView::FinishCell(SymbolChoice choice) {
+  char32_t symbol = choice.symbol;
+  const dos::Rgb fg = RgbOf(choice.fg), bg = RgbOf(choice.bg);
   auto nearest = [this](dos::Rgb c, const dos::Rgb* besides) {
     const Seen* best = &seen_.front();
     int bestDistance = 1 << 30;
@@ -336,6 +315,14 @@ TermCell PictureView::FinishCell(const dos::Video& video, int cellX, int cellY, 
   return cell;
 }
 
+TermCell PictureView::BlankCell(dos::Rgb color) const {
+  TermCell cell;
+  cell.ch = U' ';
+  cell.bg = PenForRgb(color, depth_);
+  cell.fg = cell.bg;
+  return cell;
+}
+
 bool PictureView::DrawUniformTile(const dos::Video& video, int cellX, int cellY, int width, int height,
                                   CellGrid& grid) {
   // Each cell over source pixels of one PC colour (inside a filled figure, or blank
@@ -362,29 +349,116 @@ bool PictureView::DrawUniformTile(const dos::Video& video, int cellX, int cellY,
   for (int y = cellY; y < cellY + height; ++y) {
     for (int x = cellX; x < cellX + width; ++x) {
       const uint8_t index = flat_[next++];
-      TermCell cell;
-      cell.ch = U' ';
-      cell.bg = PenForRgb(index < palette.size() ? palette[index] : dos::Rgb{}, depth_);
-      cell.fg = cell.bg;
-      grid.At(layout_.left + x, layout_.top + y) = cell;
+      grid.At(layout_.left + x, layout_.top + y) = BlankCell(index < palette.size() ? palette[index] : dos::Rgb{});
     }
   }
   convertedCells_ += width * height;
   return true;
 }
 
-void PictureView::DrawSymbols(const dos::Video& video, CellGrid& grid) {
-  convertedCells_ = 0;
-  const bool wasValid = valid_;
-  Layout(video, grid.Width(), grid.Height());
-  if (!wasValid || !valid_) {
-    TermCell border;
-    border.bg = PenForPcColor(0, depth_);
-    border.fg = border.bg;
-    grid.Fill(border);
+bool PictureView::AnalyseCell(const dos::Video& video, int cellX, int cellY, CellIndices& scaled) {
+  const std::vector<dos::Rgb>& palette = video.Palette();
+  const uint8_t* pixels = video.Pixels();
+  const size_t sourceWidth = static_cast<size_t>(sourceWidth_);
+  const int cx0 = boxX0_[static_cast<size_t>(cellX * CellPx)], cx1 = boxX1_[static_cast<size_t>(cellX * CellPx + CellPx - 1)];
+  const int cy0 = boxY0_[static_cast<size_t>(cellY * CellPx)], cy1 = boxY1_[static_cast<size_t>(cellY * CellPx + CellPx - 1)];
+  // Most cells of a picture are one colour: told without a branch a pixel.
+  const uint8_t first = pixels[static_cast<size_t>(cy0) * sourceWidth + static_cast<size_t>(cx0)];
+  uint8_t other = 0;
+  for (int y = cy0; y < cy1; ++y) {
+    const uint8_t* row = pixels + static_cast<size_t>(y) * sourceWidth;
+    for (int x = cx0; x < cx1; ++x) other |= static_cast<uint8_t>(row[x] ^ first);
   }
-  grid.cursor = TermCursor{};
-  if (!FindChanges(video)) return;
+  if (other == 0) {
+    seen_.assign(1, Seen{first < palette.size() ? palette[first] : dos::Rgb{}, (cx1 - cx0) * (cy1 - cy0)});
+    return true;
+  }
+
+  // How often each index comes, and the order in which they first come: the order in
+  // which CountColors meets the colours, so that its stable sort ranks ties alike.
+  order_.clear();
+  uint8_t background = pixels[static_cast<size_t>(cy0) * sourceWidth + static_cast<size_t>(cx0)];
+  for (int y = cy0; y < cy1; ++y) {
+    const uint8_t* row = pixels + static_cast<size_t>(y) * sourceWidth;
+    for (int x = cx0; x < cx1; ++x) {
+      const uint8_t index = row[x];
+      if (counts_[index]++ == 0) order_.push_back(index);
+      if (counts_[index] > counts_[background]) background = index;
+    }
+  }
+  seen_.clear();
+  for (const uint8_t index : order_) {
+    const dos::Rgb c = index < palette.size() ? palette[index] : dos::Rgb{};
+    auto found = std::find_if(seen_.begin(), seen_.end(), [&](const Seen& s) { return s.color == c; });
+    if (found == seen_.end()) {
+      seen_.push_back({c, counts_[index]});
+    } else {
+      found->count += counts_[index];
+    }
+    counts_[index] = 0;
+  }
+  std::sort(seen_.begin(), seen_.end(), [](const Seen& a, const Seen& b) { return a.count > b.count; });
+
+  // The scaled pixels, picked as ScaleCell picks them.
+  for (int j = 0; j < CellPx; ++j) {
+    const size_t sy = static_cast<size_t>(cellY * CellPx + j);
+    const int y0 = boxY0_[sy], y1 = boxY1_[sy];
+    for (int i = 0; i < CellPx; ++i) {
+      const size_t sx = static_cast<size_t>(cellX * CellPx + i);
+      const int x0 = boxX0_[sx], x1 = boxX1_[sx];
+      uint8_t index = background;
+      for (int y = y0; y < y1 && index == background; ++y) {
+        const uint8_t* row = pixels + static_cast<size_t>(y) * sourceWidth;
+        for (int x = x0; x < x1; ++x) {
+          if (row[x] != background) {
+            index = row[x];
+            break;
+          }
+        }
+      }
+      scaled[static_cast<size_t>(j * CellPx + i)] = index;
+    }
+  }
+  return false;
+}
+
+void PictureView::DrawCells(const dos::Video& video, CellGrid& grid) {
+  cache_->UsePalette(video.Palette());
+  waiting_.clear();
+  waitingSeen_.clear();
+  CellIndices scaled{};
+  for (int y = 0; y < layout_.rows; ++y) {
+    uint8_t* dirtyRow = dirty_.data() + static_cast<size_t>(y * layout_.columns);
+    for (int x = 0; x < layout_.columns; ++x) {
+      if (!dirtyRow[x]) continue;
+      dirtyRow[x] = 0;
+      ++convertedCells_;
+      TermCell& cell = grid.At(layout_.left + x, layout_.top + y);
+      if (AnalyseCell(video, x, y, scaled)) {
+        cell = BlankCell(seen_.front().color);
+        continue;
+      }
+      bool queued = false;
+      const SymbolChoice& choice = cache_->Find(scaled, queued);
+      if (queued) {
+        // Finished once chafa has made the choice, from the colours counted now.
+        waiting_.push_back({&cell, &choice, waitingSeen_.size(), seen_.size()});
+        waitingSeen_.insert(waitingSeen_.end(), seen_.begin(), seen_.end());
+      } else {
+        cell = FinishCell(choice);
+      }
+    }
+  }
+  if (waiting_.empty()) return;
+  chafaCells_ = cache_->ConvertQueued();
+  for (const Waiting& w : waiting_) {
+    seen_.assign(waitingSeen_.begin() + static_cast<ptrdiff_t>(w.seenFrom),
+                 waitingSeen_.begin() + static_cast<ptrdiff_t>(w.seenFrom + w.seenCount));
+    *w.cell = FinishCell(*w.choice);
+  }
+}
+
+void PictureView::DrawTiles(const dos::Video& video, CellGrid& grid) {
   for (int tileY = 0; tileY < layout_.rows; tileY += TileRows) {
     for (int tileX = 0; tileX < layout_.columns; tileX += TileColumns) {
       const int width = std::min(TileColumns, layout_.columns - tileX);
@@ -402,6 +476,26 @@ void PictureView::DrawSymbols(const dos::Video& video, CellGrid& grid) {
         ConvertTile(video, tileX, tileY, width, height, grid);
       }
     }
+  }
+}
+
+void PictureView::DrawSymbols(const dos::Video& video, CellGrid& grid) {
+  convertedCells_ = 0;
+  chafaCells_ = 0;
+  const bool wasValid = valid_;
+  Layout(video, grid.Width(), grid.Height());
+  if (!wasValid || !valid_) {
+    TermCell border;
+    border.bg = PenForPcColor(0, depth_);
+    border.fg = border.bg;
+    grid.Fill(border);
+  }
+  grid.cursor = TermCursor{};
+  if (!FindChanges(video)) return;
+  if (conversion_ == SymbolConversion::Cells) {
+    DrawCells(video, grid);
+  } else {
+    DrawTiles(video, grid);
   }
 }
 

@@ -1,22 +1,27 @@
-// The PC's graphics framebuffer as cells of Unicode symbols, converted by libchafa
+// The PC's graphics framebuffer as cells of Unicode symbols, chosen by libchafa
 // (the image modes are ImageView's).
 //
 //   framebuffer --diff with the last one, by the cells each pixel falls into--> dirty cells
-//   dirty cells --8x8 pixels per cell, each one of its box's colours--> scaled picture (kept)
-//   dirty tiles of the scaled picture --chafa--> symbols and pens --> cell grid
+//   dirty cell over one PC colour --> a blank of that colour
+//   other dirty cell --8x8 pixels, each one of its box's colours--> scaled cell
+//   scaled cell --chafa's choice (SymbolConverter.h: made once per distinct cell)--> symbol and pens --> cell grid
 //
-// A full conversion costs tens of milliseconds, so only the tiles that hold changed
-// pixels are converted again; the scaled picture is exactly 8x8 pixels per cell, which
-// is the resolution chafa works at, so a tile converts the same alone as in a whole frame.
+// A full conversion through chafa costs tens of milliseconds, so only the cells that hold
+// changed pixels are looked at again, and chafa sees only cells it has not seen before;
+// the scaled cell is exactly 8x8 pixels, which is the resolution chafa works at, so a
+// cell converts the same alone as in a whole frame.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos/Video.h"
 #include "host/terminal/CellGrid.h"
+#include "host/terminal/SymbolConverter.h"
 
 namespace host::terminal {
 
@@ -36,10 +41,17 @@ struct PictureLayout {
 // `cellAspect` is a cell's height over its width in pixels (about 2 in most fonts).
 PictureLayout FitPicture(int terminalColumns, int terminalRows, double cellAspect);
 
+// How dirty cells get their symbols: cell by cell, through the choices already made
+// (what the display uses); or every 4x2-cell tile that holds a dirty cell through chafa
+// each time, the slow and plain way, kept as the reference that the tests and benchmarks
+// hold the other to.
+enum class SymbolConversion : uint8_t { Cells, Tiles };
+
 class PictureView {
  public:
   // `symbols` is a chafa symbol selector.
-  PictureView(ColorDepth depth, const std::string& symbols, int cellWidthPx, int cellHeightPx);
+  PictureView(ColorDepth depth, const std::string& symbols, int cellWidthPx, int cellHeightPx,
+              SymbolConversion conversion = SymbolConversion::Cells);
   ~PictureView();
   PictureView(const PictureView&) = delete;
   PictureView& operator=(const PictureView&) = delete;
@@ -55,19 +67,29 @@ class PictureView {
   // Cells converted from pixels by the last Draw (by chafa, or as flat blanks), for
   // tests and benchmarks.
   int ConvertedCells() const { return convertedCells_; }
+  // Of those, the cells that chafa converted (not known yet, or every one in tiles).
+  int ChafaCells() const { return chafaCells_; }
 
  private:
-  struct Chafa;
   // Marks the cells whose pixels changed; true when any did.
   bool FindChanges(const dos::Video& video);
   void Layout(const dos::Video& video, int terminalColumns, int terminalRows);
+  void DrawCells(const dos::Video& video, CellGrid& grid);
+  void DrawTiles(const dos::Video& video, CellGrid& grid);
+  // One pass over a cell's pixels: the colours it holds into seen_, most frequent first
+  // (as CountColors has them), and unless it is all one colour, its scaled pixels as
+  // ScaleCell has them. True when it is all one colour.
+  bool AnalyseCell(const dos::Video& video, int cellX, int cellY, CellIndices& scaled);
   void ScaleCell(const dos::Video& video, int cellX, int cellY);
   // A tile whose cells are each one flat colour, drawn as blanks; false when it is not.
   bool DrawUniformTile(const dos::Video& video, int cellX, int cellY, int width, int height, CellGrid& grid);
   void ConvertTile(const dos::Video& video, int cellX, int cellY, int width, int height, CellGrid& grid);
+  // The PC colours under a cell into seen_, most frequent first.
+  void CountColors(const dos::Video& video, int cellX, int cellY);
   // The cell for chafa's symbol and colours, its colours put back to the PC colours
-  // under it (a shade where chafa saw a flat blend of two).
-  TermCell FinishCell(const dos::Video& video, int cellX, int cellY, char32_t symbol, dos::Rgb fg, dos::Rgb bg);
+  // under it, seen_ (a shade where chafa saw a flat blend of two).
+  TermCell FinishCell(SymbolChoice choice);
+  TermCell BlankCell(dos::Rgb color) const;
 
   struct Seen {
     dos::Rgb color;
@@ -76,7 +98,9 @@ class PictureView {
 
   ColorDepth depth_;
   int cellWidthPx_, cellHeightPx_;
-  std::unique_ptr<Chafa> chafa_;
+  SymbolConversion conversion_;
+  std::unique_ptr<SymbolConverter> converter_;
+  std::unique_ptr<SymbolCache> cache_;
 
   bool valid_ = false;
   PictureLayout layout_;
@@ -90,7 +114,19 @@ class PictureView {
   std::vector<uint8_t> dirty_;   // one per picture cell
   std::vector<uint8_t> scaled_;  // RGB, 8x8 per cell
   int convertedCells_ = 0;
+  int chafaCells_ = 0;
   std::vector<Seen> seen_;
+  std::array<uint16_t, 256> counts_{};  // AnalyseCell's, all 0 between calls
+  std::vector<uint8_t> order_;          // the indices of a cell in the order they come
+  // The cells whose choice chafa is still to make in this frame, and their colours.
+  struct Waiting {
+    TermCell* cell;
+    const SymbolChoice* choice;
+    size_t seenFrom, seenCount;
+  };
+  std::vector<Waiting> waiting_;
+  std::vector<Seen> waitingSeen_;
+  std::vector<SymbolChoice> tileChoices_;
   std::vector<uint8_t> flat_;  // the colour of each cell of a flat tile
 };
 

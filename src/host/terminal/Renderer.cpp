@@ -27,7 +27,7 @@ int CellHeight(const RenderSetup& s) { return s.cellWidthPx > 0 && s.cellHeightP
 Renderer::Renderer(const RenderSetup& setup)
     : setup_(setup),
       grid_(setup.columns, setup.rows),
-      picture_(setup.depth, setup.symbols, CellWidth(setup), CellHeight(setup)) {
+      picture_(setup.depth, setup.symbols, CellWidth(setup), CellHeight(setup), setup.conversion) {
   if (setup.pixels != PixelMode::Symbols) {
     images_ = std::make_unique<ImageView>(setup.pixels, CellWidth(setup), CellHeight(setup));
   }

@@ -26,6 +26,7 @@ struct RenderSetup {
   std::string symbols = DefaultSymbolSelector;  // chafa's selector for symbol mode
   // The phosphor of two-colour graphics and monochrome text (--monitor).
   MonitorChoice monitor = MonitorChoice::Color;
+  SymbolConversion conversion = SymbolConversion::Cells;  // Tiles: the reference, for tests and benchmarks
 };
 
 class Renderer {
@@ -45,6 +46,8 @@ class Renderer {
   std::string LeaveSequence() const;
   // Cells converted from pixels for the last frame (by libchafa, or as flat blanks).
   int ConvertedCells() const { return picture_.ConvertedCells(); }
+  // Of those, the cells that chafa converted.
+  int ChafaCells() const { return picture_.ChafaCells(); }
   // Images sent for the last frame in the image modes.
   int SentTiles() const { return images_ ? images_->SentTiles() : 0; }
   const ImageView* Images() const { return images_.get(); }

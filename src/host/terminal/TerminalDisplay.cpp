@@ -8,7 +8,10 @@
 //   end of input or a hang-up --> SIGHUP, as the kernel sends it
 //
 // All of it runs on the machine's thread, inside the machine's calls: frames that come
-// are drawn at the next WaitInput() or PollInput(), at most 60 a second.
+// are drawn at the next WaitInput() or PollInput(), at most 60 a second. PollInput()
+// looks at standard input at most once a millisecond: the polygon display asks for keys
+// after every 1 ms pause, ten times in a row at each coalesced wake-up, just after the
+// wait's own poll() has looked.
 #include <poll.h>
 #include <unistd.h>
 
@@ -39,6 +42,7 @@ using Clock = std::chrono::steady_clock;
 bool TerminalAvailable() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
 
 constexpr auto FrameInterval = std::chrono::microseconds(1'000'000 / 60);
+constexpr auto InputCheckInterval = std::chrono::milliseconds(1);
 // How long the start-up query waits for the terminal's answers (the device attributes,
 // which come last, end it earlier): enough for a terminal over a slow link.
 constexpr int QueryTimeoutMs = 400;
@@ -120,9 +124,13 @@ class TerminalDisplay final : public Display {
   void PollInput(dos::Keyboard& keyboard) override {
     HandleRedrawRequest();
     if (!typedEarly_.empty()) TypeBytes(typedEarly_, keyboard);
-    ReadInput(keyboard);
-    ExpireEscape(keyboard, Clock::now());
-    PresentIfDue(Clock::now());
+    Clock::time_point now = Clock::now();
+    if (now - inputSeenEmpty_ >= InputCheckInterval) {
+      ReadInput(keyboard);
+      now = Clock::now();
+    }
+    ExpireEscape(keyboard, now);
+    PresentIfDue(now);
   }
 
   void WaitInput(std::optional<TimePoint> deadline, dos::Keyboard& keyboard) override {
@@ -150,6 +158,8 @@ class TerminalDisplay final : public Display {
       if (ready < 0) return;  // a signal: the machine looks at what it asked for
       if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
         if (ReadInput(keyboard)) return;
+      } else {
+        inputSeenEmpty_ = Clock::now();
       }
     }
   }
@@ -184,7 +194,10 @@ class TerminalDisplay final : public Display {
     bool typed = false;
     while (inputOpen_) {
       pollfd in{STDIN_FILENO, POLLIN, 0};
-      if (poll(&in, 1, 0) <= 0) break;
+      if (poll(&in, 1, 0) <= 0) {
+        inputSeenEmpty_ = Clock::now();
+        break;
+      }
       char buffer[512];
       const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) break;
@@ -240,6 +253,7 @@ class TerminalDisplay final : public Display {
   const dos::Video* video_ = nullptr;
   bool framePending_ = false;
   Clock::time_point lastFrame_{};
+  Clock::time_point inputSeenEmpty_{};  // when standard input last had nothing to read
   std::optional<Clock::time_point> escapeDeadline_;
   bool inputOpen_ = true;
   std::vector<PcKey> keys_;

@@ -43,6 +43,10 @@ volatile std::sig_atomic_t active_ = 0;
 volatile std::sig_atomic_t redraw_ = 0;
 volatile std::sig_atomic_t noted_ = 0;
 volatile std::sig_atomic_t continued_ = 0;  // counts SIGCONTs, to tell whether a stop happened
+// Set after a byte went into the self-pipe: the pipe is read only then, not at every one
+// of the display's many looks at it.
+std::atomic<bool> woken_{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the handlers set it");
 bool atexitInstalled_ = false;
 
 struct sigaction oldWinch_{}, oldTstp_{}, oldCont_{};
@@ -68,6 +72,9 @@ void Wake() {
   if (wakePipe_[1] >= 0) {
     const char byte = 'w';
     [[maybe_unused]] const ssize_t ignored = write(wakePipe_[1], &byte, 1);
+    // After the write: whoever sees the flag finds the byte (or an empty pipe, harmless);
+    // a byte whose flag is not set yet wakes poll() until it is.
+    woken_.store(true);
   }
 }
 
@@ -293,8 +300,10 @@ void SetExtraLeave(std::string_view extraLeave) {
 int WakeFd() { return wakePipe_[0]; }
 
 bool TakeRedrawRequest() {
-  char buffer[64];
-  while (wakePipe_[0] >= 0 && read(wakePipe_[0], buffer, sizeof buffer) > 0) {
+  if (woken_.exchange(false)) {
+    char buffer[64];
+    while (wakePipe_[0] >= 0 && read(wakePipe_[0], buffer, sizeof buffer) > 0) {
+    }
   }
   const bool requested = redraw_ != 0;
   redraw_ = 0;
