@@ -78,8 +78,8 @@ void BM_TerminalFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TerminalFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->Apply(Counted);
 
-// BM_TerminalPolygon: one frame of the polygon display in symbols at 160x50 cells, true
-// colour: the last polygon cleared, a new filled one and its caption painted (outside
+// BM_TerminalPolygon: one frame of the polygon display in symbols at 160x50 cells in 256
+// colours, as tmux gets them: the last polygon cleared, a new filled one and its caption painted (outside
 // the timing), then converted and sent. /0 as the display converts the cells (each
 // distinct cell through chafa once), /1 the reference conversion (every tile with a
 // changed cell through chafa each time); both paint the same polygons.
@@ -90,7 +90,7 @@ void BM_TerminalPolygon(benchmark::State& state) {
   ProgramState.PolygonHalfRange = 16;
   SetLineStyle(SolidLn, 0, ThickWidth);
   host::terminal::RenderSetup setup;
-  setup.depth = host::terminal::ColorDepth::TrueColor;
+  setup.depth = host::terminal::ColorDepth::Indexed256;
   setup.columns = 160;
   setup.rows = 50;
   setup.conversion = state.range(0) == 0 ? host::terminal::SymbolConversion::Cells : host::terminal::SymbolConversion::Tiles;

@@ -17,6 +17,10 @@
 
 #include <chafa.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -34,6 +38,9 @@ dos::Rgb RgbOf(int packed) {
 }
 
 constexpr int CellPx = SymbolCellPx;
+
+// The bits of a row of `width` pixels, at most 64.
+constexpr uint64_t WidthMask(int width) { return width >= 64 ? ~0ull : (1ull << width) - 1; }
 // The reference conversion's tiles: a figure's outline crosses many tiles, and chafa's
 // cost grows with every cell it is given, so small tiles cost least (measured: 16x8
 // 3.2 ms a figure at 160x50, 4x2 1.4 ms); tiles of flat cells skip chafa altogether.
@@ -119,6 +126,14 @@ void PictureView::Layout(const dos::Video& video, int terminalColumns, int termi
   };
   cellsOf(sourceWidth_, layout_.columns, boxX0_, boxX1_, cellOfX0_, cellOfX1_);
   cellsOf(sourceHeight_, layout_.rows, boxY0_, boxY1_, cellOfY0_, cellOfY1_);
+
+  // Each scaled column's box as bits of its cell's row masks (AnalyseCell's), for cells
+  // up to 64 pixels wide.
+  boxBits_.resize(boxX0_.size());
+  for (size_t sx = 0; sx < boxX0_.size(); ++sx) {
+    const int cx0 = boxX0_[sx / CellPx * CellPx];
+    boxBits_[sx] = boxX1_[sx] - cx0 <= 64 ? WidthMask(boxX1_[sx] - boxX0_[sx]) << (boxX0_[sx] - cx0) : 0;
+  }
 
   dirty_.assign(static_cast<size_t>(layout_.columns * layout_.rows), 1);
   scaled_.assign(static_cast<size_t>(layout_.columns * CellPx) * static_cast<size_t>(layout_.rows * CellPx) * 3, 0);
@@ -356,26 +371,30 @@ bool PictureView::DrawUniformTile(const dos::Video& video, int cellX, int cellY,
   return true;
 }
 
-bool PictureView::AnalyseCell(const dos::Video& video, int cellX, int cellY, CellIndices& scaled) {
-  const std::vector<dos::Rgb>& palette = video.Palette();
+uint64_t PictureView::RowMatches(const uint8_t* row, int cx0, int width, uint8_t index) const {
+  uint64_t mask = 0;
+#if defined(__SSE2__)
+  if (sourceWidth_ >= 16) {
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(index));
+    for (int k = 0; k < width; k += 16) {
+      // 16 pixels from the chunk's start, or the row's last 16 where it would run past
+      // the row's end: a load never leaves the row.
+      const int start = cx0 + k;
+      const int base = std::min(start, sourceWidth_ - 16);
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + base));
+      const auto equal = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+      mask |= static_cast<uint64_t>(equal >> (start - base)) << k;
+    }
+    return mask & WidthMask(width);
+  }
+#endif
+  for (int x = 0; x < width; ++x) mask |= static_cast<uint64_t>(row[cx0 + x] == index) << x;
+  return mask;
+}
+
+uint8_t PictureView::CountColorIndices(const dos::Video& video, int cx0, int cy0, int cx1, int cy1) {
   const uint8_t* pixels = video.Pixels();
   const size_t sourceWidth = static_cast<size_t>(sourceWidth_);
-  const int cx0 = boxX0_[static_cast<size_t>(cellX * CellPx)], cx1 = boxX1_[static_cast<size_t>(cellX * CellPx + CellPx - 1)];
-  const int cy0 = boxY0_[static_cast<size_t>(cellY * CellPx)], cy1 = boxY1_[static_cast<size_t>(cellY * CellPx + CellPx - 1)];
-  // Most cells of a picture are one colour: told without a branch a pixel.
-  const uint8_t first = pixels[static_cast<size_t>(cy0) * sourceWidth + static_cast<size_t>(cx0)];
-  uint8_t other = 0;
-  for (int y = cy0; y < cy1; ++y) {
-    const uint8_t* row = pixels + static_cast<size_t>(y) * sourceWidth;
-    for (int x = cx0; x < cx1; ++x) other |= static_cast<uint8_t>(row[x] ^ first);
-  }
-  if (other == 0) {
-    seen_.assign(1, Seen{first < palette.size() ? palette[first] : dos::Rgb{}, (cx1 - cx0) * (cy1 - cy0)});
-    return true;
-  }
-
-  // How often each index comes, and the order in which they first come: the order in
-  // which CountColors meets the colours, so that its stable sort ranks ties alike.
   order_.clear();
   uint8_t background = pixels[static_cast<size_t>(cy0) * sourceWidth + static_cast<size_t>(cx0)];
   for (int y = cy0; y < cy1; ++y) {
@@ -386,6 +405,43 @@ bool PictureView::AnalyseCell(const dos::Video& video, int cellX, int cellY, Cel
       if (counts_[index] > counts_[background]) background = index;
     }
   }
+  return background;
+}
+
+bool PictureView::AnalyseCell(const dos::Video& video, int cellX, int cellY, CellIndices& scaled) {
+  const std::vector<dos::Rgb>& palette = video.Palette();
+  const uint8_t* pixels = video.Pixels();
+  const size_t sourceWidth = static_cast<size_t>(sourceWidth_);
+  const int cx0 = boxX0_[static_cast<size_t>(cellX * CellPx)], cx1 = boxX1_[static_cast<size_t>(cellX * CellPx + CellPx - 1)];
+  const int cy0 = boxY0_[static_cast<size_t>(cellY * CellPx)], cy1 = boxY1_[static_cast<size_t>(cellY * CellPx + CellPx - 1)];
+  const int width = cx1 - cx0;
+  // Most cells of a picture are one colour: told 8 pixels at a time, without a branch.
+  const uint8_t first = pixels[static_cast<size_t>(cy0) * sourceWidth + static_cast<size_t>(cx0)];
+  const uint64_t firsts = first * 0x0101010101010101ull;
+  uint64_t other = 0;
+  for (int y = cy0; y < cy1; ++y) {
+    const uint8_t* row = pixels + static_cast<size_t>(y) * sourceWidth + static_cast<size_t>(cx0);
+    int x = 0;
+    uint64_t word;
+    for (; x + 8 <= width; x += 8) {
+      std::memcpy(&word, row + x, 8);
+      other |= word ^ firsts;
+    }
+    if (x < width && width >= 8) {
+      std::memcpy(&word, row + width - 8, 8);  // the last 8, overlapping the word before
+      other |= word ^ firsts;
+    } else {
+      for (; x < width; ++x) other |= static_cast<uint64_t>(row[x] ^ first);
+    }
+  }
+  if (other == 0) {
+    seen_.assign(1, Seen{first < palette.size() ? palette[first] : dos::Rgb{}, width * (cy1 - cy0)});
+    return true;
+  }
+
+  // How often each index comes, and the order in which they first come: the order in
+  // which CountColors meets the colours, so that its stable sort ranks ties alike.
+  const uint8_t background = CountColorIndices(video, cx0, cy0, cx1, cy1);
   seen_.clear();
   for (const uint8_t index : order_) {
     const dos::Rgb c = index < palette.size() ? palette[index] : dos::Rgb{};
@@ -399,7 +455,41 @@ bool PictureView::AnalyseCell(const dos::Video& video, int cellX, int cellY, Cel
   }
   std::sort(seen_.begin(), seen_.end(), [](const Seen& a, const Seen& b) { return a.count > b.count; });
 
-  // The scaled pixels, picked as ScaleCell picks them.
+  // The scaled pixels, picked as ScaleCell picks them: in each scaled pixel's box, the
+  // first pixel row by row that is not the background. Each row of the cell is made a
+  // mask of the pixels that are not, so that a box is a few masks' lowest bit.
+  if (width > 64) {
+    PickScaled(video, cellX, cellY, background, scaled);
+    return false;
+  }
+  rowMasks_.resize(static_cast<size_t>(cy1 - cy0));
+  for (int y = cy0; y < cy1; ++y) {
+    const uint8_t* row = pixels + static_cast<size_t>(y) * sourceWidth;
+    rowMasks_[static_cast<size_t>(y - cy0)] = ~RowMatches(row, cx0, width, background) & WidthMask(width);
+  }
+  for (int j = 0; j < CellPx; ++j) {
+    const size_t sy = static_cast<size_t>(cellY * CellPx + j);
+    const int y0 = boxY0_[sy], y1 = boxY1_[sy];
+    for (int i = 0; i < CellPx; ++i) {
+      const uint64_t box = boxBits_[static_cast<size_t>(cellX * CellPx + i)];
+      uint8_t index = background;
+      for (int y = y0; y < y1; ++y) {
+        const uint64_t found = rowMasks_[static_cast<size_t>(y - cy0)] & box;
+        if (found != 0) {
+          index = pixels[static_cast<size_t>(y) * sourceWidth + static_cast<size_t>(cx0 + std::countr_zero(found))];
+          break;
+        }
+      }
+      scaled[static_cast<size_t>(j * CellPx + i)] = index;
+    }
+  }
+  return false;
+}
+
+void PictureView::PickScaled(const dos::Video& video, int cellX, int cellY, uint8_t background,
+                             CellIndices& scaled) const {
+  const uint8_t* pixels = video.Pixels();
+  const size_t sourceWidth = static_cast<size_t>(sourceWidth_);
   for (int j = 0; j < CellPx; ++j) {
     const size_t sy = static_cast<size_t>(cellY * CellPx + j);
     const int y0 = boxY0_[sy], y1 = boxY1_[sy];
@@ -419,7 +509,6 @@ bool PictureView::AnalyseCell(const dos::Video& video, int cellX, int cellY, Cel
       scaled[static_cast<size_t>(j * CellPx + i)] = index;
     }
   }
-  return false;
 }
 
 void PictureView::DrawCells(const dos::Video& video, CellGrid& grid) {

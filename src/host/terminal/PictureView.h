@@ -80,6 +80,14 @@ class PictureView {
   // (as CountColors has them), and unless it is all one colour, its scaled pixels as
   // ScaleCell has them. True when it is all one colour.
   bool AnalyseCell(const dos::Video& video, int cellX, int cellY, CellIndices& scaled);
+  // The pixels of a cell's row (from cx0, `width` of them, at most 64) that are `index`,
+  // as bits from the left.
+  uint64_t RowMatches(const uint8_t* row, int cx0, int width, uint8_t index) const;
+  // A cell's colours into order_ and counts_; returns its background, the most
+  // frequent colour (of several as frequent, the first to reach the count).
+  uint8_t CountColorIndices(const dos::Video& video, int cx0, int cy0, int cx1, int cy1);
+  // The scaled pixels of a cell wider than AnalyseCell's masks, one pixel at a time.
+  void PickScaled(const dos::Video& video, int cellX, int cellY, uint8_t background, CellIndices& scaled) const;
   void ScaleCell(const dos::Video& video, int cellX, int cellY);
   // A tile whose cells are each one flat colour, drawn as blanks; false when it is not.
   bool DrawUniformTile(const dos::Video& video, int cellX, int cellY, int width, int height, CellGrid& grid);
@@ -111,6 +119,7 @@ class PictureView {
   std::vector<int> cellOfX0_, cellOfX1_, cellOfY0_, cellOfY1_;
   // For each scaled-picture column (row), its source box [from, to).
   std::vector<int> boxX0_, boxX1_, boxY0_, boxY1_;
+  std::vector<uint64_t> boxBits_;  // for each scaled-picture column, its box as bits from its cell's left
   std::vector<uint8_t> dirty_;   // one per picture cell
   std::vector<uint8_t> scaled_;  // RGB, 8x8 per cell
   int convertedCells_ = 0;
@@ -118,6 +127,7 @@ class PictureView {
   std::vector<Seen> seen_;
   std::array<uint16_t, 256> counts_{};  // AnalyseCell's, all 0 between calls
   std::vector<uint8_t> order_;          // the indices of a cell in the order they come
+  std::vector<uint64_t> rowMasks_;      // a cell's pixels that are not its background, row by row
   // The cells whose choice chafa is still to make in this frame, and their colours.
   struct Waiting {
     TermCell* cell;

@@ -7,7 +7,8 @@
 // demo's pictures repeat the same few cells over and over (a hatch fill, the inside of a
 // solid one, an edge at a given slope), so once a cell has been converted its choice is
 // looked up rather than made again; the cells that are new in a frame are converted
-// together, side by side in strips, since chafa's cost per call is several cells' worth.
+// together, side by side in strips, since each call to chafa costs over half a cell's
+// conversion besides its cells.
 #pragma once
 
 #include <array>
