@@ -3,7 +3,9 @@
 //
 //   Machine --Present--> pending frame --at most 60 a second--> Renderer --> stdout
 //   stdin --read--> AnswerFilter (the terminal's answers out) --> KeyDecoder --PcKey--> Keyboard::Type
-//   SIGWINCH/SIGCONT --self-pipe--> redraw at once
+//   SIGWINCH/SIGCONT --self-pipe--> redraw at once (the wait is epoll_wait() on standard
+//   input and the self-pipe, set up once: poll() would look at both anew at every one of
+//   the polygon display's hundred wake-ups a second)
 //   SIGHUP/SIGTERM/SIGUSR1... --self-pipe--> the wait returns to the machine
 //   end of input or a hang-up --> SIGHUP, as the kernel sends it
 //
@@ -13,13 +15,16 @@
 // after every 1 ms pause, ten times in a row at each coalesced wake-up, just after the
 // wait's own poll() has looked.
 #include <poll.h>
+#include <sys/epoll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -50,7 +55,10 @@ constexpr int QueryTimeoutMs = 400;
 class TerminalDisplay final : public Display {
  public:
   explicit TerminalDisplay(const DisplayOptions& options) : options_(options) {}
-  ~TerminalDisplay() override { terminal::session::Leave(); }
+  ~TerminalDisplay() override {
+    terminal::session::Leave();
+    if (waitSet_ >= 0) close(waitSet_);
+  }
 
   bool Open(std::string& error) override {
     if (!TerminalAvailable()) {
@@ -84,6 +92,7 @@ class TerminalDisplay final : public Display {
     setup.symbols = choice.symbols;
     setup.monitor = options_.monitor;
     depth_ = setup.depth;
+    if (!OpenWaitSet(error)) return false;
     renderer_.emplace(setup);
     decoder_.emplace(term);
     terminal::session::SetExtraLeave(renderer_->LeaveSequence());
@@ -153,10 +162,12 @@ class TerminalDisplay final : public Display {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*wake - now).count();
         timeoutMs = static_cast<int>(std::clamp<int64_t>(left, 0, 60'000));
       }
-      pollfd fds[2] = {{inputOpen_ ? STDIN_FILENO : -1, POLLIN, 0}, {terminal::session::WakeFd(), POLLIN, 0}};
-      const int ready = poll(fds, 2, timeoutMs);
+      epoll_event events[2];
+      const int ready = epoll_wait(waitSet_, events, 2, timeoutMs);
       if (ready < 0) return;  // a signal: the machine looks at what it asked for
-      if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      bool input = false;
+      for (int i = 0; i < ready; ++i) input = input || events[i].data.fd == STDIN_FILENO;
+      if (input) {
         if (ReadInput(keyboard)) return;
       } else {
         inputSeenEmpty_ = Clock::now();
@@ -188,6 +199,21 @@ class TerminalDisplay final : public Display {
     Present(Clock::now());
   }
 
+  // The set that WaitInput() waits on: standard input (readable, or hung up) and the
+  // self-pipe.
+  bool OpenWaitSet(std::string& error) {
+    waitSet_ = epoll_create1(EPOLL_CLOEXEC);
+    bool ok = waitSet_ >= 0;
+    for (const int fd : {STDIN_FILENO, terminal::session::WakeFd()}) {
+      epoll_event event{};
+      event.events = EPOLLIN;
+      event.data.fd = fd;
+      ok = ok && epoll_ctl(waitSet_, EPOLL_CTL_ADD, fd, &event) == 0;
+    }
+    if (!ok) error = std::string("--display=terminal: cannot wait for the terminal: ") + std::strerror(errno);
+    return ok;
+  }
+
   // Reads what standard input holds and types the keys it completes. True when a key
   // was typed.
   bool ReadInput(dos::Keyboard& keyboard) {
@@ -206,6 +232,7 @@ class TerminalDisplay final : public Display {
         // The terminal is gone (end of file, or EIO after a hang-up): the run ends as it
         // ends on a hang-up, whether or not the kernel's SIGHUP has come yet.
         inputOpen_ = false;
+        epoll_ctl(waitSet_, EPOLL_CTL_DEL, STDIN_FILENO, nullptr);  // it would be ready for ever
         raise(SIGHUP);
         break;
       }
@@ -256,6 +283,7 @@ class TerminalDisplay final : public Display {
   Clock::time_point inputSeenEmpty_{};  // when standard input last had nothing to read
   std::optional<Clock::time_point> escapeDeadline_;
   bool inputOpen_ = true;
+  int waitSet_ = -1;  // epoll
   std::vector<PcKey> keys_;
   std::string frame_;
 };
