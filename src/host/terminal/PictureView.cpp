@@ -23,9 +23,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
-#include <bit>
 #include <utility>
 
 namespace host::terminal {
@@ -41,6 +41,7 @@ constexpr int CellPx = SymbolCellPx;
 
 // The bits of a row of `width` pixels, at most 64.
 constexpr uint64_t WidthMask(int width) { return width >= 64 ? ~0ull : (1ull << width) - 1; }
+
 // The reference conversion's tiles: a figure's outline crosses many tiles, and chafa's
 // cost grows with every cell it is given, so small tiles cost least (measured: 16x8
 // 3.2 ms a figure at 160x50, 4x2 1.4 ms); tiles of flat cells skip chafa altogether.
@@ -136,7 +137,10 @@ void PictureView::Layout(const dos::Video& video, int terminalColumns, int termi
   }
 
   dirty_.assign(static_cast<size_t>(layout_.columns * layout_.rows), 1);
-  scaled_.assign(static_cast<size_t>(layout_.columns * CellPx) * static_cast<size_t>(layout_.rows * CellPx) * 3, 0);
+  // The whole scaled picture only for the tiles; cells are scaled one at a time.
+  const size_t scaledBytes =
+      static_cast<size_t>(layout_.columns * CellPx) * static_cast<size_t>(layout_.rows * CellPx) * 3;
+  scaled_.assign(conversion_ == SymbolConversion::Tiles ? scaledBytes : 0, 0);
 }
 
 bool PictureView::FindChanges(const dos::Video& video) {

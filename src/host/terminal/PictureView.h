@@ -95,7 +95,7 @@ class PictureView {
   // The PC colours under a cell into seen_, most frequent first.
   void CountColors(const dos::Video& video, int cellX, int cellY);
   // The cell for chafa's symbol and colours, its colours put back to the PC colours
-  // under it, seen_ (a shade where chafa saw a flat blend of two).
+  // under it, as seen_ holds them (a shade where chafa saw a flat blend of two).
   TermCell FinishCell(SymbolChoice choice);
   TermCell BlankCell(dos::Rgb color) const;
 
@@ -121,7 +121,7 @@ class PictureView {
   std::vector<int> boxX0_, boxX1_, boxY0_, boxY1_;
   std::vector<uint64_t> boxBits_;  // for each scaled-picture column, its box as bits from its cell's left
   std::vector<uint8_t> dirty_;   // one per picture cell
-  std::vector<uint8_t> scaled_;  // RGB, 8x8 per cell
+  std::vector<uint8_t> scaled_;  // RGB, 8x8 per cell (tiles only)
   int convertedCells_ = 0;
   int chafaCells_ = 0;
   std::vector<Seen> seen_;
