@@ -24,8 +24,11 @@ using host::terminal::Renderer;
 using host::terminal::RenderSetup;
 using host::terminal::SymbolConversion;
 
-RenderSetup SymbolSetup(SymbolConversion conversion, ColorDepth depth, int columns, int rows, const char* symbols) {
+RenderSetup SymbolSetup(SymbolConversion conversion, ColorDepth depth, int columns, int rows, const char* symbols,
+                        int cellWidthPx = 0, int cellHeightPx = 0) {
   RenderSetup setup;
+  setup.cellWidthPx = cellWidthPx;
+  setup.cellHeightPx = cellHeightPx;
   setup.depth = depth;
   setup.columns = columns;
   setup.rows = rows;
@@ -37,9 +40,9 @@ RenderSetup SymbolSetup(SymbolConversion conversion, ColorDepth depth, int colum
 // Converts every screen the PC shows both ways and compares what each sends.
 class BothConversions : public host::ScreenWatcher {
  public:
-  BothConversions(ColorDepth depth, int columns, int rows, const char* symbols)
-      : cells_(SymbolSetup(SymbolConversion::Cells, depth, columns, rows, symbols)),
-        tiles_(SymbolSetup(SymbolConversion::Tiles, depth, columns, rows, symbols)) {}
+  BothConversions(ColorDepth depth, int columns, int rows, const char* symbols, int cellWidthPx, int cellHeightPx)
+      : cells_(SymbolSetup(SymbolConversion::Cells, depth, columns, rows, symbols, cellWidthPx, cellHeightPx)),
+        tiles_(SymbolSetup(SymbolConversion::Tiles, depth, columns, rows, symbols, cellWidthPx, cellHeightPx)) {}
 
   void ShowScreen(const dos::Video& video, uint64_t clockMs) override {
     std::string fromCells, fromTiles;
@@ -66,6 +69,7 @@ struct TerminalCase {
   ColorDepth depth;
   int columns, rows;
   const char* symbols;
+  int cellWidthPx = 0, cellHeightPx = 0;  // 0: cells twice as high as wide
 };
 
 void PrintTo(const TerminalCase& c, std::ostream* out) { *out << c.name; }
@@ -86,7 +90,7 @@ TEST_P(DemoScreens, CellByCellSendsWhatTilesSend) {
   std::string error;
   ASSERT_TRUE(host::SetupFor(options, true, setup, error)) << error;
   host::HeadlessPc pc(setup);
-  BothConversions both(c.depth, c.columns, c.rows, c.symbols);
+  BothConversions both(c.depth, c.columns, c.rows, c.symbols, c.cellWidthPx, c.cellHeightPx);
   pc.Run().Host().AddWatcher(&both);
   std::string internalError;
   pc.Run().Run([] { Main(); }, internalError);
@@ -101,7 +105,10 @@ TEST_P(DemoScreens, CellByCellSendsWhatTilesSend) {
 INSTANTIATE_TEST_SUITE_P(
     Terminals, DemoScreens,
     ::testing::Values(TerminalCase{"TrueColor160x50", ColorDepth::TrueColor, 160, 50, "block+sextant"},
-                      TerminalCase{"Xterm256At80x25", ColorDepth::Indexed256, 80, 25, host::terminal::DefaultSymbolSelector}),
+                      TerminalCase{"Xterm256At80x25", ColorDepth::Indexed256, 80, 25, host::terminal::DefaultSymbolSelector},
+                      // Cells wider than high: 8 picture columns of 128 pixels, wider than
+                      // a row mask holds.
+                      TerminalCase{"WideCells40x12", ColorDepth::TrueColor, 40, 12, "block+sextant", 20, 10}),
     [](const ::testing::TestParamInfo<TerminalCase>& info) { return std::string(info.param.name); });
 
 // The same pixels under a new palette: a choice made under the old one must not be used.
