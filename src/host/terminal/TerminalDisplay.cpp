@@ -13,7 +13,7 @@
 // are drawn at the next WaitInput() or PollInput(), at most 60 a second. PollInput()
 // looks at standard input at most once a millisecond: the polygon display asks for keys
 // after every 1 ms pause, ten times in a row at each coalesced wake-up, just after the
-// wait's own poll() has looked.
+// wait itself has looked.
 #include <poll.h>
 #include <sys/epoll.h>
 #include <unistd.h>

@@ -73,7 +73,7 @@ void Wake() {
     const char byte = 'w';
     [[maybe_unused]] const ssize_t ignored = write(wakePipe_[1], &byte, 1);
     // After the write: whoever sees the flag finds the byte (or an empty pipe, harmless);
-    // a byte whose flag is not set yet wakes poll() until it is.
+    // a byte whose flag is not set yet keeps waking the display's wait until it is.
     woken_.store(true);
   }
 }

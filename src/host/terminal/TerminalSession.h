@@ -29,8 +29,9 @@ void SetExtraLeave(std::string_view extraLeave);
 int WakeFd();
 // True once after such a noted signal: the display's wait returns to the machine.
 bool TakeNotedSignal();
-// Empties the self-pipe. True when the terminal's size may have changed or its
-// contents were lost (a resize, or a return from a stop): everything is drawn again.
+// Empties the self-pipe, when a handler has written to it since the last call. True
+// when the terminal's size may have changed or its contents were lost (a resize, or a
+// return from a stop): everything is drawn again.
 bool TakeRedrawRequest();
 
 // Writes all of `data` to `fd`, retrying after signals and short writes. False when
