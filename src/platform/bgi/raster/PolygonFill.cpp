@@ -17,10 +17,11 @@
 //
 // Polygons on any screen have coordinates far inside 32 bits, and their edges are kept
 // in 32-bit lanes, twice as many to a vector; others take 64-bit lanes by the same code.
-// The spans are written as the bars are, but each store's pixels are loaded from the
-// pattern row laid out for every phase (PhasedRun), made once a call for the eight rows;
-// the rows are built twice: for every x86-64 with stores of 16 bytes, and for processors
-// with AVX2 with stores of 32.
+// A polygon's spans come in every length, new to the branch predictor at each span, so
+// most of them are written without a branch between lengths (MixedRun), each store's
+// pixels loaded from the pattern row laid out for every phase, made once a call for the
+// eight rows. The rows are built twice: for every x86-64 with stores of 16 bytes, and
+// for processors with AVX2 with stores of 32.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -174,14 +175,15 @@ class ActiveEdges {
 
   // Fills the spans between the crossings, pairwise, in row `pixels` of the canvas.
   template <size_t Bytes>
-  [[gnu::always_inline]] void FillSpans(uint8_t* pixels, const ClipBox& clip, const PhasedRow& phased) const {
+  [[gnu::always_inline]] void FillSpans(uint8_t* pixels, const ClipBox& clip, const PhasedRow& phased,
+                                        const uint8_t* end, uint8_t* sink) const {
     const Int* const right = right_.data();
     const Int left = clip.left, last = clip.right;
     const size_t count = count_;  // read once: the stores of the spans might alias it
     for (size_t i = 0; i + 1 < count; i += 2) {
       const Int lo = std::max<Int>(right[i], left);
       const Int hi = std::min<Int>(right[i + 1] - 1, last);
-      if (lo <= hi) PhasedRun<Bytes>(pixels, lo, hi, phased);
+      if (lo <= hi) MixedRun<Bytes>(pixels, lo, hi, phased, end, sink);
     }
   }
 
@@ -224,6 +226,8 @@ template <size_t Bytes, class Int>
               int64_t yFrom, int64_t yTo, const FillPattern& pattern, uint8_t color) {
   active.Clear(edges.size());
   PhasedRow phased[8];
+  const uint8_t* const end = canvas.pixels + static_cast<std::ptrdiff_t>(canvas.width) * canvas.height;
+  alignas(64) uint8_t sink[64];  // where the stores of a short span that it has no room for go
   for (size_t row = 0; row < 8; ++row) MakePhasedRow(phased[row], PatternWord(pattern[row], color));
   size_t next = 0;
   int64_t nextEnd = INT64_MAX;  // the first row after the end of an active edge
@@ -245,7 +249,7 @@ template <size_t Bytes, class Int>
 
     const int row = static_cast<int>(y);
     uint8_t* const pixels = RowOf(canvas, row);
-    active.template FillSpans<Bytes>(pixels, clip, phased[row & 7]);
+    active.template FillSpans<Bytes>(pixels, clip, phased[row & 7], end, sink);
     ordered = active.Step();
   }
 }

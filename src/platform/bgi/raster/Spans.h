@@ -8,6 +8,7 @@
 // middle. A solid run is the same with a word of one colour, whose phases are all alike.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -193,6 +194,53 @@ template <size_t Bytes = 16>
     p[n / 2] = from[head + n / 2];
     p[n - 1] = from[head + n - 1];
   }
+}
+
+// PhasedRun for runs of mixed lengths, as a polygon's rows have, where a run's length is
+// new to the branch predictor at every run and every branch between lengths is
+// mispredicted as often as not. Up to 4 * Bytes pixels take one path without a branch:
+// four stores of Bytes, the first at the run's start, blended with what the row holds
+// past a shorter run's end (the row's own bytes written back), the others spread to the
+// run's end when it is long enough for them and sent to `sink` when it is not. Longer
+// runs, and a short one whose blended store would pass `end` (the canvas's end), go to
+// PhasedRun.
+template <size_t Bytes = 16>
+[[gnu::always_inline]] inline void MixedRun(uint8_t* row, int64_t x0, int64_t x1, const PhasedRow& phased,
+                                            const uint8_t* end, uint8_t* sink) {
+  using Wide = typename detail::WideStore<Bytes>::Type;
+  // Bytes of 0xFF then Bytes of 0: the `n` from Bytes - n on are a mask of n bytes.
+  alignas(64) static constexpr uint8_t Prefix[64] = {
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  uint8_t* const p = row + x0;
+  const size_t n = static_cast<size_t>(x1 - x0) + 1;
+  if (n > 4 * Bytes || p + Bytes > end) return PhasedRun<Bytes>(row, x0, x1, phased);
+  const uint8_t* const from = phased.bytes;
+  const size_t head = static_cast<size_t>(x0 & 7);
+  const bool wide = n >= Bytes;
+  // The lesser, hidden from the optimiser: knowing which it was, GCC makes a path for
+  // each, and a branch between them.
+  auto least = [](size_t a, size_t b) {
+    size_t lesser = a < b ? a : b;
+    asm("" : "+r"(lesser));
+    return lesser;
+  };
+  const size_t second = least(Bytes, n - Bytes), third = n - least(2 * Bytes, n), last = n - Bytes;
+  Wide old, mask, first, b, c, d;
+  std::memcpy(&old, p, Bytes);
+  std::memcpy(&mask, Prefix + 32 - least(n, Bytes), Bytes);
+  std::memcpy(&first, from + head, Bytes);
+  std::memcpy(&b, from + ((head + second) & 7), Bytes);
+  std::memcpy(&c, from + ((head + third) & 7), Bytes);
+  std::memcpy(&d, from + ((head + last) & 7), Bytes);
+  first = (first & mask) | (old & ~mask);
+  std::memcpy(p, &first, Bytes);
+  // The three others' places picked by a mask: as conditions, GCC branches on them.
+  const uintptr_t toRun = uintptr_t{0} - static_cast<uintptr_t>(wide);
+  const uintptr_t start = reinterpret_cast<uintptr_t>(p), away = reinterpret_cast<uintptr_t>(sink) & ~toRun;
+  std::memcpy(reinterpret_cast<uint8_t*>(((start + second) & toRun) | away), &b, Bytes);
+  std::memcpy(reinterpret_cast<uint8_t*>(((start + third) & toRun) | away), &c, Bytes);
+  std::memcpy(reinterpret_cast<uint8_t*>(((start + last) & toRun) | away), &d, Bytes);
 }
 
 // A run in the screen-anchored fill pattern: 1 bits in `color`, 0 bits in colour 0; a
