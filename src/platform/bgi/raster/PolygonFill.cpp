@@ -97,33 +97,12 @@ class ActiveEdges {
   }
 
   // Puts the edges back in order of their crossings, when a step or an added edge
-  // broke it.
+  // broke it. The scan for edges out of order keeps to one array, in few registers; the
+  // move of an edge to its place, which all six arrays take part in, is apart from it.
   void Sort() {
-    Int* const right = right_.data();
-    Int* const below = below_.data();
-    Int* const whole = whole_.data();
-    Int* const grow = grow_.data();
-    Int* const dy = dy_.data();
-    int64_t* const bottom = bottom_.data();
+    const Int* const right = right_.data();
     for (size_t i = 1; i < count_; ++i) {
-      if (right[i - 1] <= right[i]) continue;
-      const Int r = right[i], b = below[i], w = whole[i], g = grow[i], d = dy[i];
-      const int64_t end = bottom[i];
-      size_t j = i;
-      for (; j > 0 && right[j - 1] > r; --j) {
-        right[j] = right[j - 1];
-        below[j] = below[j - 1];
-        whole[j] = whole[j - 1];
-        grow[j] = grow[j - 1];
-        dy[j] = dy[j - 1];
-        bottom[j] = bottom[j - 1];
-      }
-      right[j] = r;
-      below[j] = b;
-      whole[j] = w;
-      grow[j] = g;
-      dy[j] = d;
-      bottom[j] = end;
+      if (right[i - 1] > right[i]) MoveBack(i);
     }
   }
 
@@ -188,6 +167,32 @@ class ActiveEdges {
   }
 
  private:
+  // Edge i to its place among the edges before it, which are in order.
+  [[gnu::noinline]] void MoveBack(size_t i) {
+    Int* const right = right_.data();
+    Int* const below = below_.data();
+    Int* const whole = whole_.data();
+    Int* const grow = grow_.data();
+    Int* const dy = dy_.data();
+    int64_t* const bottom = bottom_.data();
+    const Int r = right[i], b = below[i], w = whole[i], g = grow[i], d = dy[i];
+    const int64_t end = bottom[i];
+    size_t j = i;
+    for (; j > 0 && right[j - 1] > r; --j) {
+      right[j] = right[j - 1];
+      below[j] = below[j - 1];
+      whole[j] = whole[j - 1];
+      grow[j] = grow[j - 1];
+      dy[j] = dy[j - 1];
+      bottom[j] = bottom[j - 1];
+    }
+    right[j] = r;
+    below[j] = b;
+    whole[j] = w;
+    grow[j] = g;
+    dy[j] = d;
+    bottom[j] = end;
+  }
   void Move(size_t to, size_t from) {
     right_[to] = right_[from];
     below_[to] = below_[from];
