@@ -121,9 +121,16 @@ void AnswerFilter::Flush(std::string& keys) {
   held_.clear();
 }
 
-void RunStartQuery(int inFd, int outFd, int timeoutMs, AnswerFilter& filter, std::string& keys) {
+QueryAnswers AnswerFilter::TakeAnswers() {
+  QueryAnswers taken = answers_;
+  answers_ = QueryAnswers{};
+  return taken;
+}
+
+void RunStartQuery(int inFd, int outFd, int timeoutMs, AnswerFilter& filter, std::string& keys,
+                   std::string_view query) {
   using Clock = std::chrono::steady_clock;
-  if (!session::WriteAll(outFd, StartQuery)) return;
+  if (!session::WriteAll(outFd, query)) return;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!filter.Answers().deviceAttributes) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
