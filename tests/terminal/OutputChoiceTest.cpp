@@ -191,6 +191,8 @@ TEST(AnswerFilter, AnswersAreTakenOutWhereverTheyComeAndKeysStay) {
       {{"\x1b[?6", "3;4c\x1b[15~"}, "\x1b[15~"},              // F5 after the attributes
       {{"\x1b", "x"}, "\x1bx"},                               // Alt+x
       {{"\x1bPq"}, "\x1bPq"},                                 // Alt+P, q
+      {{"\x1b[O", "a\x1b[I"}, "a"},                            // focus reports
+      {{"\x1b[1;2I"}, "\x1b[1;2I"},                            // not a focus report
   };
   for (const Case& c : cases) {
     AnswerFilter filter;
@@ -209,6 +211,14 @@ TEST(AnswerFilter, AnswersAreTakenOutWhereverTheyComeAndKeysStay) {
   EXPECT_TRUE(sizes.sixel);
   EXPECT_FALSE(Answer(XtermPlain).sixel);
   EXPECT_FALSE(Answer("\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\").kitty);
+  // Focus coming back is told once; focus that went again is no news.
+  AnswerFilter focus;
+  std::string keys;
+  focus.Feed("\x1b[I", keys);
+  EXPECT_TRUE(focus.TakeFocusIn());
+  EXPECT_FALSE(focus.TakeFocusIn());
+  focus.Feed("\x1b[I\x1b[O", keys);
+  EXPECT_FALSE(focus.TakeFocusIn());
 }
 
 }  // namespace

@@ -42,6 +42,8 @@ constexpr auto FrameInterval = std::chrono::microseconds(1'000'000 / 60);
 // How long the start-up query waits for the terminal's answers (the device attributes,
 // which come last, end it earlier): enough for a terminal over a slow link.
 constexpr int QueryTimeoutMs = 400;
+constexpr std::string_view FocusReportsOn = "\x1b[?1004h";
+constexpr std::string_view FocusReportsOff = "\x1b[?1004l";
 // How long tmux's own command may take to say where the pane is.
 constexpr int TmuxTimeoutMs = 1000;
 
@@ -102,7 +104,15 @@ class TerminalDisplay final : public Display {
     depth_ = setup.depth;
     renderer_.emplace(setup);
     decoder_.emplace(term);
-    terminal::session::SetExtraLeave(renderer_->LeaveSequence());
+    if (choice.passthrough) {
+      // tmux draws the pane's cells again when it shows the pane again (another window
+      // was on show, say), over the images it knows nothing of. With tmux's focus-events
+      // on it reports that as focus coming back, and the picture is sent again whole.
+      terminal::session::SetExtraLeave(renderer_->LeaveSequence() + std::string(FocusReportsOff));
+      terminal::session::WriteAll(STDOUT_FILENO, FocusReportsOn);
+    } else {
+      terminal::session::SetExtraLeave(renderer_->LeaveSequence());
+    }
     if (ask) {
       // Whatever a terminal printed of a query it did not understand is wiped.
       terminal::session::WriteAll(STDOUT_FILENO, "\x1b[0m\x1b[H\x1b[2J");
@@ -196,9 +206,11 @@ class TerminalDisplay final : public Display {
     const terminal::TerminalSize size = terminal::QueryTerminalSize(STDOUT_FILENO);
     renderer_->Resize(size.columns, size.rows, size.cellWidthPx, size.cellHeightPx);
     if (!environment_.empty()) {
-      // Images through tmux: a resize may have moved the pane in the outer terminal.
+      // Images through tmux: a resize may have moved the pane in the outer terminal; a
+      // return from a stop finds focus reports off.
       const terminal::TmuxPane pane = terminal::AskTmux(environment_, TmuxTimeoutMs);
       if (pane.known && pane.passthrough) renderer_->SetImageRoute({true, pane.top, pane.left});
+      terminal::session::WriteAll(STDOUT_FILENO, FocusReportsOn);
     }
     Present(Clock::now());
   }
@@ -223,6 +235,12 @@ class TerminalDisplay final : public Display {
       }
       std::string bytes;
       filter_.Feed(std::string_view(buffer, static_cast<size_t>(n)), bytes);
+      if (filter_.TakeFocusIn() && !environment_.empty()) {
+        // Shown again by tmux, which has drawn the pane's cells over the picture.
+        const terminal::TerminalSize size = terminal::QueryTerminalSize(STDOUT_FILENO);
+        renderer_->Resize(size.columns, size.rows);
+        framePending_ = video_ != nullptr;
+      }
       typed = TypeBytes(bytes, keyboard) || typed;
     }
     return typed;

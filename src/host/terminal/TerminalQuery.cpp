@@ -55,7 +55,8 @@ int AnswerFilter::MatchAnswer(std::string_view s) {
   const char final = s[i];
   const bool attributes = final == 'c' && s[2] == '?';
   const bool size = final == 't' && s[2] != '?';
-  return attributes || size ? static_cast<int>(i + 1) : 0;
+  const bool focus = i == 2 && (final == 'I' || final == 'O');
+  return attributes || size || focus ? static_cast<int>(i + 1) : 0;
 }
 
 void AnswerFilter::Record(std::string_view answer) {
@@ -69,6 +70,8 @@ void AnswerFilter::Record(std::string_view answer) {
     for (char& c : answers_.version) {
       if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
     }
+  } else if (answer.back() == 'I' || answer.back() == 'O') {
+    focusIn_ = answer.back() == 'I';
   } else if (answer.back() == 'c') {
     answers_.deviceAttributes = true;
     const std::vector<int> numbers = Numbers(answer.substr(3, answer.size() - 4));
@@ -119,6 +122,12 @@ void AnswerFilter::Feed(std::string_view input, std::string& keys) {
 void AnswerFilter::Flush(std::string& keys) {
   keys += held_;
   held_.clear();
+}
+
+bool AnswerFilter::TakeFocusIn() {
+  const bool in = focusIn_;
+  focusIn_ = false;
+  return in;
 }
 
 QueryAnswers AnswerFilter::TakeAnswers() {

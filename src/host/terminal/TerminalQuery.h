@@ -29,7 +29,8 @@ inline constexpr std::string_view TmuxQuery = StartQuery.substr(StartQuery.find(
 // Splits terminal input into answers (recorded) and everything else (handed on).
 // Answers are APC "ESC _ G ... ST" (kitty), DCS "ESC P > | ... ST" (XTVERSION),
 // CSI "? ... c" (device attributes) and CSI "... t" (sizes); no key is sent in any of
-// these forms. A sequence cut off at the end of one read is held for the next.
+// these forms. Focus reports (CSI I, CSI O: the terminal, or tmux, says the display
+// has been shown again or left) are taken out too. A sequence cut off at the end of one read is held for the next.
 class AnswerFilter {
  public:
   // Appends to `keys` the bytes of `input` that are not answers.
@@ -41,6 +42,8 @@ class AnswerFilter {
   // The answers so far, forgotten here: what comes next is recorded anew (the outer
   // terminal's answers through tmux, after tmux's own).
   QueryAnswers TakeAnswers();
+  // True once after a focus report that the display was shown again (CSI I).
+  bool TakeFocusIn();
 
  private:
   // Length of the answer at the start of `s`; 0 when it is not one; -1 when it may be one
@@ -50,6 +53,7 @@ class AnswerFilter {
 
   std::string held_;
   QueryAnswers answers_;
+  bool focusIn_ = false;
 };
 
 // Writes `query` (StartQuery, or it wrapped for tmux's passthrough) to `outFd` and reads
