@@ -62,7 +62,9 @@ const std::vector<std::string>& TableRows() {
       if (primitive == "BM_FloodFillCircle") rows.push_back("BM_FloodFillCircle/SmallScreen");
     }
     rows.push_back("BM_Figures/300");
-    rows.push_back("BM_TerminalFrame");
+    // The terminal's outputs: symbols, sixel, kitty, sixel through tmux.
+    for (const char* output : {"0", "1", "2", "3"}) rows.push_back(std::string("BM_TerminalFrame/") + output);
+    rows.push_back("BM_TerminalPolygon/0");
     return rows;
   }();
   return names;
