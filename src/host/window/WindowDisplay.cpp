@@ -2,12 +2,15 @@
 // into the PC's keyboard.
 //
 //   Present --> ScreenPicture --> StretchedFrame (changed rows) --> FrameOutput
-//   WaitInput/PollInput --> SDL events --> keys (SdlKeys) | resize, expose | close | blink
+//   WaitInput/PollInput --> the X connection's socket (XConnectionWait) --something came-->
+//     SDL events --> keys (SdlKeys) | resize, expose | close | blink
 //
 // Everything runs on the PC's one thread, at its synchronisation points: the window
 // only handles its events while the PC waits or polls the keyboard, which it does at
-// least every figure. A frame is presented when the picture changed, when the window
-// was resized or uncovered, and when the text cursor blinks.
+// least every figure. A wake-up with nothing from the desktop costs one wait on the
+// socket; SDL reads the events only when there are some (see ActiveTime). A frame is
+// presented when the picture changed, when the window was resized or uncovered, and
+// when the text cursor blinks.
 //
 // Closing the window types Esc, so the demo ends its own way (summary, pause, exit 0);
 // a second close while it ends asks the machine to stop the run at once, with status 0.
@@ -79,9 +82,10 @@ constexpr auto PumpInterval = std::chrono::milliseconds(8);
 // it holds some events back for a moment (a focus change), and an input method's text
 // comes over D-Bus after the key that made it, where the X connection does not tell of
 // it. Quiet, it looks at the first wake-up after IdlePumpInterval (waking for nothing
-// else), for the periodic work its look does (keeping the desktop's screensaver off).
+// else), for the periodic work its look does (it keeps the desktop's screensaver off
+// every 30 s).
 constexpr auto ActiveTime = std::chrono::milliseconds(500);
-constexpr auto IdlePumpInterval = std::chrono::milliseconds(250);
+constexpr auto IdlePumpInterval = std::chrono::milliseconds(1000);
 // Room left on the desktop for the window's frame and title until the window manager
 // tells the frame's true size.
 constexpr int FrameAllowanceX = 16;
