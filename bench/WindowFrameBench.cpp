@@ -59,7 +59,10 @@ const PolygonScreens& MakePolygonScreens() {
     BenchPc pc;
     SetColor(LineColor);
     SetFillStyle(SolidFill, FillColor);
-    for (const Polygon& polygon : RandomPolygons(34)) {
+    // 16 of the 64 polygons: 12 MB of screens.
+    const std::vector<Polygon>& polygons = RandomPolygons(34);
+    for (size_t i = 0; i < 16; ++i) {
+      const Polygon& polygon = polygons[i];
       ClearDevice();
       FillPoly(static_cast<uint16_t>(polygon.size()), polygon.data());
       result.screens.emplace_back(pc.Video().Pixels(), pc.Video().Pixels() + ScreenBytes);
