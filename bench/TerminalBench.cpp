@@ -3,7 +3,8 @@
 // changed and appends the bytes that bring the terminal up to date. Three outputs:
 //   /0 symbols (block and sextant) at 160x50 cells, true colour;
 //   /1 sixel images, /2 kitty images, on a 1280x800-pixel terminal (128x40 cells of
-//   10x20 pixels, and the free last row). The bytes go to a
+//   10x20 pixels, and the free last row); /3 the sixel images through tmux's
+//   passthrough, wrapped and placed at a pane below a status line. The bytes go to a
 // string, which the benchmark empties; the figure itself is painted outside the timing.
 // After every 300 figures the screen is cleared and drawn whole, as the display does,
 // also outside the timing.
@@ -32,8 +33,9 @@ void BM_TerminalFrame(benchmark::State& state) {
   setup.depth = host::terminal::ColorDepth::TrueColor;
   const int output = static_cast<int>(state.range(0));
   setup.pixels = output == 0   ? host::terminal::PixelMode::Symbols
-                 : output == 1 ? host::terminal::PixelMode::Sixel
-                               : host::terminal::PixelMode::Kitty;
+                 : output == 2 ? host::terminal::PixelMode::Kitty
+                               : host::terminal::PixelMode::Sixel;
+  if (output == 3) setup.route = host::terminal::ImageRoute{true, 1, 0};
   setup.columns = output == 0 ? 160 : 128;
   setup.rows = output == 0 ? 50 : 41;
   if (output != 0) {
@@ -63,9 +65,12 @@ void BM_TerminalFrame(benchmark::State& state) {
   // Cells converted (symbols) or image tiles sent (sixel, kitty) per figure.
   state.counters[output == 0 ? "cells" : "tiles"] =
       benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kAvgIterations);
-  state.SetLabel(output == 0 ? "symbols 160x50" : output == 1 ? "sixel 1280x800" : "kitty 1280x800");
+  state.SetLabel(output == 0   ? "symbols 160x50"
+                 : output == 1 ? "sixel 1280x800"
+                 : output == 2 ? "kitty 1280x800"
+                               : "sixel 1280x800 through tmux");
 }
-BENCHMARK(BM_TerminalFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TerminalFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace bench

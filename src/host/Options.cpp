@@ -309,7 +309,8 @@ Options (--name=value or --name value):
   --terminal-graphics=auto|kitty|sixel|iterm|symbols
                         the terminal display's picture: kitty, sixel or iTerm2
                         images, or character symbols (default auto: what the
-                        environment and the terminal's answers at start say)
+                        environment and the terminal's answers at start say; in tmux
+                        with allow-passthrough on, the outer terminal's too)
   --terminal-colors=auto|truecolor|256|16
                         the terminal's colours (default auto: from COLORTERM and TERM)
   --terminal-symbols=SELECTION

@@ -187,6 +187,33 @@ TEST(DrawLine, ClippingKeepsThePixelsAndThePattern) {
   }
 }
 
+// A solid copied line is walked in parts at once (two halves, or eight lanes of a vector
+// when it is long); an XORed one, on a blank canvas, step by step. Both must give the
+// same pixels, for every slope and length, cut to any viewport or not.
+TEST(DrawLine, SolidLinesInPartsAgreeWithTheStepByStepWalk) {
+  std::mt19937 random(11);
+  constexpr int Width = 301, Height = 203;
+  std::uniform_int_distribution<int> coord(-200, 500);
+  for (int n = 0; n < 600; ++n) {
+    int x1 = coord(random), y1 = coord(random), x2 = coord(random), y2 = coord(random);
+    if (n % 5 == 0) y2 = y1 + static_cast<int>(random() % 9) - 4;  // nearly flat
+    if (n % 5 == 1) x2 = x1 + static_cast<int>(random() % 9) - 4;  // nearly upright
+    TestCanvas parts(Width, Height), steps(Width, Height);
+    DrawState state = parts.State();
+    if (n % 2 == 0) {
+      const int left = static_cast<int>(random() % Width), top = static_cast<int>(random() % Height);
+      state.view = {left, top, left + static_cast<int>(random() % (Width - left)),
+                    top + static_cast<int>(random() % (Height - top)), true};
+    }
+    state.color = 6;
+    DrawLine(parts.Get(), state, x1, y1, x2, y2);
+    state.writeMode = WriteMode::Xor;
+    DrawLine(steps.Get(), state, x1, y1, x2, y2);
+    ASSERT_TRUE(SameAs(parts, steps)) << x1 << "," << y1 << " - " << x2 << "," << y2 << ", line " << n;
+    ASSERT_TRUE(parts.GuardsIntact()) << "line " << n;
+  }
+}
+
 TEST(DrawLine, FarAwayEndPointsCostOnlyTheVisiblePart) {
   TestCanvas flat(13, 9), upright(13, 9), point(13, 9);
   DrawState state = flat.State();

@@ -14,7 +14,9 @@ using host::terminal::ColorDepth;
 using host::terminal::OutputRequest;
 using host::terminal::PixelMode;
 using host::terminal::QueryAnswers;
+using host::terminal::OuterTerminal;
 using host::terminal::TerminalSize;
+using host::terminal::TmuxPane;
 
 // Answers as terminals send them.
 constexpr const char* XtermVt340 = "\x1b[?63;1;2;4;6;9;15;16;22;28c";
@@ -22,6 +24,13 @@ constexpr const char* XtermPlain = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
 constexpr const char* KittyOk = "\x1b_Gi=31;OK\x1b\\";
 constexpr const char* KittyDa = "\x1b[?62;c";
 constexpr const char* CellSize = "\x1b[6;20;10t";
+// tmux 3.3a's own device attributes: no sixel.
+constexpr const char* TmuxDa = "\x1b[?1;2c";
+const std::vector<std::string> InTmux = {"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0", "TMUX_PANE=%0"};
+// A pane right of a split, below a status line, that the outer terminal types into.
+TmuxPane Pane(const char* clientTerm, bool passthrough = true, bool typedInto = true) {
+  return TmuxPane{true, passthrough, 2, 32, typedInto, clientTerm};
+}
 
 QueryAnswers Answer(const std::string& bytes) {
   AnswerFilter filter;
@@ -41,6 +50,11 @@ struct ChoiceCase {
   ColorDepth depth;
   const char* symbols;
   const char* because;  // a part of the one line that says why
+  // Inside tmux: what tmux says of the pane, what the outer terminal answered past it,
+  // and whether the images are to go there.
+  TmuxPane pane = {};
+  std::string outerAnswers = "";
+  bool throughTmux = false;
 };
 
 class Choosing : public ::testing::TestWithParam<ChoiceCase> {};
@@ -54,7 +68,8 @@ TEST_P(Choosing, TheOutputFollowsEnvironmentAnswersAndRequest) {
     size.cellWidthPx = 10;
     size.cellHeightPx = 20;
   }
-  const auto choice = ChooseOutput(c.request, c.environment, size, Answer(c.answers));
+  const OuterTerminal outer{c.pane, Answer(c.outerAnswers)};
+  const auto choice = ChooseOutput(c.request, c.environment, size, Answer(c.answers), outer);
   EXPECT_EQ(choice.pixels, c.pixels) << choice.reason;
   EXPECT_EQ(choice.depth, c.depth) << choice.reason;
   EXPECT_EQ(choice.symbols, c.symbols) << choice.reason;
@@ -63,6 +78,11 @@ TEST_P(Choosing, TheOutputFollowsEnvironmentAnswersAndRequest) {
   if (choice.pixels != PixelMode::Symbols) {
     EXPECT_EQ(choice.cellWidthPx, 10);
     EXPECT_EQ(choice.cellHeightPx, 20);
+  }
+  EXPECT_EQ(choice.passthrough, c.throughTmux) << choice.reason;
+  if (c.throughTmux) {
+    EXPECT_EQ(choice.originRow, c.pane.top);
+    EXPECT_EQ(choice.originColumn, c.pane.left);
   }
 }
 
@@ -106,6 +126,42 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"tmux_in_foot_needs_its_answer", {"TERM=foot", "COLORTERM=truecolor", "TMUX=/tmp/tmux-0/default,1,0"}, XtermPlain,
                    Ask("auto"), true, PixelMode::Symbols, ColorDepth::TrueColor, "space+block+sextant",
                    "inside tmux"},
+        ChoiceCase{"tmux_passthrough_outer_answers_sixel", InTmux, TmuxDa, Ask("auto"), true, PixelMode::Sixel,
+                   ColorDepth::Indexed256, "space+block",
+                   "through tmux's passthrough to the outer terminal (TERM=xterm), which has sixel in its device "
+                   "attributes, cells of 10x20 pixels from the window-size ioctl, the pane at the outer terminal's "
+                   "row 3, column 33",
+                   Pane("xterm"), XtermVt340, true},
+        ChoiceCase{"tmux_passthrough_off_stays_symbols", InTmux, TmuxDa, Ask("auto"), true, PixelMode::Symbols,
+                   ColorDepth::Indexed256, "space+block", "allow-passthrough is off", Pane("xterm", false), "",
+                   false},
+        ChoiceCase{"tmux_passthrough_outer_sixel_by_its_term", InTmux, TmuxDa, Ask("auto"), true, PixelMode::Sixel,
+                   ColorDepth::Indexed256, "space+block", "to the outer terminal (TERM=foot), a sixel terminal",
+                   Pane("foot", true, false), "", true},
+        ChoiceCase{"tmux_passthrough_outer_plain_xterm", InTmux, TmuxDa, Ask("auto"), true, PixelMode::Symbols,
+                   ColorDepth::Indexed256, "space+block", "neither tmux nor the outer terminal (TERM=xterm)",
+                   Pane("xterm"), XtermPlain, false},
+        ChoiceCase{"tmux_passthrough_outer_silent", InTmux, TmuxDa, Ask("auto"), true, PixelMode::Symbols,
+                   ColorDepth::Indexed256, "space+block", "answered nothing through it", Pane("xterm"), "", false},
+        ChoiceCase{"tmux_passthrough_not_asked_from_another_pane", InTmux, TmuxDa, Ask("auto"), true,
+                   PixelMode::Symbols, ColorDepth::Indexed256, "space+block", "not asked from a pane",
+                   Pane("xterm", true, false), "", false},
+        ChoiceCase{"tmux_passthrough_outer_kitty_not_chosen_unasked", InTmux, TmuxDa, Ask("auto"), true,
+                   PixelMode::Symbols, ColorDepth::Indexed256, "space+block", "--terminal-graphics=kitty to use them",
+                   Pane("xterm-kitty"), std::string(KittyOk) + KittyDa, false},
+        ChoiceCase{"tmux_passthrough_kitty_asked_for", InTmux, TmuxDa, Ask("kitty"), true, PixelMode::Kitty,
+                   ColorDepth::Indexed256, "space+block",
+                   "--terminal-graphics=kitty, through tmux's passthrough to the outer terminal (TERM=xterm-kitty)",
+                   Pane("xterm-kitty"), std::string(KittyOk) + KittyDa, true},
+        ChoiceCase{"tmux_passthrough_cell_size_from_outer", InTmux, TmuxDa, Ask("auto"), false, PixelMode::Sixel,
+                   ColorDepth::Indexed256, "space+block", "the outer terminal's answer to CSI 16 t",
+                   Pane("xterm"), std::string(CellSize) + XtermVt340, true},
+        ChoiceCase{"tmux_drawing_sixel_itself_takes_them", InTmux, "\x1b[?62;4c", Ask("auto"), true,
+                   PixelMode::Sixel, ColorDepth::Indexed256, "space+block", "device attributes include sixel",
+                   Pane("xterm"), XtermVt340, false},
+        ChoiceCase{"pane_without_tmux_is_ignored", {"TERM=xterm"}, XtermPlain, Ask("auto"), true,
+                   PixelMode::Symbols, ColorDepth::Ansi16, "space+block", "the terminal answered no image protocol",
+                   Pane("xterm"), XtermVt340, false},
         ChoiceCase{"linux_console", {"TERM=linux"}, "", Ask("auto"), true, PixelMode::Symbols, ColorDepth::Ansi16,
                    "space+u2588", "TERM=linux"},
         ChoiceCase{"asked_for_kitty", {"TERM=xterm"}, "", Ask("kitty"), false, PixelMode::Kitty, ColorDepth::Ansi16,
@@ -135,6 +191,8 @@ TEST(AnswerFilter, AnswersAreTakenOutWhereverTheyComeAndKeysStay) {
       {{"\x1b[?6", "3;4c\x1b[15~"}, "\x1b[15~"},              // F5 after the attributes
       {{"\x1b", "x"}, "\x1bx"},                               // Alt+x
       {{"\x1bPq"}, "\x1bPq"},                                 // Alt+P, q
+      {{"\x1b[O", "a\x1b[I"}, "a"},                            // focus reports
+      {{"\x1b[1;2I"}, "\x1b[1;2I"},                            // not a focus report
   };
   for (const Case& c : cases) {
     AnswerFilter filter;
@@ -153,6 +211,14 @@ TEST(AnswerFilter, AnswersAreTakenOutWhereverTheyComeAndKeysStay) {
   EXPECT_TRUE(sizes.sixel);
   EXPECT_FALSE(Answer(XtermPlain).sixel);
   EXPECT_FALSE(Answer("\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\").kitty);
+  // Focus coming back is told once; focus that went again is no news.
+  AnswerFilter focus;
+  std::string keys;
+  focus.Feed("\x1b[I", keys);
+  EXPECT_TRUE(focus.TakeFocusIn());
+  EXPECT_FALSE(focus.TakeFocusIn());
+  focus.Feed("\x1b[I\x1b[O", keys);
+  EXPECT_FALSE(focus.TakeFocusIn());
 }
 
 }  // namespace

@@ -31,6 +31,9 @@
 #ifndef KALEIDROME_EXE
 #error "KALEIDROME_EXE must name the kaleidrome executable"
 #endif
+#ifndef TMUX_PASSTHROUGH_CONF
+#error "TMUX_PASSTHROUGH_CONF must name the tmux configuration of the tmux row"
+#endif
 
 namespace {
 
@@ -318,6 +321,17 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      true,
                      "terminal output: sixel",
+                     {}},
+        RealTerminal{"xterm_vt340_tmux_passthrough_sixel", [] {
+                       // tmux in the xterm, the display in tmux: images past tmux to the xterm.
+                       auto c = Xterm({"-ti", "vt340", "-tn", "xterm"});
+                       c.insert(c.end(), {"tmux", "-L", "kfr-real-" + std::to_string(getpid()), "-f",
+                                          TMUX_PASSTHROUGH_CONF, "new-session"});
+                       return c;
+                     }(),
+                     {},
+                     true,
+                     "terminal output: sixel, 256 colours (TERM=tmux-256color): inside tmux, through tmux's passthrough",
                      {}},
         RealTerminal{"mlterm_sixel",
                      {"mlterm", "--title", Title, "--geometry", "100x30+0+0", "-e"},

@@ -82,14 +82,22 @@ ColorDepth DetectColorDepth(const char* colorTerm, const char* term) {
 }
 
 OutputChoice ChooseOutput(const OutputRequest& request, const std::vector<std::string>& environment,
-                          const TerminalSize& size, const QueryAnswers& answers) {
+                          const TerminalSize& size, const QueryAnswers& answers, const OuterTerminal& outer) {
   OutputChoice choice;
   const std::string term = EnvValue(environment, "TERM");
   const bool console = term == "linux";
   const bool inTmux = !EnvValue(environment, "TMUX").empty();
   const Detected known = DetectFromDatabase(environment);
+  // Inside tmux with passthrough on, the outer terminal as the client named it and as it
+  // answered through the passthrough.
+  const bool passthrough = inTmux && outer.pane.known && outer.pane.passthrough;
+  const Detected outerKnown = passthrough && !outer.pane.clientTerm.empty()
+                                  ? DetectFromDatabase({"TERM=" + outer.pane.clientTerm})
+                                  : Detected{};
+  const std::string outerName = "the outer terminal (TERM=" + outer.pane.clientTerm + ")";
 
-  // Cell size: the window-size ioctl, else the answers to CSI 16 t or CSI 14 t.
+  // Cell size: the window-size ioctl (tmux passes the outer terminal's on), else the
+  // answers to CSI 16 t or CSI 14 t; the outer terminal's own CSI 16 t through tmux.
   choice.cellWidthPx = size.cellWidthPx;
   choice.cellHeightPx = size.cellHeightPx;
   std::string sizeFrom = "the window-size ioctl";
@@ -102,6 +110,10 @@ OutputChoice ChooseOutput(const OutputRequest& request, const std::vector<std::s
       choice.cellWidthPx = answers.windowWidthPx / size.columns;
       choice.cellHeightPx = answers.windowHeightPx / size.rows;
       sizeFrom = "its answer to CSI 14 t";
+    } else if (passthrough && outer.answers.cellWidthPx > 0 && outer.answers.cellHeightPx > 0) {
+      choice.cellWidthPx = outer.answers.cellWidthPx;
+      choice.cellHeightPx = outer.answers.cellHeightPx;
+      sizeFrom = "the outer terminal's answer to CSI 16 t";
     } else {
       choice.cellWidthPx = choice.cellHeightPx = 0;
     }
@@ -109,12 +121,18 @@ OutputChoice ChooseOutput(const OutputRequest& request, const std::vector<std::s
   const bool pixelSizeKnown = choice.cellWidthPx > 0 && choice.cellHeightPx > 0;
 
   std::string why;
+  bool throughTmux = false;  // the chosen images go to the outer terminal
   if (request.graphics != "auto") {
     choice.pixels = request.graphics == "kitty"   ? PixelMode::Kitty
                     : request.graphics == "sixel" ? PixelMode::Sixel
                     : request.graphics == "iterm" ? PixelMode::Iterm
                                                   : PixelMode::Symbols;
     why = "--terminal-graphics=" + request.graphics;
+    // tmux that draws images itself says so in its own answers; else they go past it.
+    const bool tmuxDraws = (choice.pixels == PixelMode::Kitty && answers.kitty) ||
+                           (choice.pixels == PixelMode::Sixel && answers.sixel);
+    throughTmux = passthrough && choice.pixels != PixelMode::Symbols && !tmuxDraws;
+    if (throughTmux) why += ", through tmux's passthrough to " + outerName;
     if (choice.pixels != PixelMode::Symbols && !pixelSizeKnown) {
       // Images are placed by cell: without a cell size a common 10x20 font is assumed.
       choice.cellWidthPx = 10;
@@ -132,9 +150,35 @@ OutputChoice ChooseOutput(const OutputRequest& request, const std::vector<std::s
   } else if (known.iterm && !inTmux) {
     choice.pixels = PixelMode::Iterm;
     why = "the environment names an iTerm2-image terminal (TERM_PROGRAM=" + EnvValue(environment, "TERM_PROGRAM") + ")";
+  } else if (passthrough && (outer.answers.sixel || outerKnown.sixel)) {
+    // Sixel images lie in the outer terminal's cells: tmux's own drawing of the pane
+    // covers them as it would cover any text there.
+    choice.pixels = PixelMode::Sixel;
+    throughTmux = true;
+    why = "inside tmux, through tmux's passthrough to " + outerName +
+          (outer.answers.sixel ? ", which has sixel in its device attributes" : ", a sixel terminal");
+  } else if (passthrough && (outer.answers.kitty || outerKnown.kitty)) {
+    // Kitty images lie above the cells and outlive them: tmux showing another window
+    // over the pane would leave the picture on top of it.
+    why = "inside tmux with passthrough on, " + outerName +
+          " has kitty graphics, whose images tmux's redraws would leave over other windows "
+          "(--terminal-graphics=kitty to use them)";
+  } else if (passthrough) {
+    why = "inside tmux with passthrough on, but neither tmux nor " + outerName + " answered an image protocol";
+    if (!outer.pane.typedInto) {
+      why += " (the outer terminal is not asked from a pane it does not type into)";
+    } else if (!outer.answers.deviceAttributes) {
+      why += " (the outer terminal answered nothing through it)";
+    }
   } else {
     why = inTmux ? "inside tmux, which answered no image protocol" : "the terminal answered no image protocol";
+    if (inTmux && outer.pane.known) why += " (allow-passthrough is off)";
     if (!answers.deviceAttributes) why += " (nothing answered the query)";
+  }
+  if (throughTmux) {
+    choice.passthrough = true;
+    choice.originRow = outer.pane.top;
+    choice.originColumn = outer.pane.left;
   }
   if (request.graphics == "auto" && choice.pixels != PixelMode::Symbols && !pixelSizeKnown) {
     why += ", but it tells no cell size in pixels";
@@ -143,7 +187,14 @@ OutputChoice ChooseOutput(const OutputRequest& request, const std::vector<std::s
     why += ", cells of " + std::to_string(choice.cellWidthPx) + "x" + std::to_string(choice.cellHeightPx) +
            " pixels from " + sizeFrom;
   }
+  if (choice.pixels == PixelMode::Symbols) {
+    choice.passthrough = false;
+  } else if (choice.passthrough) {
+    why += ", the pane at the outer terminal's row " + std::to_string(choice.originRow + 1) + ", column " +
+           std::to_string(choice.originColumn + 1);
+  }
   if (!answers.version.empty()) why += "; it names itself " + answers.version;
+  if (passthrough && !outer.answers.version.empty()) why += "; the outer terminal names itself " + outer.answers.version;
 
   std::string depthWhy;
   if (request.colors != "auto") {

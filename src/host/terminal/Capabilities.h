@@ -10,6 +10,7 @@
 
 #include "host/terminal/PictureView.h"
 #include "host/terminal/TermColor.h"
+#include "host/terminal/TmuxPane.h"
 
 namespace host::terminal {
 
@@ -31,6 +32,13 @@ struct QueryAnswers {
   int cellWidthPx = 0, cellHeightPx = 0;      // CSI 16 t
 };
 
+// The terminal outside tmux, when the display runs in a tmux pane: where the pane is and
+// what that terminal answered to the start-up query sent through tmux's passthrough.
+struct OuterTerminal {
+  TmuxPane pane;
+  QueryAnswers answers;
+};
+
 // The command line's choices; "auto" (or an empty symbol selector) leaves it to detection.
 struct OutputRequest {
   std::string graphics = "auto";  // auto, kitty, sixel, iterm, symbols
@@ -43,12 +51,16 @@ struct OutputChoice {
   ColorDepth depth = ColorDepth::Ansi16;
   std::string symbols;  // the chafa symbol selector for symbol mode
   int cellWidthPx = 0, cellHeightPx = 0;
+  // Images go through tmux's passthrough to the outer terminal, placed at the pane.
+  bool passthrough = false;
+  int originRow = 0, originColumn = 0;  // the pane's first cell in the outer terminal
   std::string reason;  // one line: what was chosen and why
 };
 
-// `environment` holds "NAME=value" strings, as environ does.
+// `environment` holds "NAME=value" strings, as environ does. Inside tmux, `answers`
+// are tmux's own and `outer` says what is known of the terminal outside it.
 OutputChoice ChooseOutput(const OutputRequest& request, const std::vector<std::string>& environment,
-                          const TerminalSize& size, const QueryAnswers& answers);
+                          const TerminalSize& size, const QueryAnswers& answers, const OuterTerminal& outer = {});
 
 // The value of NAME in `environment`; empty when unset.
 std::string EnvValue(const std::vector<std::string>& environment, std::string_view name);

@@ -1,6 +1,8 @@
 // Terminal images of the framebuffer, tile by tile (see ImageView.h).
 #include "host/terminal/ImageView.h"
 
+#include "host/terminal/TmuxPane.h"
+
 #include <chafa.h>
 #include <sixel.h>
 
@@ -100,8 +102,9 @@ struct ImageView::Chafa {
   }
 };
 
-ImageView::ImageView(PixelMode mode, int cellWidthPx, int cellHeightPx)
+ImageView::ImageView(PixelMode mode, int cellWidthPx, int cellHeightPx, const ImageRoute& route)
     : mode_(mode),
+      route_(route),
       cellWidth_(std::max(1, cellWidthPx)),
       cellHeight_(std::max(1, cellHeightPx)),
       chafa_(std::make_unique<Chafa>(mode, cellWidth_, cellHeight_)) {}
@@ -111,7 +114,9 @@ ImageView::~ImageView() = default;
 void ImageView::Invalidate() { valid_ = false; }
 
 std::string ImageView::DeleteSequence() const {
-  return mode_ == PixelMode::Kitty ? "\x1b_Ga=d,q=2\x1b\\" : "";
+  if (mode_ != PixelMode::Kitty) return "";
+  constexpr std::string_view Delete = "\x1b_Ga=d,q=2\x1b\\";
+  return route_.tmux ? TmuxWrap(Delete) : std::string(Delete);
 }
 
 void ImageView::Relayout(const dos::Video& video, int columns, int rows) {
@@ -183,6 +188,18 @@ void ImageView::MarkChanges(const dos::Video& video) {
 }
 
 void ImageView::SendTile(const dos::Video& video, int tileX, int tileY, std::string& out) {
+  if (route_.tmux) {
+    // The tile and the move to its cell in one passthrough: tmux leaves the outer
+    // terminal's cursor where its own drawing ended, and writes the passthrough at once.
+    tile_.clear();
+    SendTileHere(video, tileX, tileY, tile_);
+    out += TmuxWrap(tile_);
+    return;
+  }
+  SendTileHere(video, tileX, tileY, out);
+}
+
+void ImageView::SendTileHere(const dos::Video& video, int tileX, int tileY, std::string& out) {
   const int columns = std::min(TileColumns, layout_.columns - tileX * TileColumns);
   const int rows = std::min(TileRows, layout_.rows - tileY * TileRows);
   const int widthPx = columns * cellWidth_;
@@ -190,9 +207,9 @@ void ImageView::SendTile(const dos::Video& video, int tileX, int tileY, std::str
   const int heightPx = shownHeight;
   const int x0 = tileX * TileColumns * cellWidth_, y0 = tileY * TileRows * cellHeight_;
   out += "\x1b[";
-  out += std::to_string(layout_.top + tileY * TileRows + 1);
+  out += std::to_string(route_.row + layout_.top + tileY * TileRows + 1);
   out += ';';
-  out += std::to_string(layout_.left + tileX * TileColumns + 1);
+  out += std::to_string(route_.column + layout_.left + tileX * TileColumns + 1);
   out += 'H';
   ++sentTiles_;
   if (mode_ == PixelMode::Sixel) {

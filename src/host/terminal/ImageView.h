@@ -15,6 +15,8 @@
 // current frame however the updates came.
 // Kitty tiles are images with their own id, replaced in place and deleted on leaving:
 // the terminal never holds more than one image per tile.
+// Inside tmux the images can go past it to the outer terminal (ImageRoute): each tile,
+// with a cursor move to its cell counted from the pane's place there, in one passthrough.
 #pragma once
 
 #include <memory>
@@ -41,12 +43,21 @@ struct ImageLayout {
 // the mode's pixels where one fits (across; down as well for square-pixel modes).
 ImageLayout FitImage(int sourceWidth, int sourceHeight, int columns, int rows, int cellWidth, int cellHeight);
 
+// Where the images go: to the terminal on standard output, or through tmux's
+// passthrough to the terminal outside it, where the pane's first cell is at `row`,
+// `column` (from 0).
+struct ImageRoute {
+  bool tmux = false;
+  int row = 0, column = 0;
+  bool operator==(const ImageRoute&) const = default;
+};
+
 class ImageView {
  public:
   static constexpr int TileColumns = 16;
   static constexpr int TileRows = 6;
 
-  ImageView(PixelMode mode, int cellWidthPx, int cellHeightPx);
+  ImageView(PixelMode mode, int cellWidthPx, int cellHeightPx, const ImageRoute& route = {});
   ~ImageView();
   ImageView(const ImageView&) = delete;
   ImageView& operator=(const ImageView&) = delete;
@@ -60,6 +71,7 @@ class ImageView {
   std::string DeleteSequence() const;
 
   const ImageLayout& Layout() const { return layout_; }
+  const ImageRoute& Route() const { return route_; }
   // Tiles sent by the last Draw, for tests and benchmarks.
   int SentTiles() const { return sentTiles_; }
 
@@ -68,9 +80,11 @@ class ImageView {
   void Relayout(const dos::Video& video, int columns, int rows);
   void MarkChanges(const dos::Video& video);
   void SendTile(const dos::Video& video, int tileX, int tileY, std::string& out);
+  void SendTileHere(const dos::Video& video, int tileX, int tileY, std::string& out);
   void SendSixelTile(const dos::Video& video, int x0, int y0, int widthPx, int heightPx, std::string& out);
 
   PixelMode mode_;
+  ImageRoute route_;
   int cellWidth_, cellHeight_;
   std::unique_ptr<Chafa> chafa_;
   bool valid_ = false;
@@ -86,6 +100,7 @@ class ImageView {
   std::vector<dos::Rgb> lastPalette_;
   std::vector<uint8_t> dirty_;  // one per tile
   std::vector<uint8_t> rgb_;    // one tile's pixels (RGB, or palette indices for sixel)
+  std::string tile_;            // one tile's sequence, before it is wrapped for tmux
   int sentTiles_ = 0;
   bool clearImages_ = false;  // the layout changed: delete every kitty image first
 };

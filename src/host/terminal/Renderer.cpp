@@ -29,7 +29,7 @@ Renderer::Renderer(const RenderSetup& setup)
       grid_(setup.columns, setup.rows),
       picture_(setup.depth, setup.symbols, CellWidth(setup), CellHeight(setup)) {
   if (setup.pixels != PixelMode::Symbols) {
-    images_ = std::make_unique<ImageView>(setup.pixels, CellWidth(setup), CellHeight(setup));
+    images_ = std::make_unique<ImageView>(setup.pixels, CellWidth(setup), CellHeight(setup), setup.route);
   }
 }
 
@@ -42,9 +42,18 @@ void Renderer::Resize(int columns, int rows, int cellWidthPx, int cellHeightPx) 
     setup_.cellWidthPx = cellWidthPx;
     setup_.cellHeightPx = cellHeightPx;
     pendingDelete_ = images_->DeleteSequence();
-    images_ = std::make_unique<ImageView>(setup_.pixels, cellWidthPx, cellHeightPx);
+    images_ = std::make_unique<ImageView>(setup_.pixels, cellWidthPx, cellHeightPx, setup_.route);
   }
   Resize(columns, rows);
+}
+
+void Renderer::SetImageRoute(const ImageRoute& route) {
+  if (route == setup_.route) return;
+  setup_.route = route;
+  if (!images_) return;
+  pendingDelete_ += images_->DeleteSequence();
+  images_ = std::make_unique<ImageView>(setup_.pixels, CellWidth(setup_), CellHeight(setup_), route);
+  writer_.Invalidate();
 }
 
 void Renderer::Resize(int columns, int rows) {

@@ -24,6 +24,7 @@ struct RenderSetup {
   int cellWidthPx = 0;  // 0: unknown (a cell is taken to be twice as high as wide)
   int cellHeightPx = 0;
   std::string symbols = DefaultSymbolSelector;  // chafa's selector for symbol mode
+  ImageRoute route;  // the image modes: straight out, or past tmux to the outer terminal
   // The phosphor of two-colour graphics and monochrome text (--monitor).
   MonitorChoice monitor = MonitorChoice::Color;
 };
@@ -36,6 +37,9 @@ class Renderer {
   void Resize(int columns, int rows);
   // The same, with the cells' new size in pixels (a font size changed); 0 keeps it.
   void Resize(int columns, int rows, int cellWidthPx, int cellHeightPx);
+  // The pane moved in the outer terminal (images through tmux): the next frame draws
+  // them whole at the new place.
+  void SetImageRoute(const ImageRoute& route);
   // Appends what turns the terminal into a picture of `video`; nothing when the terminal
   // already shows it.
   void Render(const dos::Video& video, std::string& out);

@@ -42,6 +42,10 @@ constexpr auto FrameInterval = std::chrono::microseconds(1'000'000 / 60);
 // How long the start-up query waits for the terminal's answers (the device attributes,
 // which come last, end it earlier): enough for a terminal over a slow link.
 constexpr int QueryTimeoutMs = 400;
+constexpr std::string_view FocusReportsOn = "\x1b[?1004h";
+constexpr std::string_view FocusReportsOff = "\x1b[?1004l";
+// How long tmux's own command may take to say where the pane is.
+constexpr int TmuxTimeoutMs = 1000;
 
 class TerminalDisplay final : public Display {
  public:
@@ -64,12 +68,28 @@ class TerminalDisplay final : public Display {
     // The Linux console has no images and would print the query's strings it does not
     // know; symbols asked for need no answers.
     const bool ask = options_.terminalGraphics != "symbols" && term && std::string_view(term) != "linux";
-    if (ask) terminal::RunStartQuery(STDIN_FILENO, STDOUT_FILENO, QueryTimeoutMs, filter_, typedEarly_);
+    terminal::QueryAnswers answers;
+    terminal::OuterTerminal outer;
+    if (ask) {
+      const bool inTmux = !terminal::EnvValue(environment, "TMUX").empty();
+      terminal::RunStartQuery(STDIN_FILENO, STDOUT_FILENO, QueryTimeoutMs, filter_, typedEarly_,
+                              inTmux ? terminal::TmuxQuery : terminal::StartQuery);
+      answers = filter_.TakeAnswers();
+      // Inside tmux with passthrough on, the terminal outside it is asked the same, past
+      // tmux: its answers come back through tmux as if typed, so only into the pane it
+      // types into.
+      if (inTmux) outer.pane = terminal::AskTmux(environment, TmuxTimeoutMs);
+      if (outer.pane.passthrough && outer.pane.typedInto) {
+        terminal::RunStartQuery(STDIN_FILENO, STDOUT_FILENO, QueryTimeoutMs, filter_, typedEarly_,
+                                terminal::TmuxWrap(terminal::StartQuery));
+        outer.answers = filter_.TakeAnswers();
+      }
+    }
     terminal::OutputRequest request;
     request.graphics = options_.terminalGraphics;
     request.colors = options_.terminalColors;
     request.symbols = options_.terminalSymbols;
-    const terminal::OutputChoice choice = terminal::ChooseOutput(request, environment, size, filter_.Answers());
+    const terminal::OutputChoice choice = terminal::ChooseOutput(request, environment, size, answers, outer);
     terminal::RenderSetup setup;
     setup.depth = choice.depth;
     setup.pixels = choice.pixels;
@@ -78,11 +98,21 @@ class TerminalDisplay final : public Display {
     setup.cellWidthPx = choice.cellWidthPx;
     setup.cellHeightPx = choice.cellHeightPx;
     setup.symbols = choice.symbols;
+    setup.route = {choice.passthrough, choice.originRow, choice.originColumn};
+    if (choice.passthrough) environment_ = environment;
     setup.monitor = options_.monitor;
     depth_ = setup.depth;
     renderer_.emplace(setup);
     decoder_.emplace(term);
-    terminal::session::SetExtraLeave(renderer_->LeaveSequence());
+    if (choice.passthrough) {
+      // tmux draws the pane's cells again when it shows the pane again (another window
+      // was on show, say), over the images it knows nothing of. With tmux's focus-events
+      // on it reports that as focus coming back, and the picture is sent again whole.
+      terminal::session::SetExtraLeave(renderer_->LeaveSequence() + std::string(FocusReportsOff));
+      terminal::session::WriteAll(STDOUT_FILENO, FocusReportsOn);
+    } else {
+      terminal::session::SetExtraLeave(renderer_->LeaveSequence());
+    }
     if (ask) {
       // Whatever a terminal printed of a query it did not understand is wiped.
       terminal::session::WriteAll(STDOUT_FILENO, "\x1b[0m\x1b[H\x1b[2J");
@@ -175,6 +205,13 @@ class TerminalDisplay final : public Display {
     if (!terminal::session::TakeRedrawRequest()) return;
     const terminal::TerminalSize size = terminal::QueryTerminalSize(STDOUT_FILENO);
     renderer_->Resize(size.columns, size.rows, size.cellWidthPx, size.cellHeightPx);
+    if (!environment_.empty()) {
+      // Images through tmux: a resize may have moved the pane in the outer terminal; a
+      // return from a stop finds focus reports off.
+      const terminal::TmuxPane pane = terminal::AskTmux(environment_, TmuxTimeoutMs);
+      if (pane.known && pane.passthrough) renderer_->SetImageRoute({true, pane.top, pane.left});
+      terminal::session::WriteAll(STDOUT_FILENO, FocusReportsOn);
+    }
     Present(Clock::now());
   }
 
@@ -198,6 +235,12 @@ class TerminalDisplay final : public Display {
       }
       std::string bytes;
       filter_.Feed(std::string_view(buffer, static_cast<size_t>(n)), bytes);
+      if (filter_.TakeFocusIn() && !environment_.empty()) {
+        // Shown again by tmux, which has drawn the pane's cells over the picture.
+        const terminal::TerminalSize size = terminal::QueryTerminalSize(STDOUT_FILENO);
+        renderer_->Resize(size.columns, size.rows);
+        framePending_ = video_ != nullptr;
+      }
       typed = TypeBytes(bytes, keyboard) || typed;
     }
     return typed;
@@ -234,6 +277,7 @@ class TerminalDisplay final : public Display {
   terminal::AnswerFilter filter_;
   std::string typedEarly_;  // keys typed while the start-up query waited
   std::string verboseLine_;
+  std::vector<std::string> environment_;  // kept when images go through tmux, to ask it again
   terminal::ColorDepth depth_ = terminal::ColorDepth::TrueColor;
   std::optional<terminal::Renderer> renderer_;
   std::optional<terminal::KeyDecoder> decoder_;

@@ -55,7 +55,8 @@ int AnswerFilter::MatchAnswer(std::string_view s) {
   const char final = s[i];
   const bool attributes = final == 'c' && s[2] == '?';
   const bool size = final == 't' && s[2] != '?';
-  return attributes || size ? static_cast<int>(i + 1) : 0;
+  const bool focus = i == 2 && (final == 'I' || final == 'O');
+  return attributes || size || focus ? static_cast<int>(i + 1) : 0;
 }
 
 void AnswerFilter::Record(std::string_view answer) {
@@ -69,6 +70,8 @@ void AnswerFilter::Record(std::string_view answer) {
     for (char& c : answers_.version) {
       if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
     }
+  } else if (answer.back() == 'I' || answer.back() == 'O') {
+    focusIn_ = answer.back() == 'I';
   } else if (answer.back() == 'c') {
     answers_.deviceAttributes = true;
     const std::vector<int> numbers = Numbers(answer.substr(3, answer.size() - 4));
@@ -121,9 +124,22 @@ void AnswerFilter::Flush(std::string& keys) {
   held_.clear();
 }
 
-void RunStartQuery(int inFd, int outFd, int timeoutMs, AnswerFilter& filter, std::string& keys) {
+bool AnswerFilter::TakeFocusIn() {
+  const bool in = focusIn_;
+  focusIn_ = false;
+  return in;
+}
+
+QueryAnswers AnswerFilter::TakeAnswers() {
+  QueryAnswers taken = answers_;
+  answers_ = QueryAnswers{};
+  return taken;
+}
+
+void RunStartQuery(int inFd, int outFd, int timeoutMs, AnswerFilter& filter, std::string& keys,
+                   std::string_view query) {
   using Clock = std::chrono::steady_clock;
-  if (!session::WriteAll(outFd, StartQuery)) return;
+  if (!session::WriteAll(outFd, query)) return;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!filter.Answers().deviceAttributes) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();

@@ -22,10 +22,15 @@ inline constexpr std::string_view StartQuery =
     "\x1b[14t"
     "\x1b[c";
 
+// What is asked of tmux itself: the same but kitty's query, an APC, which tmux takes
+// for a new title of the pane (and has no kitty graphics to answer with).
+inline constexpr std::string_view TmuxQuery = StartQuery.substr(StartQuery.find("\x1b[>0q"));
+
 // Splits terminal input into answers (recorded) and everything else (handed on).
 // Answers are APC "ESC _ G ... ST" (kitty), DCS "ESC P > | ... ST" (XTVERSION),
 // CSI "? ... c" (device attributes) and CSI "... t" (sizes); no key is sent in any of
-// these forms. A sequence cut off at the end of one read is held for the next.
+// these forms. Focus reports (CSI I, CSI O: the terminal, or tmux, says the display
+// has been shown again or left) are taken out too. A sequence cut off at the end of one read is held for the next.
 class AnswerFilter {
  public:
   // Appends to `keys` the bytes of `input` that are not answers.
@@ -34,6 +39,11 @@ class AnswerFilter {
   void Flush(std::string& keys);
   bool Holding() const { return !held_.empty(); }
   const QueryAnswers& Answers() const { return answers_; }
+  // The answers so far, forgotten here: what comes next is recorded anew (the outer
+  // terminal's answers through tmux, after tmux's own).
+  QueryAnswers TakeAnswers();
+  // True once after a focus report that the display was shown again (CSI I).
+  bool TakeFocusIn();
 
  private:
   // Length of the answer at the start of `s`; 0 when it is not one; -1 when it may be one
@@ -43,10 +53,13 @@ class AnswerFilter {
 
   std::string held_;
   QueryAnswers answers_;
+  bool focusIn_ = false;
 };
 
-// Writes StartQuery to `outFd` and reads `inFd` until the device attributes arrive or
-// `timeoutMs` passes. Bytes that are not answers are appended to `keys`.
-void RunStartQuery(int inFd, int outFd, int timeoutMs, AnswerFilter& filter, std::string& keys);
+// Writes `query` (StartQuery, or it wrapped for tmux's passthrough) to `outFd` and reads
+// `inFd` until the device attributes arrive or `timeoutMs` passes. Bytes that are not
+// answers are appended to `keys`.
+void RunStartQuery(int inFd, int outFd, int timeoutMs, AnswerFilter& filter, std::string& keys,
+                   std::string_view query = StartQuery);
 
 }  // namespace host::terminal

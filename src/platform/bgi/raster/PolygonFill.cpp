@@ -17,8 +17,11 @@
 //
 // Polygons on any screen have coordinates far inside 32 bits, and their edges are kept
 // in 32-bit lanes, twice as many to a vector; others take 64-bit lanes by the same code.
-// The spans are written as the bars are (WordRun), and the rows are built twice: for
-// every x86-64 with stores of 16 bytes, and for processors with AVX2 with stores of 32.
+// A polygon's spans come in every length, new to the branch predictor at each span, so
+// most of them are written without a branch between lengths (MixedRun), each store's
+// pixels loaded from the pattern row laid out for every phase, made once a call for the
+// eight rows. The rows are built twice: for every x86-64 with stores of 16 bytes, and
+// for processors with AVX2 with stores of 32.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -94,33 +97,12 @@ class ActiveEdges {
   }
 
   // Puts the edges back in order of their crossings, when a step or an added edge
-  // broke it.
+  // broke it. The scan for edges out of order keeps to one array, in few registers; the
+  // move of an edge to its place, which all six arrays take part in, is apart from it.
   void Sort() {
-    Int* const right = right_.data();
-    Int* const below = below_.data();
-    Int* const whole = whole_.data();
-    Int* const grow = grow_.data();
-    Int* const dy = dy_.data();
-    int64_t* const bottom = bottom_.data();
+    const Int* const right = right_.data();
     for (size_t i = 1; i < count_; ++i) {
-      if (right[i - 1] <= right[i]) continue;
-      const Int r = right[i], b = below[i], w = whole[i], g = grow[i], d = dy[i];
-      const int64_t end = bottom[i];
-      size_t j = i;
-      for (; j > 0 && right[j - 1] > r; --j) {
-        right[j] = right[j - 1];
-        below[j] = below[j - 1];
-        whole[j] = whole[j - 1];
-        grow[j] = grow[j - 1];
-        dy[j] = dy[j - 1];
-        bottom[j] = bottom[j - 1];
-      }
-      right[j] = r;
-      below[j] = b;
-      whole[j] = w;
-      grow[j] = g;
-      dy[j] = d;
-      bottom[j] = end;
+      if (right[i - 1] > right[i]) MoveBack(i);
     }
   }
 
@@ -172,17 +154,45 @@ class ActiveEdges {
 
   // Fills the spans between the crossings, pairwise, in row `pixels` of the canvas.
   template <size_t Bytes>
-  [[gnu::always_inline]] void FillSpans(uint8_t* pixels, const ClipBox& clip, uint64_t word) const {
+  [[gnu::always_inline]] void FillSpans(uint8_t* pixels, const ClipBox& clip, const PhasedRow& phased,
+                                        const uint8_t* end, uint8_t* sink) const {
     const Int* const right = right_.data();
     const Int left = clip.left, last = clip.right;
-    for (size_t i = 0; i + 1 < count_; i += 2) {
+    const size_t count = count_;  // read once: the stores of the spans might alias it
+    for (size_t i = 0; i + 1 < count; i += 2) {
       const Int lo = std::max<Int>(right[i], left);
       const Int hi = std::min<Int>(right[i + 1] - 1, last);
-      if (lo <= hi) WordRun<Bytes>(pixels, lo, hi, word);
+      if (lo <= hi) MixedRun<Bytes>(pixels, lo, hi, phased, end, sink);
     }
   }
 
  private:
+  // Edge i to its place among the edges before it, which are in order.
+  [[gnu::noinline]] void MoveBack(size_t i) {
+    Int* const right = right_.data();
+    Int* const below = below_.data();
+    Int* const whole = whole_.data();
+    Int* const grow = grow_.data();
+    Int* const dy = dy_.data();
+    int64_t* const bottom = bottom_.data();
+    const Int r = right[i], b = below[i], w = whole[i], g = grow[i], d = dy[i];
+    const int64_t end = bottom[i];
+    size_t j = i;
+    for (; j > 0 && right[j - 1] > r; --j) {
+      right[j] = right[j - 1];
+      below[j] = below[j - 1];
+      whole[j] = whole[j - 1];
+      grow[j] = grow[j - 1];
+      dy[j] = dy[j - 1];
+      bottom[j] = bottom[j - 1];
+    }
+    right[j] = r;
+    below[j] = b;
+    whole[j] = w;
+    grow[j] = g;
+    dy[j] = d;
+    bottom[j] = end;
+  }
   void Move(size_t to, size_t from) {
     right_[to] = right_[from];
     below_[to] = below_[from];
@@ -220,6 +230,10 @@ template <size_t Bytes, class Int>
 [[gnu::always_inline]] inline void FillRowsWith(Canvas& canvas, const ClipBox& clip, const std::vector<TableEdge>& edges, ActiveEdges<Int>& active,
               int64_t yFrom, int64_t yTo, const FillPattern& pattern, uint8_t color) {
   active.Clear(edges.size());
+  PhasedRow phased[8];
+  const uint8_t* const end = canvas.pixels + static_cast<std::ptrdiff_t>(canvas.width) * canvas.height;
+  alignas(64) uint8_t sink[64];  // where the stores of a short span that it has no room for go
+  for (size_t row = 0; row < 8; ++row) MakePhasedRow(phased[row], PatternWord(pattern[row], color));
   size_t next = 0;
   int64_t nextEnd = INT64_MAX;  // the first row after the end of an active edge
   bool ordered = true;
@@ -240,8 +254,7 @@ template <size_t Bytes, class Int>
 
     const int row = static_cast<int>(y);
     uint8_t* const pixels = RowOf(canvas, row);
-    const uint64_t word = PatternWord(pattern[row & 7], color);
-    active.template FillSpans<Bytes>(pixels, clip, word);
+    active.template FillSpans<Bytes>(pixels, clip, phased[row & 7], end, sink);
     ordered = active.Step();
   }
 }
