@@ -31,9 +31,9 @@ bool ConnectionLost();
 
 // Waits for the X server of a window to send something, without reading it. SDL's look at
 // its events costs a dozen reads of the connection that find nothing, each time; a wait
-// here is one epoll wait on the connection's socket (a poll would hook onto the socket
-// anew at every wait, which costs about a third more than the wake-up itself), so SDL
-// need only look when there is something to see.
+// here is one epoll wait on the connection's socket (a poll hooks onto the socket anew at
+// every wait, which measured about a quarter more than an epoll wait or a plain sleep),
+// so SDL need only look when there is something to see.
 class XConnectionWait {
  public:
   // None when the window is not on X11.
