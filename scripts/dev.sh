@@ -35,7 +35,7 @@ test_packages=(
   git ccache
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
   tmux xvfb xauth xdotool openbox
-  xterm mlterm kitty fonts-dejavu-core
+  xterm mlterm kitty foot weston fonts-dejavu-core
   clang libclang-rt-14-dev
   emscripten chromium time
   file lintian man-db zsh bash-completion desktop-file-utils appstream

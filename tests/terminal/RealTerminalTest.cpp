@@ -1,8 +1,10 @@
 // The terminal display in real terminal emulators from Debian, each under its own
-// virtual X server: one short scenario per terminal (the help screen, the random
-// display, a clear, the polygon display, the help screen again, Esc). At known moments
-// the test has the PC write a screenshot (SIGUSR1), stops it, reads the terminal's window
-// from the X server, and has the PC write another (SIGUSR1) as it goes on; then:
+// virtual X server (foot, a Wayland terminal, in weston on it): one scenario per
+// terminal, over half a minute of the random display with a clear, the polygon display
+// and the help screen in between, as long runs are where stale regions show. At known
+// moments the test has the PC write a screenshot (SIGUSR1), stops it, reads the
+// terminal's window from the X server, and has the PC write another (SIGUSR1) as it goes
+// on; then:
 //   image modes: the picture in the window, at the layout's whole-number scale, matches
 //     the PC's screenshot on at least 99.5% of its pixels;
 //   symbol mode: every colour in a cell is one of the PC colours under that cell.
@@ -23,6 +25,7 @@
 #include <thread>
 
 #include "PngFile.h"
+#include "Weston.h"
 #include "XScreen.h"
 #include "XvfbServer.h"
 #include "host/terminal/PictureView.h"
@@ -30,6 +33,9 @@
 
 #ifndef KALEIDROME_EXE
 #error "KALEIDROME_EXE must name the kaleidrome executable"
+#endif
+#ifndef FOOT_CONFIG
+#error "FOOT_CONFIG must name the foot.ini the test runs foot with"
 #endif
 #ifndef TMUX_PASSTHROUGH_CONF
 #error "TMUX_PASSTHROUGH_CONF must name the tmux configuration of the tmux row"
@@ -41,8 +47,12 @@ using namespace std::chrono_literals;
 using windowtest::RgbImage;
 
 constexpr const char* Title = "kfr-terminal-test";
-// Help, random display, a clear, the polygon display, back, help again, Esc: about 12 s.
-constexpr const char* Keys = "+1500 Enter +3000 x +2500 p +3000 x +1000 h +800 Esc";
+// The help screen, then the random display for 36 s of the PC's clock in four stretches:
+// 14 s, a clear, 9 s, the polygon display for 3 s, 6 s, the help screen for 1 s, 7 s; Esc.
+constexpr const char* Keys = "+1500 Enter +14000 x +9000 p +3000 x +6000 h +1000 Space +7000 Esc";
+// The moments of the checks, each well clear of the keys': late in the first stretch,
+// in the second, in the polygon display, and in the last, after the help screen.
+constexpr std::chrono::milliseconds Checks[] = {13500ms, 22500ms, 26000ms, 39500ms};
 
 struct RealTerminal {
   const char* name;
@@ -52,6 +62,7 @@ struct RealTerminal {
   const char* expectVerbose;         // part of the --verbose line
   std::vector<std::string> extraOptions;
   bool colors256 = false;            // symbol cells in xterm's 256-colour entries
+  bool wayland = false;              // runs in a Wayland compositor on the X server
 };
 
 // The xterms are 124x40 cells with no border (-b 0): cells from the window's corner.
@@ -97,37 +108,44 @@ double BestMatch(const RgbImage& shot, const record::IndexedImage& pc, const rec
     // The picture is centred in the window give or take a few cells: the offsets
     // around the centre are tried on a grid of sample points that are not black in the
     // PC's picture (black matches the margin anywhere), then every pixel at the best.
-    auto score = [&](int ox, int oy, int step, bool litOnly) {
-      int good = 0, all = 0;
-      for (int y = step / 2; y < h; y += step) {
-        for (int x = step / 2; x < w; x += step) {
-          const dos::Rgb want = pc.palette[pc.pixels[static_cast<size_t>(y / scale * pc.width + x / scale)]];
-          if (litOnly && want.r + want.g + want.b == 0) continue;
-          ++all;
-          const size_t at = static_cast<size_t>(y / scale * pc.width + x / scale);
-          const uint32_t got = shot.At(ox + x, oy + y);
-          if (Distance(got, want) <= 3 || (after.pixels.size() == pc.pixels.size() &&
-                                           Distance(got, after.palette[after.pixels[at]]) <= 3)) {
-            ++good;
-          }
-        }
-      }
-      return all ? static_cast<double>(good) / all : 0.0;
+    auto matches = [&](int ox, int oy, int x, int y) {
+      const size_t at = static_cast<size_t>(y / scale * pc.width + x / scale);
+      const uint32_t got = shot.At(ox + x, oy + y);
+      return Distance(got, pc.palette[pc.pixels[at]]) <= 3 ||
+             (after.pixels.size() == pc.pixels.size() && Distance(got, after.palette[after.pixels[at]]) <= 3);
     };
-    int candidateX = 0, candidateY = 0;
-    double candidate = -1;
+    auto score = [&](int ox, int oy) {
+      int good = 0;
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) good += matches(ox, oy, x, y);
+      }
+      return static_cast<double>(good) / (w * h);
+    };
+    std::vector<std::pair<int, int>> lit;
+    for (int y = 2; y < h; y += 5) {
+      for (int x = 2; x < w; x += 5) {
+        const dos::Rgb want = pc.palette[pc.pixels[static_cast<size_t>(y / scale * pc.width + x / scale)]];
+        if (want.r + want.g + want.b != 0) lit.emplace_back(x, y);
+      }
+    }
+    // An offset is given up at the miss that leaves it no chance to beat the best so
+    // far: most are, after a few samples.
+    int candidateX = 0, candidateY = 0, candidateGood = -1;
+    const int samples = static_cast<int>(lit.size());
     const int centreX = (shot.width - w) / 2, centreY = (shot.height - h) / 2;
     for (int oy = std::max(0, centreY - 64); oy <= std::min(shot.height - h, centreY + 64); ++oy) {
       for (int ox = std::max(0, centreX - 64); ox <= std::min(shot.width - w, centreX + 64); ++ox) {
-        const double s = score(ox, oy, 5, true);
-        if (s > candidate) {
-          candidate = s;
+        const int limit = samples - candidateGood;
+        int misses = 0;
+        for (size_t i = 0; i < lit.size() && misses < limit; ++i) misses += !matches(ox, oy, lit[i].first, lit[i].second);
+        if (misses < limit) {
+          candidateGood = samples - misses;
           candidateX = ox;
           candidateY = oy;
         }
       }
     }
-    const double full = score(candidateX, candidateY, 1, false);
+    const double full = score(candidateX, candidateY);
     if (full > best) {
       best = full;
       bestX = candidateX;
@@ -145,6 +163,10 @@ TEST_P(InRealTerminal, TheTerminalShowsThePcsScreen) {
   windowtest::XvfbServer server;
   std::string error;
   ASSERT_TRUE(server.Start(1100, 820, error)) << error;
+  terminal_test::Weston compositor;
+  if (t.wayland) {
+    ASSERT_TRUE(compositor.Start(server.Name(), 1000, 760, error)) << error;
+  }
   const std::string dir = ::testing::TempDir() + "kfr-real-" + t.name + "-" + std::to_string(getpid());
   mkdir(dir.c_str(), 0700);
   const std::string pidFile = dir + "/pid", errFile = dir + "/err", statusFile = dir + "/status";
@@ -160,6 +182,10 @@ TEST_P(InRealTerminal, TheTerminalShowsThePcsScreen) {
     for (const char* name : {"TMUX", "COLORTERM", "KITTY_WINDOW_ID", "TERM_PROGRAM", "WAYLAND_DISPLAY"}) unsetenv(name);
     setenv("LANG", "C.UTF-8", 1);
     for (const std::string& e : t.environment) putenv(strdup(e.c_str()));
+    if (t.wayland) {
+      setenv("WAYLAND_DISPLAY", compositor.Socket().c_str(), 1);
+      setenv("XDG_RUNTIME_DIR", compositor.RuntimeDir().c_str(), 1);
+    }
     std::vector<std::string> args = t.command;
     args.push_back("sh");
     args.push_back("-c");
@@ -173,21 +199,25 @@ TEST_P(InRealTerminal, TheTerminalShowsThePcsScreen) {
   ASSERT_GT(terminal, 0);
   windowtest::XScreen x;
   ASSERT_TRUE(x.Connect(server.Name(), error)) << error;
-  const unsigned long window = x.FindWindow(Title, 15s);
+  // A Wayland terminal is seen in the compositor's window.
+  const unsigned long window = x.FindWindow(t.wayland ? terminal_test::Weston::WindowTitle : Title, 15s);
   if (window == 0) {
     kill(terminal, SIGKILL);
     waitpid(terminal, nullptr, 0);
     FAIL() << t.name << " did not open its window (is Debian's " << t.command[0] << " installed?)";
   }
   pid_t pc = 0;
-  for (int i = 0; i < 100 && pc == 0; ++i) {
+  for (int i = 0; i < 200 && pc == 0; ++i) {
     std::this_thread::sleep_for(50ms);
     pc = std::atoi(ReadFile(pidFile).c_str());
   }
-  ASSERT_GT(pc, 0) << "kaleidrome did not start in " << t.name;
+  if (pc == 0) {
+    kill(terminal, SIGKILL);
+    waitpid(terminal, nullptr, 0);
+    FAIL() << "kaleidrome did not start in " << t.name << " (is Debian's " << t.command[0] << " installed?)";
+  }
 
-  // Moments in the random display, after the clear, and in the polygon display, each
-  // well clear of the keys' moments (the PC's clock goes on while it is stopped).
+  // The PC's clock goes on while it is stopped: the checks stay at their moments.
   const auto start = std::chrono::steady_clock::now();
   int shots = 0;
   auto screenshot = [&](int n, record::IndexedImage& picture) {
@@ -199,7 +229,7 @@ TEST_P(InRealTerminal, TheTerminalShowsThePcsScreen) {
     }
     return read;
   };
-  for (auto at : {3300ms, 5700ms, 8300ms}) {
+  for (auto at : Checks) {
     std::this_thread::sleep_until(start + at);
     record::IndexedImage picture, after;
     kill(pc, SIGUSR1);
@@ -358,7 +388,15 @@ INSTANTIATE_TEST_SUITE_P(
                        c.insert(c.end() - 1, {"-tn", "xterm"});
                        return c;
                      }(),
-                     {}, false, "terminal output: symbols, 16 colours", {}}),
+                     {}, false, "terminal output: symbols, 16 colours", {}},
+        RealTerminal{"foot_sixel",
+                     {"foot", "--config=" FOOT_CONFIG, "--title", Title, "--log-level=error"},
+                     {},
+                     true,
+                     "terminal output: sixel",
+                     {},
+                     false,
+                     true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
