@@ -2,6 +2,7 @@
 // only the rows that changed reported for upload.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -86,6 +87,66 @@ TEST_F(StretchedFrameTest, ANewPictureSizeRepaintsEverything) {
   EXPECT_EQ(frame.Update({4, 2, wide.data(), &Palette}, 4, 3), (RowSpan{0, 3}));
   EXPECT_EQ(frame.Width(), 4);
   EXPECT_EQ(Differs(frame, 3, {R, R, R, R,  K, K, K, K,  K, K, K, K}), "");
+}
+
+// At a whole scale an update takes only the parts of rows that changed: whatever pixels
+// change, anywhere in a row (its last few past the comparison's blocks too), the frame is
+// the one a new frame makes of the same picture, and the rows reported cover every frame
+// row that differs from the last frame. Pictures wider than the blocks, shown with rows
+// repeated, at their own height and with rows dropped.
+TEST(StretchedFrameChangesTest, AnUpdatedFrameIsTheFrameMadeAnew) {
+  struct Shape {
+    int width, sourceHeight, height;
+  };
+  const Shape shapes[] = {{70, 6, 6}, {70, 6, 15}, {70, 6, 4}, {32, 3, 7}, {5, 4, 8}};
+  std::vector<dos::Rgb> palette;
+  for (int i = 0; i < 256; ++i) palette.push_back({uint8_t(i), uint8_t(i * 3), uint8_t(255 - i)});
+  uint32_t seed = 12345;
+  auto random = [&](uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % range;
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.sourceHeight) + " at height " +
+                 std::to_string(shape.height));
+    const size_t size = static_cast<size_t>(shape.width * shape.sourceHeight);
+    std::vector<uint8_t> pixels(size);
+    for (uint8_t& pixel : pixels) pixel = static_cast<uint8_t>(random(256));
+    StretchedFrame frame;
+    frame.Update({shape.width, shape.sourceHeight, pixels.data(), &palette}, shape.width, shape.height);
+    for (int round = 0; round < 40; ++round) {
+      const std::vector<uint32_t> before(frame.Pixels(), frame.Pixels() + frame.Width() * frame.Height());
+      // None, one, or a run of changed pixels; the last ones of a row are among them.
+      const uint32_t changes = round % 5 == 0 ? 0 : random(12);
+      for (uint32_t i = 0; i < changes; ++i) {
+        const size_t at = round % 3 == 0 ? static_cast<size_t>(random(static_cast<uint32_t>(shape.sourceHeight)) + 1) *
+                                                   static_cast<size_t>(shape.width) - 1
+                                             : random(static_cast<uint32_t>(size));
+        pixels[at] = static_cast<uint8_t>(pixels[at] + 1 + random(255));
+      }
+      const RowSpan reported =
+          frame.Update({shape.width, shape.sourceHeight, pixels.data(), &palette}, shape.width, shape.height);
+      StretchedFrame made;
+      made.Update({shape.width, shape.sourceHeight, pixels.data(), &palette}, shape.width, shape.height);
+      ASSERT_EQ(Differs(frame, shape.height,
+                        std::vector<uint32_t>(made.Pixels(), made.Pixels() + made.Width() * made.Height())),
+                "")
+          << "round " << round;
+      for (int row = 0; row < shape.height; ++row) {
+        const size_t start = static_cast<size_t>(row * shape.width);
+        const bool differs = !std::equal(before.begin() + static_cast<ptrdiff_t>(start),
+                                         before.begin() + static_cast<ptrdiff_t>(start) + shape.width,
+                                         frame.Pixels() + start);
+        if (differs) {
+          EXPECT_TRUE(row >= reported.first && row < reported.first + reported.count)
+              << "round " << round << ": row " << row << " changed, not reported";
+        }
+      }
+      if (changes == 0) {
+        EXPECT_TRUE(reported.Empty()) << "round " << round;
+      }
+    }
+  }
 }
 
 // Below one PC pixel per pixel the picture is averaged down to the place's exact size.

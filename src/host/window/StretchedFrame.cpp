@@ -41,6 +41,14 @@ void StretchedFrame::Shape(int width, int height) {
     }
   }
   pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+  frameRows_.assign(static_cast<size_t>(std::max(0, sourceHeight_)), FrameRows{});
+  if (!averaged_) {
+    for (int row = 0; row < height_; ++row) {
+      FrameRows& shown = frameRows_[static_cast<size_t>(SourceRow(row, sourceHeight_, height_))];
+      if (shown.count == 0) shown.first = row;
+      ++shown.count;
+    }
+  }
 }
 
 RowSpan StretchedFrame::Update(const IndexedView& picture, int width, int height) {
@@ -52,20 +60,98 @@ RowSpan StretchedFrame::Update(const IndexedView& picture, int width, int height
   const bool sameShape = valid_ && picture.width == sourceWidth_ && picture.height == sourceHeight_ &&
                          height == height_ && averaged == averaged_ && (!averaged || width == width_) &&
                          palette == palette_;
+  if (sameShape && !averaged) return TakeChangedBlocks(picture.pixels);
 
   std::vector<bool> changed(rows, !sameShape);
   if (sameShape) {
+    // Averaged: a changed row is worked out again whole, so only the rows are compared.
     for (size_t row = 0; row < rows; ++row) {
-      changed[row] = std::memcmp(&source_[row * sourceWidth], picture.pixels + row * sourceWidth, sourceWidth) != 0;
+      uint8_t* kept = &source_[row * sourceWidth];
+      const uint8_t* in = picture.pixels + row * sourceWidth;
+      if (std::memcmp(kept, in, sourceWidth) == 0) continue;
+      changed[row] = true;
+      std::memcpy(kept, in, sourceWidth);
     }
+  } else {
+    source_.assign(picture.pixels, picture.pixels + sourceWidth * rows);
   }
   sourceWidth_ = picture.width;
   sourceHeight_ = picture.height;
   palette_ = palette;
-  source_.assign(picture.pixels, picture.pixels + sourceWidth * rows);
   Shape(width, height);
   valid_ = true;
   return Stretch(changed);
+}
+
+namespace {
+
+// The unit in which a picture is compared with the last one at a whole scale: 32 pixels,
+// two cache lines of the frame (16 and 64 cost more in BM_WindowPolygonFrame).
+constexpr size_t Block = 32;
+
+bool SameBlock(const uint8_t* a, const uint8_t* b) {
+  uint64_t difference = 0;
+  for (size_t i = 0; i < Block; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    difference |= x ^ y;
+  }
+  return difference == 0;
+}
+
+}  // namespace
+
+// A picture of the same shape and colours at a whole scale: each source row is compared
+// with the kept one a block at a time, and only the blocks that differ are kept and
+// converted, into the first frame row that shows the source row; its repeats below copy
+// the part of the row above that changed. A new polygon on a cleared screen changes
+// nearly every row but only half of their pixels.
+RowSpan StretchedFrame::TakeChangedBlocks(const uint8_t* pixels) {
+  const size_t width = static_cast<size_t>(sourceWidth_);
+  const std::array<uint32_t, 256> colours = Colours();
+  int first = -1;
+  int last = -1;
+  for (int source = 0; source < sourceHeight_; ++source) {
+    uint8_t* kept = &source_[static_cast<size_t>(source) * width];
+    const uint8_t* in = pixels + static_cast<size_t>(source) * width;
+    const FrameRows shown = frameRows_[static_cast<size_t>(source)];
+    uint32_t* out = shown.count > 0 ? &pixels_[static_cast<size_t>(shown.first) * width] : nullptr;
+    size_t low = width;
+    size_t high = 0;
+    auto take = [&](size_t from, size_t to) {
+      std::memcpy(kept + from, in + from, to - from);
+      if (out) {
+        for (size_t x = from; x < to; ++x) out[x] = colours[in[x]];
+      }
+      low = std::min(low, from);
+      high = to;
+    };
+    size_t x = 0;
+    for (; x + Block <= width; x += Block) {
+      if (!SameBlock(kept + x, in + x)) take(x, x + Block);
+    }
+    if (x < width && std::memcmp(kept + x, in + x, width - x) != 0) take(x, width);
+    if (high == 0 || !out) continue;
+    for (int row = shown.first + 1; row < shown.first + shown.count; ++row) {
+      uint32_t* repeat = &pixels_[static_cast<size_t>(row) * width];
+      std::memcpy(repeat + low, repeat - width + low, (high - low) * sizeof(uint32_t));
+    }
+    if (first < 0) first = shown.first;
+    last = shown.first + shown.count - 1;
+  }
+  if (first < 0) return {};
+  return {first, last - first + 1};
+}
+
+std::array<uint32_t, 256> StretchedFrame::Colours() const {
+  std::array<uint32_t, 256> colours{};  // past the palette: opaque black
+  colours.fill(0xFF000000u);
+  for (size_t i = 0; i < std::min<size_t>(palette_.size(), colours.size()); ++i) {
+    const dos::Rgb c = palette_[i];
+    colours[i] = 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+  }
+  return colours;
 }
 
 RowSpan StretchedFrame::Restretch(int width, int height) {
@@ -76,12 +162,7 @@ RowSpan StretchedFrame::Restretch(int width, int height) {
 
 RowSpan StretchedFrame::Stretch(const std::vector<bool>& sourceRowChanged) {
   if (sourceWidth_ <= 0 || sourceHeight_ <= 0 || width_ <= 0 || height_ <= 0) return {};
-  std::array<uint32_t, 256> colours{};  // past the palette: opaque black
-  colours.fill(0xFF000000u);
-  for (size_t i = 0; i < std::min<size_t>(palette_.size(), colours.size()); ++i) {
-    const dos::Rgb c = palette_[i];
-    colours[i] = 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
-  }
+  const std::array<uint32_t, 256> colours = Colours();
   if (averaged_) return Average(sourceRowChanged, colours.data());
 
   const size_t width = static_cast<size_t>(sourceWidth_);

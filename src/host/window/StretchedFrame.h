@@ -7,10 +7,11 @@
 //     each pixel is the mean of the source area under it (a box filter, partial pixels
 //     weighed by how much of them it covers), so a one-pixel line or a row of text
 //     shows, only fainter, where dropping rows or columns would lose it.
-// Each update compares the new picture with the last one row by row, so only the rows
-// that changed are converted and drawn.
+// Each update compares the new picture with the last one, so only the rows that changed
+// are drawn, and at a whole scale only their pixels that changed are converted.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -81,6 +82,8 @@ class StretchedFrame {
 
  private:
   void Shape(int width, int height);
+  RowSpan TakeChangedBlocks(const uint8_t* pixels);
+  std::array<uint32_t, 256> Colours() const;
   RowSpan Stretch(const std::vector<bool>& sourceRowChanged);
   RowSpan Average(const std::vector<bool>& sourceRowChanged, const uint32_t* colours);
 
@@ -91,6 +94,13 @@ class StretchedFrame {
   bool averaged_ = false;
   AreaTaps columnTaps_;
   AreaTaps rowTaps_;
+  // At a whole scale: the frame rows that show each source row, one after another (none
+  // where the place is lower than the source).
+  struct FrameRows {
+    int first = 0;
+    int count = 0;
+  };
+  std::vector<FrameRows> frameRows_;
   // Averaged: each source row averaged along (red, green and blue planes), the taps of each
   // window column when there are at most three, and one window row's sums.
   struct ThreeTaps {

@@ -2,12 +2,15 @@
 // into the PC's keyboard.
 //
 //   Present --> ScreenPicture --> StretchedFrame (changed rows) --> FrameOutput
-//   WaitInput/PollInput --> SDL events --> keys (SdlKeys) | resize, expose | close | blink
+//   WaitInput/PollInput --> the X connection's socket (XConnectionWait) --something came-->
+//     SDL events --> keys (SdlKeys) | resize, expose | close | blink
 //
 // Everything runs on the PC's one thread, at its synchronisation points: the window
 // only handles its events while the PC waits or polls the keyboard, which it does at
-// least every figure. A frame is presented when the picture changed, when the window
-// was resized or uncovered, and when the text cursor blinks.
+// least every figure. A wake-up with nothing from the desktop costs one wait on the
+// socket; SDL reads the events only when there are some (see ActiveTime). A frame is
+// presented when the picture changed, when the window was resized or uncovered, and
+// when the text cursor blinks.
 //
 // Closing the window types Esc, so the demo ends its own way (summary, pause, exit 0);
 // a second close while it ends asks the machine to stop the run at once, with status 0.
@@ -73,6 +76,16 @@ constexpr auto LongestWait = std::chrono::milliseconds(20);
 // and waits 1 ms at a time in places, and asking the desktop each time would cost more
 // than the demo itself. A key waits at most this long.
 constexpr auto PumpInterval = std::chrono::milliseconds(8);
+// On X11 the display waits on the connection itself, and SDL reads the events only when
+// the server sent some: SDL's look costs about as much as the PC's work between two of
+// its wake-ups. For a while after anything came, SDL looks every PumpInterval as well:
+// it holds some events back for a moment (a focus change), and an input method's text
+// comes over D-Bus after the key that made it, where the X connection does not tell of
+// it. Quiet, it looks at the first wake-up after IdlePumpInterval (waking for nothing
+// else), for the periodic work its look does (it keeps the desktop's screensaver off
+// every 30 s).
+constexpr auto ActiveTime = std::chrono::milliseconds(500);
+constexpr auto IdlePumpInterval = std::chrono::milliseconds(1000);
 // Room left on the desktop for the window's frame and title until the window manager
 // tells the frame's true size.
 constexpr int FrameAllowanceX = 16;
@@ -202,7 +215,9 @@ class WindowDisplay final : public Display {
       return false;
     }
     window::WatchConnection(window_);
+    connection_ = window::XConnectionWait::For(window_);
     blinkEpoch_ = Clock::now();
+    lastActivity_ = blinkEpoch_;  // a new window: the desktop has much to tell at first
     rect_ = window::PictureRect(modeWidth_, output_->PixelSize());
     output_->Refresh(frame_, rect_);
     return true;
@@ -221,18 +236,24 @@ class WindowDisplay final : public Display {
     rect_ = window::PictureRect(modeWidth_, output_->PixelSize());
     shownCursorOn_ = CursorOn(Clock::now());
     output_->Show(frame_, rect_, frame_.Update(picture_.View(shownCursorOn_), rect_.width, rect_.height));
+    // Drawing waited for the server's reply, and events that came before it may have been
+    // read then, where the socket no longer tells of them: SDL looks at the next wake-up.
+    pumpSoon_ = true;
     CheckConnection();
   }
 
   void PollInput(dos::Keyboard& keyboard) override {
     if (!output_ || lost_) return;
     const TimePoint now = Clock::now();
-    if (now - lastPump_ >= PumpInterval) {
-      lastPump_ = now;
-      SDL_Event event;
-      while (SDL_PollEvent(&event)) HandleEvent(event, keyboard);
-      CheckConnection();
-      if (noteUntil_ && now >= *noteUntil_) ShowTitle({});
+    if (now - lastLook_ >= PumpInterval) {
+      lastLook_ = now;
+      if (!connection_) {
+        Pump(keyboard, false);
+      } else {
+        const bool arrived = SdlHoldsEvents() || connection_->Await({});
+        if (arrived || now >= NextPump()) Pump(keyboard, arrived);
+      }
+      ShowNoteEnd(now);
     }
     Blink();
   }
@@ -242,6 +263,43 @@ class WindowDisplay final : public Display {
     const uint64_t typedBefore = keysTyped_;
     const TimePoint sliceEnd = Clock::now() + LongestWait;
     const TimePoint until = deadline ? std::min(*deadline, sliceEnd) : sliceEnd;
+    if (!connection_) {
+      WaitInSdl(until, typedBefore, keyboard);
+      return;
+    }
+    // One wait on the X connection a wake-up; SDL reads the events when it has any.
+    while (true) {
+      TimePoint now = Clock::now();
+      TimePoint wake = until;
+      if (Active()) wake = std::min(wake, NextPump());
+      if (picture_.Blinks()) wake = std::min(wake, NextBlink(now));
+      const bool arrived = SdlHoldsEvents() || connection_->Await(wake - now);
+      now = Clock::now();
+      lastLook_ = now;
+      if (arrived || now >= NextPump()) Pump(keyboard, arrived);
+      ShowNoteEnd(now);
+      Blink();
+      if (keysTyped_ != typedBefore || stop_ || lost_ || now >= until) return;
+    }
+  }
+
+  // A screensaver reads no keys either, but it runs until it is ended from outside: as a
+  // display with a keyboard, the PC waits for keys without end instead of ending the run
+  // an hour after the last scripted one.
+  bool HasKeyboard() const override { return true; }
+
+  std::optional<dos::StopRequest> TakeStopRequest() override {
+    return stop_;
+  }
+
+ private:
+  bool Screensaver() const { return options_.windowId != 0 || options_.root; }
+
+  // ---- waiting ----
+
+  // Where the display cannot wait on the connection itself (Wayland): SDL's own wait, and
+  // SDL's look at every wake-up, at most every PumpInterval.
+  void WaitInSdl(TimePoint until, uint64_t typedBefore, dos::Keyboard& keyboard) {
     while (true) {
       PollInput(keyboard);
       if (keysTyped_ != typedBefore || stop_) return;
@@ -257,7 +315,7 @@ class WindowDisplay final : public Display {
       const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now);
       SDL_Event event;
       const bool arrived = SDL_WaitEventTimeout(&event, static_cast<int>(wait.count())) != 0;
-      lastPump_ = Clock::now();
+      lastLook_ = Clock::now();
       if (arrived) {
         HandleEvent(event, keyboard);
         while (SDL_PollEvent(&event)) HandleEvent(event, keyboard);
@@ -266,17 +324,37 @@ class WindowDisplay final : public Display {
     }
   }
 
-  // A screensaver reads no keys either, but it runs until it is ended from outside: as a
-  // display with a keyboard, the PC waits for keys without end instead of ending the run
-  // an hour after the last scripted one.
-  bool HasKeyboard() const override { return true; }
-
-  std::optional<dos::StopRequest> TakeStopRequest() override {
-    return stop_;
+  // SDL's look at the desktop: every event it finds is handled. `arrived`: the server had
+  // sent something, which counts as activity even when SDL makes no event of it.
+  void Pump(dos::Keyboard& keyboard, bool arrived) {
+    lastPump_ = Clock::now();
+    pumpSoon_ = false;
+    bool any = arrived;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      HandleEvent(event, keyboard);
+      any = true;
+    }
+    if (any) lastActivity_ = lastPump_;
+    CheckConnection();
   }
 
- private:
-  bool Screensaver() const { return options_.windowId != 0 || options_.root; }
+  // Something came lately (see ActiveTime): SDL looks every PumpInterval.
+  bool Active() const { return lastPump_ - lastActivity_ < ActiveTime; }
+
+  // When SDL is to look next though the server sent nothing.
+  TimePoint NextPump() const {
+    if (pumpSoon_) return lastPump_;
+    return lastPump_ + (Active() ? PumpInterval : IdlePumpInterval);
+  }
+
+  // Events that SDL made itself (a window's size set, full screen entered) wait in its
+  // queue, where the X connection does not tell of them.
+  static bool SdlHoldsEvents() { return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE; }
+
+  void ShowNoteEnd(TimePoint now) {
+    if (noteUntil_ && now >= *noteUntil_) ShowTitle({});
+  }
 
   // ---- opening ----
 
@@ -535,6 +613,7 @@ class WindowDisplay final : public Display {
       return;
     }
     output_.reset();
+    connection_.reset();
     if (window_) {
       if (!Screensaver()) SDL_StopTextInput();
       SDL_DestroyWindow(window_);
@@ -555,7 +634,11 @@ class WindowDisplay final : public Display {
   window::ScreenPicture picture_;
   window::StretchedFrame frame_;
   TimePoint blinkEpoch_;
-  TimePoint lastPump_;
+  std::unique_ptr<window::XConnectionWait> connection_;  // none off X11: SDL waits itself
+  TimePoint lastLook_;      // the last look at the desktop (a poll of the socket or SDL's)
+  TimePoint lastPump_;      // the last time SDL read the events
+  TimePoint lastActivity_;  // the last look that found anything
+  bool pumpSoon_ = false;   // SDL is to look at the next chance
   bool shownCursorOn_ = true;
   bool swallowText_ = false;
   bool closeRequested_ = false;

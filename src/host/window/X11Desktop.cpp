@@ -5,11 +5,13 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <sys/epoll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <csignal>
@@ -102,6 +104,38 @@ void WatchConnection(SDL_Window* window) {
 }
 
 bool ConnectionLost() { return connectionLost != 0; }
+
+std::unique_ptr<XConnectionWait> XConnectionWait::For(SDL_Window* window) {
+  Display* display = XDisplayOf(window);
+  if (!display || ConnectionNumber(display) < 0) return nullptr;
+  const int epoll = epoll_create1(EPOLL_CLOEXEC);
+  if (epoll < 0) return nullptr;
+  epoll_event watched{};
+  watched.events = EPOLLIN;
+  if (epoll_ctl(epoll, EPOLL_CTL_ADD, ConnectionNumber(display), &watched) != 0) {
+    close(epoll);
+    return nullptr;
+  }
+  return std::unique_ptr<XConnectionWait>(new XConnectionWait(display, epoll));
+}
+
+XConnectionWait::~XConnectionWait() { close(epoll_); }
+
+bool XConnectionWait::Await(std::chrono::nanoseconds timeout) const {
+  // Events read in with a reply (SDL syncs after drawing) lie in Xlib's queue, and the
+  // socket would not tell of them.
+  if (XEventsQueued(display_, QueuedAlready) > 0) return true;
+  const auto wait = std::max(timeout, std::chrono::nanoseconds(0));
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
+  const timespec time{static_cast<time_t>(seconds.count()), static_cast<long>((wait - seconds).count())};
+  epoll_event ready;
+  int count = epoll_pwait2(epoll_, &ready, 1, &time, nullptr);
+  if (count < 0 && errno == ENOSYS) {
+    // A kernel before 5.11: whole milliseconds, rounded up so as not to wake early.
+    count = epoll_wait(epoll_, &ready, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
+  }
+  return count > 0;
+}
 
 bool WatchForeignWindow(SDL_Window* window) {
   Display* display = XDisplayOf(window);

@@ -1,13 +1,15 @@
 // What the window needs of the X server beyond SDL: a connection that is known to answer
 // before SDL waits on it without end, a connection loss that ends the run instead of the
-// process, and a window of another program (a screensaver's) that tells of its size
-// changes without giving away its keys.
+// process, a window of another program (a screensaver's) that tells of its size changes
+// without giving away its keys, and a wait on the connection that does not read it.
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 struct SDL_Window;
+struct _XDisplay;
 
 namespace window {
 
@@ -26,6 +28,31 @@ bool WindowManagerRuns(SDL_Window* window);
 // Xlib's own handler does; every later Xlib call on it returns at once.
 void WatchConnection(SDL_Window* window);
 bool ConnectionLost();
+
+// Waits for the X server of a window to send something, without reading it. SDL's look at
+// its events costs a dozen reads of the connection that find nothing, each time; a wait
+// here is one epoll wait on the connection's socket (a poll hooks onto the socket anew at
+// every wait, which measured about a quarter more than an epoll wait or a plain sleep),
+// so SDL need only look when there is something to see.
+class XConnectionWait {
+ public:
+  // None when the window is not on X11.
+  static std::unique_ptr<XConnectionWait> For(SDL_Window* window);
+  ~XConnectionWait();
+  XConnectionWait(const XConnectionWait&) = delete;
+  XConnectionWait& operator=(const XConnectionWait&) = delete;
+
+  // True as soon as there is something to read: events that Xlib has taken in already
+  // (while it waited for a reply), data on the socket, or its end (the server went away).
+  // False when `timeout` passed without (zero or negative: a look that does not wait), or
+  // when a signal came.
+  bool Await(std::chrono::nanoseconds timeout) const;
+
+ private:
+  XConnectionWait(_XDisplay* display, int epoll) : display_(display), epoll_(epoll) {}
+  _XDisplay* display_;
+  int epoll_;
+};
 
 // Asks the X server to tell of `window`'s size changes and uncovering (SDL does not for
 // a window it did not make) and of nothing else: no keys, no buttons.
