@@ -223,26 +223,16 @@ void PictureView::ScaleCell(const dos::Video& video, int cellX, int cellY) {
       if (++counts[row[x]] > counts[background]) background = row[x];
     }
   }
+  // Not a mean: a scaled pixel takes a colour of its box other than the cell's
+  // background where there is one, so that a one-pixel line keeps its colour and its
+  // width in a cell that covers many pixels, and chafa sees PC colours only.
+  CellIndices indices{};
+  PickScaled(video, cellX, cellY, background, indices);
   for (int j = 0; j < CellPx; ++j) {
     const size_t sy = static_cast<size_t>(cellY * CellPx + j);
-    const int y0 = boxY0_[sy], y1 = boxY1_[sy];
     uint8_t* out = scaled_.data() + (sy * scaledWidth + static_cast<size_t>(cellX * CellPx)) * 3;
     for (int i = 0; i < CellPx; ++i) {
-      const size_t sx = static_cast<size_t>(cellX * CellPx + i);
-      const int x0 = boxX0_[sx], x1 = boxX1_[sx];
-      // Not a mean: a scaled pixel takes a colour of its box other than the cell's
-      // background where there is one, so that a one-pixel line keeps its colour and its
-      // width in a cell that covers many pixels, and chafa sees PC colours only.
-      uint8_t index = background;
-      for (int y = y0; y < y1 && index == background; ++y) {
-        const uint8_t* row = pixels + static_cast<size_t>(y) * sourceWidth;
-        for (int x = x0; x < x1; ++x) {
-          if (row[x] != background) {
-            index = row[x];
-            break;
-          }
-        }
-      }
+      const uint8_t index = indices[static_cast<size_t>(j * CellPx + i)];
       const dos::Rgb c = index < palette.size() ? palette[index] : dos::Rgb{};
       out[i * 3 + 0] = c.r;
       out[i * 3 + 1] = c.g;
