@@ -208,7 +208,6 @@ bool PictureView::FindChanges(const dos::Video& video) {
 }
 
 void PictureView::ScaleCell(const dos::Video& video, int cellX, int cellY) {
-  const std::vector<dos::Rgb>& palette = video.Palette();
   const uint8_t* pixels = video.Pixels();
   const size_t sourceWidth = static_cast<size_t>(sourceWidth_);
   const size_t scaledWidth = static_cast<size_t>(layout_.columns * CellPx);
@@ -228,17 +227,9 @@ void PictureView::ScaleCell(const dos::Video& video, int cellX, int cellY) {
   // width in a cell that covers many pixels, and chafa sees PC colours only.
   CellIndices indices{};
   PickScaled(video, cellX, cellY, background, indices);
-  for (int j = 0; j < CellPx; ++j) {
-    const size_t sy = static_cast<size_t>(cellY * CellPx + j);
-    uint8_t* out = scaled_.data() + (sy * scaledWidth + static_cast<size_t>(cellX * CellPx)) * 3;
-    for (int i = 0; i < CellPx; ++i) {
-      const uint8_t index = indices[static_cast<size_t>(j * CellPx + i)];
-      const dos::Rgb c = index < palette.size() ? palette[index] : dos::Rgb{};
-      out[i * 3 + 0] = c.r;
-      out[i * 3 + 1] = c.g;
-      out[i * 3 + 2] = c.b;
-    }
-  }
+  const size_t y0 = static_cast<size_t>(cellY * CellPx);
+  WriteCellRgb(indices, video.Palette(), scaled_.data() + (y0 * scaledWidth + static_cast<size_t>(cellX * CellPx)) * 3,
+               scaledWidth * 3);
 }
 
 void PictureView::ConvertTile(const dos::Video& video, int cellX, int cellY, int width, int height,

@@ -12,6 +12,18 @@
 
 namespace host::terminal {
 
+void WriteCellRgb(const CellIndices& indices, const std::vector<dos::Rgb>& palette, uint8_t* out, size_t stride) {
+  for (int y = 0; y < SymbolCellPx; ++y, out += stride) {
+    for (int x = 0; x < SymbolCellPx; ++x) {
+      const uint8_t index = indices[static_cast<size_t>(y * SymbolCellPx + x)];
+      const dos::Rgb c = index < palette.size() ? palette[index] : dos::Rgb{};
+      out[x * 3 + 0] = c.r;
+      out[x * 3 + 1] = c.g;
+      out[x * 3 + 2] = c.b;
+    }
+  }
+}
+
 namespace {
 
 // The most cells converted in one call: beyond this, a longer strip saves no more.
@@ -101,17 +113,8 @@ int SymbolCache::ConvertQueued() {
     const size_t stride = static_cast<size_t>(cells * SymbolCellPx) * 3;
     strip_.resize(stride * SymbolCellPx);
     for (int i = 0; i < cells; ++i) {
-      const CellIndices& indices = *queued_[next + static_cast<size_t>(i)].first;
-      for (int y = 0; y < SymbolCellPx; ++y) {
-        uint8_t* out = strip_.data() + static_cast<size_t>(y) * stride + static_cast<size_t>(i * SymbolCellPx) * 3;
-        for (int x = 0; x < SymbolCellPx; ++x) {
-          const uint8_t index = indices[static_cast<size_t>(y * SymbolCellPx + x)];
-          const dos::Rgb c = index < palette_.size() ? palette_[index] : dos::Rgb{};
-          out[x * 3 + 0] = c.r;
-          out[x * 3 + 1] = c.g;
-          out[x * 3 + 2] = c.b;
-        }
-      }
+      WriteCellRgb(*queued_[next + static_cast<size_t>(i)].first, palette_,
+                   strip_.data() + static_cast<size_t>(i * SymbolCellPx) * 3, stride);
     }
     converter_.Convert(strip_.data(), cells, 1, stride, stripChoices_);
     for (int i = 0; i < cells; ++i) {

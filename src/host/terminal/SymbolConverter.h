@@ -59,6 +59,9 @@ class SymbolConverter {
 // A scaled cell as the PC's colour indices, its 8x8 pixels row by row.
 using CellIndices = std::array<uint8_t, SymbolCellPx * SymbolCellPx>;
 
+// A cell's scaled pixels as the RGB that chafa reads, its rows `stride` bytes apart.
+void WriteCellRgb(const CellIndices& indices, const std::vector<dos::Rgb>& palette, uint8_t* out, size_t stride);
+
 // The choices made for the cells seen so far under one palette.
 class SymbolCache {
  public:
