@@ -31,6 +31,18 @@ struct Terminal {
   int sourceWidth, sourceHeight;
 };
 
+// A 1280x800-pixel terminal: 128x41 cells of 10x20 pixels, in true colour.
+RenderSetup PixelSetup(PixelMode mode) {
+  RenderSetup setup;
+  setup.depth = ColorDepth::TrueColor;
+  setup.pixels = mode;
+  setup.columns = 128;
+  setup.rows = 41;
+  setup.cellWidthPx = 10;
+  setup.cellHeightPx = 20;
+  return setup;
+}
+
 class LongRun : public ::testing::TestWithParam<Terminal> {};
 
 // Every pixel of the terminal above its free last row, against the PC's picture as the
@@ -133,14 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, LongRun,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Kitty, AResizeLeavesOnlyTheNewLayoutsImages) {
-  RenderSetup setup;
-  setup.depth = ColorDepth::TrueColor;
-  setup.pixels = PixelMode::Kitty;
-  setup.columns = 128;
-  setup.rows = 41;
-  setup.cellWidthPx = 10;
-  setup.cellHeightPx = 20;
-  Renderer renderer(setup);
+  Renderer renderer(PixelSetup(PixelMode::Kitty));
   ImageScreen screen(128, 41, 10, 20);
   dos::Video video;
   video.SetGraphicsMode(StandardMode(640, 480));
@@ -160,14 +165,7 @@ TEST(Kitty, AResizeLeavesOnlyTheNewLayoutsImages) {
 }
 
 TEST(Kitty, ANewCellSizeRedrawsEveryTileAtIt) {
-  RenderSetup setup;
-  setup.depth = ColorDepth::TrueColor;
-  setup.pixels = PixelMode::Kitty;
-  setup.columns = 128;
-  setup.rows = 41;
-  setup.cellWidthPx = 10;
-  setup.cellHeightPx = 20;
-  Renderer renderer(setup);
+  Renderer renderer(PixelSetup(PixelMode::Kitty));
   dos::Video video;
   video.SetGraphicsMode(StandardMode(640, 480));
   for (int i = 0; i < 640 * 480; ++i) video.Pixels()[i] = static_cast<uint8_t>((i / 640 / 30 + i % 640 / 40) % 16);
@@ -187,14 +185,7 @@ TEST(Kitty, ANewCellSizeRedrawsEveryTileAtIt) {
 }
 
 TEST(Iterm, EachChangedTileIsOneInlineImageOfItsCells) {
-  RenderSetup setup;
-  setup.depth = ColorDepth::TrueColor;
-  setup.pixels = PixelMode::Iterm;
-  setup.columns = 128;
-  setup.rows = 41;
-  setup.cellWidthPx = 10;
-  setup.cellHeightPx = 20;
-  Renderer renderer(setup);
+  Renderer renderer(PixelSetup(PixelMode::Iterm));
   dos::Video video;
   video.SetGraphicsMode(StandardMode(640, 480));
   std::string first;
