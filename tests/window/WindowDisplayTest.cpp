@@ -78,16 +78,30 @@ class WindowDisplayTest : public ::testing::Test {
     }
   }
 
-  // Waits until the window shows `picture` by the scaling rule; the last difference if not.
-  std::string WaitForPicture(const record::IndexedImage& picture, std::chrono::milliseconds timeout = 3s) {
+  // Waits until the window shows `picture` by the scaling rule (or `otherPhase`, when
+  // given); the last difference from `picture` if not.
+  std::string WaitForPicture(const record::IndexedImage& picture, std::chrono::milliseconds timeout = 3s,
+                             const record::IndexedImage* otherPhase = nullptr) {
     std::string difference;
     const auto until = std::chrono::steady_clock::now() + timeout;
     do {
       Pump(20ms);
       const RgbImage shown = screen.Capture(window);
       difference = FirstDifference(shown, ExpectedWindow(picture, shown.width, shown.height));
+      if (!difference.empty() && otherPhase &&
+          FirstDifference(shown, ExpectedWindow(*otherPhase, shown.width, shown.height)).empty()) {
+        difference.clear();
+      }
     } while (!difference.empty() && std::chrono::steady_clock::now() < until);
     return difference;
+  }
+
+  // Waits until the window shows the PC's screen in either phase of the text cursor's
+  // blink: a slow capture can keep meeting the same phase, so waiting for the one with
+  // the cursor shown may never end. In graphics the two phases are the same picture.
+  std::string WaitForScreen(const dos::Video& video) {
+    const record::IndexedImage off = record::RenderScreen(video, false);
+    return WaitForPicture(record::RenderScreen(video, true), 3s, &off);
   }
 
   void WaitForWindowSize(int width, int height) {
@@ -190,7 +204,7 @@ TEST_P(WindowOutputTest, GraphicsModesAreStretchedTo4By3AtTheChosenScale) {
     ShowGraphics(m.width, m.height, m.colors);
     // The window keeps its size; 720x540 does not fit twice in it and is shown once.
     WaitForWindowSize(1280, 960);
-    EXPECT_EQ(WaitForPicture(record::RenderScreen(machine->GetVideo())), "") << m.width << "x" << m.height;
+    EXPECT_EQ(WaitForScreen(machine->GetVideo()), "") << m.width << "x" << m.height;
   }
 }
 
@@ -291,17 +305,17 @@ TEST_P(WindowOutputTest, AChangeToPartOfTheScreenIsShownInItsPlace) {
   screen.Resize(window, 1001, 703);
   WaitForWindowSize(1001, 703);
   ShowGraphics(640, 350, 16);
-  ASSERT_EQ(WaitForPicture(record::RenderScreen(machine->GetVideo())), "");
+  ASSERT_EQ(WaitForScreen(machine->GetVideo()), "");
   dos::Video& video = machine->GetVideo();
   // A block in the middle, then a single pixel at the far corner, each on its own.
   for (int y = 101; y < 113; ++y) std::fill(video.Pixels() + y * 640 + 203, video.Pixels() + y * 640 + 261, uint8_t{14});
   video.Changed();
   machine->Sync();
-  EXPECT_EQ(WaitForPicture(record::RenderScreen(video)), "") << "the block";
+  EXPECT_EQ(WaitForScreen(video), "") << "the block";
   video.Pixels()[349 * 640 + 639] = 12;
   video.Changed();
   machine->Sync();
-  EXPECT_EQ(WaitForPicture(record::RenderScreen(video)), "") << "the corner";
+  EXPECT_EQ(WaitForScreen(video), "") << "the corner";
 }
 
 TEST_P(WindowOutputTest, ANarrowerModeInAWindowSizedByHandLeavesNothingOfTheWiderOne) {
@@ -309,9 +323,9 @@ TEST_P(WindowOutputTest, ANarrowerModeInAWindowSizedByHandLeavesNothingOfTheWide
   screen.Resize(window, 900, 700);
   WaitForWindowSize(900, 700);
   ShowGraphics(720, 348, 2);  // 720x540 on screen
-  ASSERT_EQ(WaitForPicture(record::RenderScreen(machine->GetVideo())), "");
+  ASSERT_EQ(WaitForScreen(machine->GetVideo()), "");
   ShowGraphics(640, 480, 16);  // 640x480: the bars grow over where the wider picture was
-  EXPECT_EQ(WaitForPicture(record::RenderScreen(machine->GetVideo())), "");
+  EXPECT_EQ(WaitForScreen(machine->GetVideo()), "");
   int w = 0, h = 0;
   screen.WindowSize(window, w, h);
   EXPECT_EQ(w, 900) << "a window sized by hand keeps its size";
@@ -346,7 +360,7 @@ TEST_P(WindowOutputTest, AltEnterTogglesFullScreenAndIsNotTyped) {
   ASSERT_EQ(windowtest::RunTool(server.Name(), {"xdotool", "key", "alt+Return"}), 0);
   WaitForWindowSize(ScreenWidth, ScreenHeight);
   ShowGraphics(640, 480, 16);
-  EXPECT_EQ(WaitForPicture(record::RenderScreen(machine->GetVideo())), "");
+  EXPECT_EQ(WaitForScreen(machine->GetVideo()), "");
   ASSERT_EQ(windowtest::RunTool(server.Name(), {"xdotool", "key", "alt+Return", "q"}), 0);
   WaitForWindowSize(640, 480);
   const auto until = std::chrono::steady_clock::now() + 2s;
@@ -365,7 +379,7 @@ TEST_P(WindowOutputTest, WithoutAScaleTheWindowFitsTheDesktopAndFullscreenFillsI
   OpenWindow(Scaled(0, true));
   WaitForWindowSize(ScreenWidth, ScreenHeight);
   ShowGraphics(640, 200, 2);
-  EXPECT_EQ(WaitForPicture(record::RenderScreen(machine->GetVideo())), "");
+  EXPECT_EQ(WaitForScreen(machine->GetVideo()), "");
 }
 
 TEST_F(WindowDisplayTest, ClosingTypesEscAndASecondCloseEndsTheRunWithZero) {
@@ -460,7 +474,7 @@ class WindowFitTest : public WindowDisplayTest, public ::testing::WithParamInter
       } else {
         ShowFramedGraphics(m.width, m.height, m.colors);
       }
-      EXPECT_EQ(WaitForPicture(record::RenderScreen(machine->GetVideo())), "") << name;
+      EXPECT_EQ(WaitForScreen(machine->GetVideo()), "") << name;
       int w = 0, h = 0;
       screen.WindowSize(window, w, h);
       EXPECT_EQ(w, width) << name << ": the window changed its size";
