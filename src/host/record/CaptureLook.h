@@ -17,14 +17,13 @@
 
 #include <vector>
 
-#include "host/Options.h"
+#include "host/stage/Look.h"
 #include "host/record/Picture.h"
 #include "platform/dos/Video.h"
 
 namespace record {
 
-// The height of a W-wide mode on a 4:3 monitor, rounded.
-int MonitorHeight(int sourceWidth);
+using host::stage::MonitorHeight;
 // The source row shown on row `destRow` of a picture `destHeight` rows tall made from
 // `sourceHeight` rows: the row under the centre of the destination row.
 int SourceRow(int destRow, int sourceHeight, int destHeight);
@@ -33,16 +32,9 @@ int SourceRow(int destRow, int sourceHeight, int destHeight);
 // or taller).
 IndexedImage AspectCorrected(const IndexedImage& image);
 
-// True when `video` shows a picture that a monochrome monitor colours: two-colour
-// graphics, or text on the monochrome text display.
-bool MonitorTints(const dos::Video& video);
-// The palette as the monitor shows it; `Color` leaves it as it is.
-void TintPalette(std::vector<dos::Rgb>& palette, host::MonitorChoice monitor);
-
-// The colours a display shows the screen in: the mode's palette in graphics, the 16 text
-// colours in text mode, tinted by the monitor where it colours this screen. Every display
-// and capture takes its colours from here.
-std::vector<dos::Rgb> ShownPalette(const dos::Video& video, host::MonitorChoice monitor);
+using host::stage::MonitorTints;
+using host::stage::ShownPalette;
+using host::stage::TintPalette;
 
 struct CaptureLook {
   bool aspect = false;
