@@ -1,0 +1,39 @@
+// The window's changed rectangles and pixels from the stage (see PlacedFrame.h).
+#include "host/window/PlacedFrame.h"
+
+namespace window {
+
+void PlacedFrame::Join(host::stage::Stage& stage) {
+  stage_ = &stage;
+  consumer_ = stage.Join();
+}
+
+void PlacedFrame::Update(Size room, bool cursorOn) {
+  changed_.clear();
+  if (!stage_) return;
+  const host::stage::Changes& changes = stage_->Take(consumer_, cursorOn);
+  const host::stage::ShownFrame& frame = stage_->Frame();
+  const int width = frame.Width() > 0 ? frame.Width() : FirstPictureWidth;
+  const Rect place = host::stage::PlacePicture(width, room.width, room.height).rect;
+  cursorOn_ = cursorOn;
+  if (frame.Width() <= 0 || frame.Height() <= 0 || place.Empty()) {
+    place_ = place;
+    return;
+  }
+  const bool reshaped = scaler_.SourceWidth() != frame.Width() || scaler_.SourceHeight() != frame.Height() ||
+                        scaler_.DestWidth() != place.width || scaler_.DestHeight() != place.height;
+  if (reshaped) scaler_ = host::stage::Scaler(frame.Width(), frame.Height(), place.width, place.height);
+  if (reshaped || place != place_) {
+    changed_.push_back({0, 0, place.width, place.height});
+  } else {
+    scaler_.Reach(changes, changed_);
+  }
+  place_ = place;
+}
+
+void PlacedFrame::Draw(Rect area, uint8_t* out, int stride) {
+  if (!HasPicture()) return;
+  scaler_.Scale(stage_->Frame(), area, host::stage::Scaler::Format::Argb32, out, stride, cursorOn_);
+}
+
+}  // namespace window
