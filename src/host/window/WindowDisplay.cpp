@@ -199,6 +199,7 @@ class WindowDisplay final : public Display {
   ~WindowDisplay() override { Shutdown(); }
 
   bool Open(std::string& error) override {
+    recording_.SetStage(ShownStage());
     std::string reason;
     if (!StartVideo(reason)) {
       error = OneLine("--display=window: " + reason);
