@@ -199,7 +199,6 @@ class WindowDisplay final : public Display {
   ~WindowDisplay() override { Shutdown(); }
 
   bool Open(std::string& error) override {
-    recording_.SetStage(ShownStage());
     std::string reason;
     if (!StartVideo(reason)) {
       error = OneLine("--display=window: " + reason);
@@ -543,6 +542,7 @@ class WindowDisplay final : public Display {
 
   void StartRecording() {
     std::string error;
+    recording_.SetStage(ShownStage());
     if (!recording_.Start(error)) {
       std::fprintf(stderr, "kaleidrome: recording: %s\n", OneLine(error).c_str());
       ShowTitle("cannot record", TitleNoteTime);
