@@ -49,26 +49,25 @@ TEST_F(CaptureCommandTest, TheAspectMakesEachModeFourByThreeThroughTheScaler) {
     ASSERT_EQ(plain.height, c.storedHeight);
     ASSERT_EQ(wide.width, c.width);
     ASSERT_EQ(wide.height, c.height);
-    // The stored colours keep their indices; the rows are the stored picture through the
-    // displays' scaler, as the window shows it at scale 1.
-    ASSERT_GE(wide.palette.size(), plain.palette.size());
-    EXPECT_TRUE(std::equal(plain.palette.begin(), plain.palette.end(), wide.palette.begin()));
+    // The rows are the stored picture through the displays' scaler, as the window shows
+    // it at scale 1: indexed, the stored colours keeping their indices, or in true colour
+    // where the blends are more than a palette holds.
+    const bool trueColour = wide.colorType == PNG_COLOR_TYPE_RGB;
+    if (!trueColour) {
+      ASSERT_GE(wide.palette.size(), plain.palette.size());
+      EXPECT_TRUE(std::equal(plain.palette.begin(), plain.palette.end(), wide.palette.begin()));
+    }
     host::stage::Scaler scaler(c.width, c.storedHeight, c.width, c.height);
     std::vector<uint8_t> rgb(static_cast<size_t>(c.width * c.height * 3));
     scaler.Scale(plain.pixels.data(), c.width, plain.palette, {0, 0, c.width, c.height},
                  host::stage::Scaler::Format::Rgb24, rgb.data(), c.width * 3);
     for (int y = 0; y < wide.height; ++y) {
       for (int x = 0; x < c.width; ++x) {
-        const dos::Rgb shown = wide.palette[wide.pixels[static_cast<size_t>(y * c.width + x)]];
-        const uint8_t* expected = &rgb[static_cast<size_t>((y * c.width + x) * 3)];
-        if (wide.palette.size() < 256) {
-          ASSERT_EQ(shown, (dos::Rgb{expected[0], expected[1], expected[2]})) << "x " << x << " row " << y;
-        } else {
-          // More blends than a palette holds: the nearest of its 256 colours.
-          ASSERT_NEAR(shown.r, expected[0], 12) << "x " << x << " row " << y;
-          ASSERT_NEAR(shown.g, expected[1], 12) << "x " << x << " row " << y;
-          ASSERT_NEAR(shown.b, expected[2], 12) << "x " << x << " row " << y;
-        }
+        const size_t at = static_cast<size_t>(y * c.width + x);
+        const dos::Rgb shown = trueColour ? dos::Rgb{wide.pixels[at * 3], wide.pixels[at * 3 + 1], wide.pixels[at * 3 + 2]}
+                                          : wide.palette[wide.pixels[at]];
+        const uint8_t* expected = &rgb[at * 3];
+        ASSERT_EQ(shown, (dos::Rgb{expected[0], expected[1], expected[2]})) << "x " << x << " row " << y;
       }
     }
     EXPECT_NE(File("aspect.json").find("\"height\": " + std::to_string(c.storedHeight)),

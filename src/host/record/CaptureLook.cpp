@@ -23,7 +23,9 @@ IndexedImage AspectCorrected(const IndexedImage& image) {
   std::vector<uint8_t> rgb(static_cast<size_t>(image.width) * static_cast<size_t>(height) * 3);
   scaler.Scale(image.pixels.data(), image.width, image.palette, {0, 0, image.width, height},
                host::stage::Scaler::Format::Rgb24, rgb.data(), image.width * 3);
-  return Indexed(rgb.data(), image.width, height, image.palette);
+  IndexedImage out = Indexed(rgb.data(), image.width, height, image.palette);
+  if (out.palette.size() == 256) out.rgb = std::move(rgb);  // blends past the palette: keep them exact
+  return out;
 }
 
 IndexedImage Indexed(const uint8_t* rgb, int width, int height, const std::vector<dos::Rgb>& palette) {
