@@ -55,8 +55,8 @@ class Display : public dos::Host {
   // real terminal or desktop.
   virtual void Close(const dos::Video& finalScreen, const RunOutcome& outcome) = 0;
 
-  // The run's stage (the shown frame and its changes), given by the run's host before
-  // Open and valid until Close returns. A display shows the stage's frame, never the
+  // The run's stage (the shown frame and its changes), given by the run's host after
+  // Open and before the first Present, and valid until Close returns. A display shows the stage's frame, never the
   // live video: Present says that the stage has a new frame.
   void AttachStage(stage::Stage& stage) { stage_ = &stage; }
 
@@ -67,8 +67,8 @@ class Display : public dos::Host {
   std::optional<dos::StopRequest> TakeStopRequest() override { return std::nullopt; }
 
  protected:
-  // The stage attached to this display; null before the run's host attaches it (a test
-  // that drives a display alone attaches one of its own).
+  // The stage attached to this display; null before the run's host attaches it (in
+  // Open, and in a test that drives a display alone without attaching one).
   stage::Stage* ShownStage() const { return stage_; }
 
  private:

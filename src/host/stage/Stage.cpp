@@ -95,9 +95,10 @@ void Stage::Diff(const uint8_t* next, uint8_t* kept) {
 }
 
 void Stage::Present(const dos::Video& video) {
+  const bool sameVideo = &video == lastVideo_;
   lastVideo_ = &video;
   if (consumers_.empty()) return;
-  if (haveFrame_ && video.Version() == lastVersion_) return;
+  if (haveFrame_ && sameVideo && video.Version() == lastVersion_) return;
   lastVersion_ = video.Version();
 
   const bool graphics = video.Graphics() && video.Width() > 0 && video.Height() > 0;
@@ -124,7 +125,7 @@ void Stage::Present(const dos::Video& video) {
   }
 
   const bool sameShape = haveFrame_ && graphics == frame_.graphics_ && width == frame_.width_ &&
-                         height == frame_.height_ && palette == frame_.palette_ && blinks == frame_.Blinks();
+                         height == frame_.height_ && palette.size() == frame_.palette_.size();
   frame_.cells_ = video.Cells();
   frame_.cursor_ = video.CursorState();
   frame_.monoText_ = video.MonoText();
@@ -155,13 +156,41 @@ void Stage::Present(const dos::Video& video) {
     return;
   }
 
+  // The cursor starting or stopping to show: the off phase begins as what that phase
+  // showed until now, or ends by showing the on phase's picture.
+  if (blinks && !frame_.Blinks()) frame_.cursorOff_ = frame_.pixels_;
+  const bool stopsBlinking = !blinks && frame_.Blinks();
   Diff(next, frame_.pixels_.data());
   if (blinks) Diff(scratchOff_.data(), frame_.cursorOff_.data());
+  if (stopsBlinking) {
+    Diff(next, frame_.cursorOff_.data());
+    frame_.cursorOff_.clear();
+  }
+  if (palette != frame_.palette_) {
+    // New colours for some indices: the pixels of those indices change, nothing else.
+    std::array<bool, 256> recoloured{};
+    for (size_t i = 0; i < palette.size() && i < recoloured.size(); ++i) recoloured[i] = palette[i] != frame_.palette_[i];
+    frame_.palette_ = std::move(palette);
+    for (bool phaseOff : {false, true}) {
+      if (phaseOff && !blinks) break;
+      const uint8_t* pixels = phaseOff ? frame_.cursorOff_.data() : frame_.pixels_.data();
+      for (int row = 0; row < height; ++row) {
+        const uint8_t* line = pixels + static_cast<size_t>(row) * static_cast<size_t>(width);
+        int first = width, end = 0;
+        for (int x = 0; x < width; ++x) {
+          if (!recoloured[line[x]]) continue;
+          first = std::min(first, x);
+          end = x + 1;
+        }
+        if (first < end) Note(row, first, end);
+      }
+    }
+  }
   cursor_ = cursor;
   if (rows_.empty()) return;
   ++frame_.generation_;
   for (Consumer& consumer : consumers_) {
-    if (consumer.whole) continue;
+    if (consumer.whole || !consumer.active) continue;
     for (int row : rows_) {
       const size_t r = static_cast<size_t>(row);
       int& f = consumer.first[r];
@@ -226,6 +255,11 @@ const Changes& Stage::Take(ConsumerId id, bool cursorOn) {
   for (int row : consumer.rows) consumer.first[static_cast<size_t>(row)] = consumer.end[static_cast<size_t>(row)] = 0;
   consumer.rows.clear();
   return taken;
+}
+
+void Stage::Leave(ConsumerId id) {
+  Invalidate(id);
+  consumers_[static_cast<size_t>(id)].active = false;
 }
 
 void Stage::Invalidate(ConsumerId id) {

@@ -541,6 +541,7 @@ class WindowDisplay final : public Display {
 
   void StartRecording() {
     std::string error;
+    recording_.SetStage(ShownStage());
     if (!recording_.Start(error)) {
       std::fprintf(stderr, "kaleidrome: recording: %s\n", OneLine(error).c_str());
       ShowTitle("cannot record", TitleNoteTime);
