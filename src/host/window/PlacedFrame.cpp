@@ -13,11 +13,14 @@ void PlacedFrame::Update(Size room, bool cursorOn) {
   if (!stage_) return;
   const host::stage::Changes& changes = stage_->Take(consumer_, cursorOn);
   const host::stage::ShownFrame& frame = stage_->Frame();
-  const int width = frame.Width() > 0 ? frame.Width() : FirstPictureWidth;
-  const Rect place = host::stage::PlacePicture(width, room.width, room.height).rect;
   cursorOn_ = cursorOn;
-  if (frame.Width() <= 0 || frame.Height() <= 0 || place.Empty()) {
-    place_ = place;
+  if (frame.Width() <= 0 || frame.Height() <= 0) {
+    place_ = {};
+    return;
+  }
+  const Rect place = host::stage::PlacePicture(frame.Width(), room.width, room.height).rect;
+  if (place.Empty()) {
+    place_ = {};
     return;
   }
   const bool reshaped = scaler_.SourceWidth() != frame.Width() || scaler_.SourceHeight() != frame.Height() ||

@@ -24,7 +24,8 @@ using host::stage::Rect;
 
 class PlacedFrame {
  public:
-  // Joins `stage` as one of its consumers; the first Update is then whole.
+  // Joins `stage` as one of its consumers; the first Update is then whole. Until then
+  // there is no picture.
   void Join(host::stage::Stage& stage);
   bool Joined() const { return stage_ != nullptr; }
 
@@ -38,8 +39,7 @@ class PlacedFrame {
   bool HasPicture() const { return stage_ && stage_->Frame().Width() > 0 && !place_.Empty(); }
   // The frame changes with the text cursor's blink phase.
   bool Blinks() const { return stage_ && stage_->Frame().Blinks(); }
-  // Where the picture goes in the room; before the first frame, where the text screen
-  // would go.
+  // Where the picture goes in the room; empty without a picture.
   Rect Place() const { return place_; }
   // The changed rectangles, in the place's coordinates (0, 0 its top left corner).
   const std::vector<Rect>& Changed() const { return changed_; }

@@ -197,10 +197,6 @@ class WindowDisplay final : public Display {
   ~WindowDisplay() override { Shutdown(); }
 
   bool Open(std::string& error) override {
-    if (!ShownStage()) {
-      error = "--display=window: no stage to take the screen from";
-      return false;
-    }
     std::string reason;
     if (!StartVideo(reason)) {
       error = OneLine("--display=window: " + reason);
@@ -219,9 +215,7 @@ class WindowDisplay final : public Display {
     connection_ = window::XConnectionWait::For(window_);
     blinkEpoch_ = Clock::now();
     lastActivity_ = blinkEpoch_;  // a new window: the desktop has much to tell at first
-    if (!picture_.Joined()) picture_.Join(*ShownStage());
-    picture_.Update(output_->PixelSize(), true);
-    output_->Refresh(picture_);
+    output_->Refresh(picture_);  // black until the first picture
     return true;
   }
 
@@ -233,6 +227,9 @@ class WindowDisplay final : public Display {
   void Present(const dos::Video& video, uint64_t clockMs) override {
     if (!output_ || lost_) return;
     recording_.Show(video, clockMs);
+    // The run's host attaches its stage after Open: the window joins it at the first
+    // present (its first take is whole).
+    if (!picture_.Joined() && ShownStage()) picture_.Join(*ShownStage());
     shownCursorOn_ = CursorOn(Clock::now());
     Draw();
     // Drawing waited for the server's reply, and events that came before it may have been
