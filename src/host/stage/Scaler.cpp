@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace host::stage {
 
 Rect ScaledPicture(int sourceWidth, int scale) {
@@ -65,6 +69,25 @@ void Scaler::Axis::Build(int source, int dest) {
     }
     first.push_back(static_cast<int>(taps.size()));
   }
+  triples.clear();
+  if (sourceCount < 3) return;
+  for (int64_t i = 0; i < d; ++i) {
+    const int from = first[static_cast<size_t>(i)], to = first[static_cast<size_t>(i) + 1];
+    if (to - from > 3 || to == from) {
+      triples.clear();
+      return;
+    }
+    Triple triple{std::min(taps[static_cast<size_t>(from)].source, sourceCount - 3), {0, 0, 0}};
+    for (int t = from; t < to; ++t) {
+      const Tap tap = taps[static_cast<size_t>(t)];
+      if (tap.source - triple.first > 2) {  // taps further apart (far below half size)
+        triples.clear();
+        return;
+      }
+      triple.weight[tap.source - triple.first] = tap.weight;
+    }
+    triples.push_back(triple);
+  }
 }
 
 Scaler::Scaler(int sourceWidth, int sourceHeight, int destWidth, int destHeight) {
@@ -117,24 +140,130 @@ void Scaler::Reach(const Changes& changes, std::vector<Rect>& out) const {
 
 namespace {
 
-inline void Put(uint8_t* out, int x, Scaler::Format format, uint32_t r, uint32_t g, uint32_t b) {
-  switch (format) {
-    case Scaler::Format::Argb32: {
-      const uint32_t pixel = 0xFF000000u | (r << 16) | (g << 8) | b;
-      std::memcpy(out + static_cast<size_t>(x) * 4, &pixel, 4);
-      break;
+// One shown pixel, 0xFFRRGGBB, in the output's layout.
+template <Scaler::Format format>
+inline void Put(uint8_t* out, int x, uint32_t pixel) {
+  if constexpr (format == Scaler::Format::Argb32) {
+    std::memcpy(out + static_cast<size_t>(x) * 4, &pixel, 4);
+  } else if constexpr (format == Scaler::Format::Rgb24) {
+    out[x * 3] = static_cast<uint8_t>(pixel >> 16);
+    out[x * 3 + 1] = static_cast<uint8_t>(pixel >> 8);
+    out[x * 3 + 2] = static_cast<uint8_t>(pixel);
+  } else {
+    out[x * 4] = static_cast<uint8_t>(pixel >> 16);
+    out[x * 4 + 1] = static_cast<uint8_t>(pixel >> 8);
+    out[x * 4 + 2] = static_cast<uint8_t>(pixel);
+    out[x * 4 + 3] = 255;
+  }
+}
+
+// A line's word: three 16-bit lanes, red at bit 32, green at 16, blue at 0. A shown
+// pixel's weights add up to 256, so a lane holds at most 255 x 256 and never carries.
+constexpr int RedLane = 32;
+constexpr int GreenLane = 16;
+// Red and blue of a word, each in a 32-bit lane of its own: weighed by a row's 256ths
+// they stay below 2^24.
+constexpr uint64_t RedBlue = 0x0000FFFF0000FFFFull;
+
+// The shown pixel of one line's sums (its row's one tap weighs 256): each channel rounded
+// from 256ths.
+inline uint32_t FromSums(uint64_t sums) {
+  const uint64_t v = sums + ((uint64_t{128} << RedLane) | (uint64_t{128} << GreenLane) | 128);
+  return 0xFF000000u | static_cast<uint32_t>(((v >> (RedLane + 8)) & 0xFF) << 16) |
+         static_cast<uint32_t>(((v >> (GreenLane + 8)) & 0xFF) << 8) | static_cast<uint32_t>((v >> 8) & 0xFF);
+}
+
+// The shown pixel of red and blue (32-bit lanes) and green weighed by the rows' 256ths
+// of 65536ths: each channel rounded.
+inline uint32_t FromWeighed(uint64_t redBlue, uint64_t green) {
+  const uint64_t v = redBlue + ((uint64_t{32768} << 32) | 32768);
+  return 0xFF000000u | static_cast<uint32_t>(((v >> 48) & 0xFF) << 16) |
+         static_cast<uint32_t>(((green + 32768) >> 16) << 8) | static_cast<uint32_t>((v >> 16) & 0xFF);
+}
+
+inline void Store(uint8_t* out, int x, uint32_t pixel) { std::memcpy(out + static_cast<size_t>(x) * 4, &pixel, 4); }
+
+// A shown row from one line (its one tap weighs 256): `count` ARGB words to `out`. The
+// line's words are four 16-bit lanes each (blue, green, red, nothing), so two pixels
+// make a vector: rounded, shifted and packed to bytes they are the ARGB words' bytes.
+void RowFromOne(const uint64_t* line, int count, uint8_t* out) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i half = _mm_set1_epi16(128);
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; x + 4 <= count; x += 4) {
+    const __m128i first = _mm_srli_epi16(_mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x)), half), 8);
+    const __m128i second =
+        _mm_srli_epi16(_mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x + 2)), half), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + static_cast<size_t>(x) * 4),
+                     _mm_or_si128(_mm_packus_epi16(first, second), alpha));
+  }
+#endif
+  for (; x < count; ++x) Store(out, x, FromSums(line[x]));
+}
+
+// A shown row from two lines weighed `wa` and `wb` (adding up to 256): `count` ARGB
+// words to `out`. With SSE2 the lanes are taken as signed, 32768 less, so that one
+// multiply-add of 16-bit lanes weighs both lines exactly; the 256 x 32768 taken off is
+// added back with the rounding.
+void RowFromTwo(const uint64_t* a, const uint64_t* b, uint32_t wa, uint32_t wb, int count, uint8_t* out) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
+  const __m128i weights = _mm_set1_epi32(static_cast<int>(wa | (wb << 16)));
+  const __m128i back = _mm_set1_epi32(256 * 32768 + 32768);
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  auto two = [&](int at) {
+    const __m128i la = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at)), bias);
+    const __m128i lb = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at)), bias);
+    const __m128i low = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(la, lb), weights), back), 16);
+    const __m128i high = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(la, lb), weights), back), 16);
+    return _mm_packs_epi32(low, high);
+  };
+  for (; x + 4 <= count; x += 4) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + static_cast<size_t>(x) * 4),
+                     _mm_or_si128(_mm_packus_epi16(two(x), two(x + 2)), alpha));
+  }
+#endif
+  for (; x < count; ++x) {
+    const uint64_t redBlue = (a[x] & RedBlue) * wa + (b[x] & RedBlue) * wb;
+    const uint64_t green = ((a[x] >> GreenLane) & 0xFFFF) * wa + ((b[x] >> GreenLane) & 0xFFFF) * wb;
+    Store(out, x, FromWeighed(redBlue, green));
+  }
+}
+
+// The same from three lines (`w` adding up to 256), the third paired with itself at no
+// weight for the multiply-add.
+void RowFromThree(const uint64_t* const lines[3], const uint32_t w[3], int count, uint8_t* out) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
+  const __m128i firstTwo = _mm_set1_epi32(static_cast<int>(w[0] | (w[1] << 16)));
+  const __m128i third = _mm_set1_epi32(static_cast<int>(w[2]));
+  const __m128i back = _mm_set1_epi32(256 * 32768 + 32768);
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  auto two = [&](int at) {
+    const __m128i la = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lines[0] + at)), bias);
+    const __m128i lb = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lines[1] + at)), bias);
+    const __m128i lc = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lines[2] + at)), bias);
+    const __m128i low = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(la, lb), firstTwo),
+                                      _mm_madd_epi16(_mm_unpacklo_epi16(lc, lc), third));
+    const __m128i high = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(la, lb), firstTwo),
+                                       _mm_madd_epi16(_mm_unpackhi_epi16(lc, lc), third));
+    return _mm_packs_epi32(_mm_srli_epi32(_mm_add_epi32(low, back), 16), _mm_srli_epi32(_mm_add_epi32(high, back), 16));
+  };
+  for (; x + 4 <= count; x += 4) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + static_cast<size_t>(x) * 4),
+                     _mm_or_si128(_mm_packus_epi16(two(x), two(x + 2)), alpha));
+  }
+#endif
+  for (; x < count; ++x) {
+    uint64_t redBlue = 0, green = 0;
+    for (int t = 0; t < 3; ++t) {
+      redBlue += (lines[t][x] & RedBlue) * w[t];
+      green += ((lines[t][x] >> GreenLane) & 0xFFFF) * w[t];
     }
-    case Scaler::Format::Rgb24:
-      out[x * 3] = static_cast<uint8_t>(r);
-      out[x * 3 + 1] = static_cast<uint8_t>(g);
-      out[x * 3 + 2] = static_cast<uint8_t>(b);
-      break;
-    case Scaler::Format::Rgba32:
-      out[x * 4] = static_cast<uint8_t>(r);
-      out[x * 4 + 1] = static_cast<uint8_t>(g);
-      out[x * 4 + 2] = static_cast<uint8_t>(b);
-      out[x * 4 + 3] = 255;
-      break;
+    Store(out, x, FromWeighed(redBlue, green));
   }
 }
 
@@ -145,95 +274,130 @@ void Scaler::Scale(const uint8_t* source, int sourceStride, const std::vector<do
   area.width = std::min(area.width, DestWidth() - area.x);
   area.height = std::min(area.height, DestHeight() - area.y);
   if (area.x < 0 || area.y < 0 || area.Empty() || !source) return;
-  colours_.fill(0);
+  colours_.fill(0xFF000000u);  // past the palette: black
+  spread_.fill(0);
   for (size_t i = 0; i < std::min<size_t>(palette.size(), colours_.size()); ++i) {
-    colours_[i] = (uint32_t{palette[i].r} << 16) | (uint32_t{palette[i].g} << 8) | palette[i].b;
+    const dos::Rgb c = palette[i];
+    colours_[i] = 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+    spread_[i] = (uint64_t{c.r} << RedLane) | (uint64_t{c.g} << GreenLane) | c.b;
   }
+  switch (format) {
+    case Format::Argb32: ScaleIn<Format::Argb32>(source, sourceStride, area, out, outStride); break;
+    case Format::Rgb24: ScaleIn<Format::Rgb24>(source, sourceStride, area, out, outStride); break;
+    case Format::Rgba32: ScaleIn<Format::Rgba32>(source, sourceStride, area, out, outStride); break;
+  }
+}
 
-  if (Whole()) {
-    // One source colour per shown pixel: each source row's run of the area once, its
-    // repeats copied.
-    const size_t bytes = format == Format::Rgb24 ? 3 : 4;
-    uint8_t* previous = nullptr;
-    int previousSource = -1;
-    for (int y = area.y; y < area.y + area.height; ++y) {
-      const int sy = rows_.taps[static_cast<size_t>(rows_.first[static_cast<size_t>(y)])].source;
-      uint8_t* to = out + static_cast<ptrdiff_t>(y - area.y) * outStride;
-      if (sy == previousSource && previous) {
-        std::memcpy(to, previous, bytes * static_cast<size_t>(area.width));
-        continue;
-      }
-      const uint8_t* row = source + static_cast<ptrdiff_t>(sy) * sourceStride;
-      for (int x = 0; x < area.width; ++x) {
-        const int sx = columns_.taps[static_cast<size_t>(columns_.first[static_cast<size_t>(area.x + x)])].source;
-        const uint32_t c = colours_[row[sx]];
-        Put(to, x, format, c >> 16, (c >> 8) & 0xFF, c & 0xFF);
-      }
-      previous = to;
-      previousSource = sy;
+template <Scaler::Format format>
+void Scaler::ScaleWhole(const uint8_t* source, int sourceStride, Rect area, uint8_t* out, int outStride) {
+  // One source colour per shown pixel: each source row's run of the area once, its
+  // repeats copied.
+  const size_t bytes = format == Format::Rgb24 ? 3 : 4;
+  const int factor = columns_.whole;
+  uint8_t* previous = nullptr;
+  int previousSource = -1;
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    const int sy = y / rows_.whole;
+    uint8_t* to = out + static_cast<ptrdiff_t>(y - area.y) * outStride;
+    if (sy == previousSource && previous) {
+      std::memcpy(to, previous, bytes * static_cast<size_t>(area.width));
+      continue;
     }
+    const uint8_t* row = source + static_cast<ptrdiff_t>(sy) * sourceStride;
+    if (factor == 1) {
+      for (int x = 0; x < area.width; ++x) Put<format>(to, x, colours_[row[area.x + x]]);
+    } else {
+      int sx = area.x / factor, repeat = area.x % factor;
+      for (int x = 0; x < area.width; ++x) {
+        Put<format>(to, x, colours_[row[sx]]);
+        if (++repeat == factor) {
+          repeat = 0;
+          ++sx;
+        }
+      }
+    }
+    previous = to;
+    previousSource = sy;
+  }
+}
+
+// Source row `sourceRow` averaged along the area's columns, from the ring when the row
+// above took it already.
+const uint64_t* Scaler::Line(const uint8_t* source, int sourceStride, Rect area, int sourceRow) {
+  LineSums& slot = lines_[static_cast<size_t>(sourceRow) % lines_.size()];
+  if (slot.source == sourceRow) return slot.sums.data();
+  slot.source = sourceRow;
+  slot.sums.resize(static_cast<size_t>(area.width));
+  const uint8_t* row = source + static_cast<ptrdiff_t>(sourceRow) * sourceStride;
+  uint64_t* sums = slot.sums.data();
+  if (!columns_.triples.empty()) {
+    const Triple* triples = columns_.triples.data() + area.x;
+    for (int x = 0; x < area.width; ++x) {
+      const Triple t = triples[x];
+      const uint8_t* at = row + t.first;
+      sums[x] = t.weight[0] * spread_[at[0]] + t.weight[1] * spread_[at[1]] + t.weight[2] * spread_[at[2]];
+    }
+    return sums;
+  }
+  for (int x = 0; x < area.width; ++x) {
+    const size_t d = static_cast<size_t>(area.x + x);
+    uint64_t sum = 0;
+    for (int t = columns_.first[d]; t < columns_.first[d + 1]; ++t) {
+      const Tap tap = columns_.taps[static_cast<size_t>(t)];
+      sum += tap.weight * spread_[row[tap.source]];
+    }
+    sums[x] = sum;
+  }
+  return sums;
+}
+
+template <Scaler::Format format>
+void Scaler::ScaleIn(const uint8_t* source, int sourceStride, Rect area, uint8_t* out, int outStride) {
+  if (Whole()) {
+    ScaleWhole<format>(source, sourceStride, area, out, outStride);
     return;
   }
-
-  // Each source row the area needs, averaged along once into a line of 16-bit sums
-  // (weights of 256), kept while the shown rows below still use it. A shown row's source
-  // rows are consecutive, so a ring of as many lines as a shown row has taps at most
-  // holds them all at once.
+  // Each source row the area needs, averaged along once into a line, kept while the
+  // shown rows below still use it. A shown row's source rows are consecutive, so a ring
+  // of as many lines as a shown row has taps at most holds them all at once.
   int mostTaps = 1;
   for (int y = area.y; y < area.y + area.height; ++y) {
     mostTaps = std::max(mostTaps, rows_.first[static_cast<size_t>(y) + 1] - rows_.first[static_cast<size_t>(y)]);
   }
   lines_.resize(static_cast<size_t>(mostTaps));
-  auto line = [&](int sy) -> const uint16_t* {
-    Line& slot = lines_[static_cast<size_t>(sy) % lines_.size()];
-    if (slot.source == sy) return slot.rgb.data();
-    slot.source = sy;
-    slot.rgb.resize(static_cast<size_t>(area.width) * 3);
-    const uint8_t* row = source + static_cast<ptrdiff_t>(sy) * sourceStride;
-    uint16_t* sums = slot.rgb.data();
-    for (int x = 0; x < area.width; ++x) {
-      const size_t d = static_cast<size_t>(area.x + x);
-      uint32_t r = 0, g = 0, b = 0;
-      for (int t = columns_.first[d]; t < columns_.first[d + 1]; ++t) {
-        const Tap tap = columns_.taps[static_cast<size_t>(t)];
-        const uint32_t c = colours_[row[tap.source]];
-        r += (c >> 16) * tap.weight;
-        g += ((c >> 8) & 0xFF) * tap.weight;
-        b += (c & 0xFF) * tap.weight;
-      }
-      sums[x * 3] = static_cast<uint16_t>(r);
-      sums[x * 3 + 1] = static_cast<uint16_t>(g);
-      sums[x * 3 + 2] = static_cast<uint16_t>(b);
-    }
-    return sums;
-  };
+  for (LineSums& kept : lines_) kept.source = -1;  // another area, another set of columns
 
-  for (Line& kept : lines_) kept.source = -1;  // another area, another set of columns
-  std::vector<std::pair<const uint16_t*, uint32_t>> taps;
+  // ARGB words go straight to the output; other layouts are made from a row of them.
+  if (format != Format::Argb32) rowWords_.resize(static_cast<size_t>(area.width));
   for (int y = area.y; y < area.y + area.height; ++y) {
     uint8_t* to = out + static_cast<ptrdiff_t>(y - area.y) * outStride;
+    uint8_t* words = format == Format::Argb32 ? to : reinterpret_cast<uint8_t*>(rowWords_.data());
     const size_t d = static_cast<size_t>(y);
-    taps.clear();
+    rowTaps_.clear();
     for (int t = rows_.first[d]; t < rows_.first[d + 1]; ++t) {
       const Tap tap = rows_.taps[static_cast<size_t>(t)];
-      taps.emplace_back(nullptr, tap.weight);
-      taps.back().first = line(tap.source);
+      rowTaps_.emplace_back(Line(source, sourceStride, area, tap.source), tap.weight);
     }
-    if (taps.size() == 1) {
-      const uint16_t* sums = taps[0].first;
+    if (rowTaps_.size() == 1) {
+      RowFromOne(rowTaps_[0].first, area.width, words);
+    } else if (rowTaps_.size() == 2) {
+      RowFromTwo(rowTaps_[0].first, rowTaps_[1].first, rowTaps_[0].second, rowTaps_[1].second, area.width, words);
+    } else if (rowTaps_.size() == 3) {
+      const uint64_t* const lines[3] = {rowTaps_[0].first, rowTaps_[1].first, rowTaps_[2].first};
+      const uint32_t weights[3] = {rowTaps_[0].second, rowTaps_[1].second, rowTaps_[2].second};
+      RowFromThree(lines, weights, area.width, words);
+    } else {
       for (int x = 0; x < area.width; ++x) {
-        Put(to, x, format, (sums[x * 3] + 128u) >> 8, (sums[x * 3 + 1] + 128u) >> 8, (sums[x * 3 + 2] + 128u) >> 8);
+        uint64_t redBlue = 0, green = 0;
+        for (const auto& [sums, weight] : rowTaps_) {
+          redBlue += (sums[x] & RedBlue) * weight;
+          green += ((sums[x] >> GreenLane) & 0xFFFF) * weight;
+        }
+        Store(words, x, FromWeighed(redBlue, green));
       }
-      continue;
     }
-    for (int x = 0; x < area.width; ++x) {
-      uint32_t r = 0, g = 0, b = 0;
-      for (const auto& [sums, weight] : taps) {
-        r += sums[x * 3] * weight;
-        g += sums[x * 3 + 1] * weight;
-        b += sums[x * 3 + 2] * weight;
-      }
-      Put(to, x, format, (r + 32768u) >> 16, (g + 32768u) >> 16, (b + 32768u) >> 16);
+    if constexpr (format != Format::Argb32) {
+      for (int x = 0; x < area.width; ++x) Put<format>(to, x, rowWords_[static_cast<size_t>(x)]);
     }
   }
 }
