@@ -166,6 +166,36 @@ TEST_P(PlacedFrameCases, TheChangedRectanglesKeepTheWindowEqualToThePictureMadeA
   EXPECT_TRUE(picture.Changed().empty());
 }
 
+TEST(PlacedFrame, ALineIsRedrawnAlongItselfAndAFilledBarAsOneRectangle) {
+  // The 1024x768 mode averaged into 990x743: a one-pixel line from corner to corner, then
+  // a filled bar. The line's rectangles follow it, holding a small part of its box; the
+  // bar is one rectangle, so that its rows are scaled once.
+  const Case c = Cases[0];
+  dos::Video video;
+  video.SetGraphicsMode(Mode(c));
+  host::stage::Stage stage;
+  PlacedFrame picture;
+  picture.Join(stage);
+  stage.Present(video);
+  picture.Update(c.room, true);
+  for (int y = 0; y < c.height; ++y) video.Pixels()[y * c.width + y * (c.width - 1) / (c.height - 1)] = 7;
+  video.Changed();
+  stage.Present(video);
+  picture.Update(c.room, true);
+  int64_t area = 0;
+  for (const Rect& changed : picture.Changed()) area += int64_t{changed.width} * changed.height;
+  const Rect place = picture.Place();
+  EXPECT_LE(area, int64_t{place.width} * place.height / 8) << picture.Changed().size() << " rectangles";
+
+  for (int y = 100; y < 400; ++y) std::memset(video.Pixels() + y * c.width + 300, 9, 200);
+  video.Changed();
+  stage.Present(video);
+  picture.Update(c.room, true);
+  ASSERT_EQ(picture.Changed().size(), 1u);
+  const Rect bar = picture.Changed()[0];
+  EXPECT_LE(int64_t{bar.width} * bar.height, int64_t{196 + 3} * (291 + 3)) << "the bar's own pixels and their edges";
+}
+
 INSTANTIATE_TEST_SUITE_P(Rooms, PlacedFrameCases, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 

@@ -6,6 +6,11 @@
 //   Stage::Take(cursorOn) --spans--> Scaler::Reach --> the place's changed rectangles
 //   output --Draw(rectangle)--> Scaler::Scale --> ARGB words in the output's pixels
 //
+// The rectangles are gathered band by band (BandRows shown rows): the reach of the spans
+// in a band is one rectangle, and bands next to each other are one where that adds
+// little. A figure's outline or a slanted line is then drawn as a few rectangles along
+// it rather than as its whole box, while a filled shape stays one rectangle.
+//
 // The window keeps no copy of the frame and compares nothing itself: what changed comes
 // from the stage, and an output draws only those rectangles, straight from the stage's
 // frame into its texture or surface.
@@ -39,6 +44,9 @@ class PlacedFrame {
   bool HasPicture() const { return stage_ && stage_->Frame().Width() > 0 && !place_.Empty(); }
   // The frame changes with the text cursor's blink phase.
   bool Blinks() const { return stage_ && stage_->Frame().Blinks(); }
+  // The height of the bands in which the changed rectangles are gathered.
+  static constexpr int BandRows = 16;
+
   // Where the picture goes in the room; empty without a picture.
   Rect Place() const { return place_; }
   // The changed rectangles, in the place's coordinates (0, 0 its top left corner).
@@ -49,12 +57,20 @@ class PlacedFrame {
   void Draw(Rect area, uint8_t* out, int stride);
 
  private:
+  void Gather(const host::stage::Changes& changes);
+
   host::stage::Stage* stage_ = nullptr;
   host::stage::Stage::ConsumerId consumer_ = 0;
   host::stage::Scaler scaler_;
   Rect place_;
   bool cursorOn_ = true;
   std::vector<Rect> changed_;
+  // Per band: the reach of its spans so far (x1 <= x0: none), and the bands reached.
+  struct Band {
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  };
+  std::vector<Band> bands_;
+  std::vector<int> reached_;
 };
 
 }  // namespace window
