@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "TempDir.h"
+#include "ScratchDir.h"
 #include "platform/dos/Files.h"
 
 namespace {
@@ -21,7 +21,7 @@ using dos::FindOnPath;
 using dos::PathKind;
 using dos::PathRules;
 using dos::ProbeHostPath;
-using dosfilestest::TempDir;
+using testsupport::ScratchDir;
 
 const char* KindName(PathKind kind) {
   switch (kind) {
@@ -81,7 +81,8 @@ class HostFilesTest : public ::testing::Test {
         << std::strerror(errno);
   }
 
-  TempDir temp;
+  // Searchable by everyone, so that a check may look into it as another user.
+  ScratchDir temp{"kfr-files", 0755};
   int socketFd = -1;
 };
 

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "TempDir.h"
+#include "ScratchDir.h"
 #include "platform/dos/Files.h"
 
 namespace {
@@ -23,7 +23,7 @@ using dos::FileLength;
 using dos::FileRec;
 using dos::OpenFile;
 using dos::ReadBlock;
-using dosfilestest::TempDir;
+using testsupport::ScratchDir;
 
 std::string ErrorName(int error) { return error == 0 ? "0" : std::strerror(error); }
 
@@ -45,7 +45,8 @@ class OpenFileTest : public ::testing::Test {
   }
   void TearDown() override { CloseFile(file); }
 
-  TempDir temp;
+  // Searchable by everyone, so that a check may look into it as another user.
+  ScratchDir temp{"kfr-files", 0755};
   FileRec file;
 };
 
