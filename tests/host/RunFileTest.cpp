@@ -2,9 +2,9 @@
 // cut, newer, edited wrongly or oversized are refused with a line that says why.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 
+#include "ScratchDir.h"
 #include "host/RunFile.h"
 
 namespace {
@@ -83,7 +83,8 @@ TEST(RunFileTest, BadFilesAreRefusedWithTheReason) {
 }
 
 TEST(RunFileTest, ReadingNamesThePathAndRefusesOversizedFiles) {
-  const std::string path = ::testing::TempDir() + "run-file-test.run";
+  const testsupport::ScratchDir scratch("run-file-test");
+  const std::string path = scratch / "run-file-test.run";
   EXPECT_EQ(host::ReadRunFile(path + ".missing").error, path + ".missing: No such file or directory");
   {
     std::ofstream out(path, std::ios::binary);
@@ -98,7 +99,6 @@ TEST(RunFileTest, ReadingNamesThePathAndRefusesOversizedFiles) {
     for (uint64_t written = 0; written <= host::RunFileMaxBytes; written += line.size()) out << line;
   }
   EXPECT_EQ(host::ReadRunFile(path).error, path + ": larger than a run file can be (16 MB)");
-  std::remove(path.c_str());
 }
 
 }  // namespace
