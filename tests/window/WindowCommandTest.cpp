@@ -16,7 +16,6 @@
 #include <dirent.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -32,6 +31,7 @@
 
 #include "../record/RecordTestSupport.h"
 #include "PngFile.h"
+#include "ScratchDir.h"
 #include "Spawn.h"
 #include "WindowPicture.h"
 #include "XScreen.h"
@@ -71,16 +71,13 @@ bool OneLine(const std::string& text) { return !text.empty() && text.find('\n') 
 class WindowCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kfr-window-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    scratch_.KeepIfFailed();
     std::string error;
     ASSERT_TRUE(server.Start(1024, 768, error)) << error;
     ASSERT_TRUE(screen.Connect(server.Name(), error)) << error;
   }
   void TearDown() override {
     child.reset();  // a command still running is killed
-    if (!::testing::Test::HasFailure()) std::system(("rm -rf " + dir).c_str());
   }
 
   // Starts kaleidrome in `dir`, standard input from /dev/null, on `display`, with
@@ -164,9 +161,10 @@ class WindowCommandTest : public ::testing::Test {
     return waitid(P_PID, static_cast<id_t>(child->Pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
   }
 
+  testsupport::ScratchDir scratch_{"kfr-window"};
   windowtest::XvfbServer server;
   windowtest::XScreen screen;
-  std::string dir;
+  std::string dir = scratch_.Path();
   std::optional<testsupport::Child> child;
   unsigned long window = 0;
   int shots = 0;
@@ -546,34 +544,26 @@ TEST_F(WindowCommandTest, AnXServerThatNeverAnswersIsGivenUpAfterTwoSeconds) {
   }
 
   // In a terminal, auto shows the PC there: the terminal display's alternate screen.
-  int master = -1;
-  const pid_t terminal = forkpty(&master, nullptr, nullptr, nullptr);
-  ASSERT_GE(terminal, 0);
-  if (terminal == 0) {
-    chdir(dir.c_str());
-    setenv("DISPLAY", silent.Display().c_str(), 1);
-    setenv("TERM", "xterm-256color", 1);
-    unsetenv("WAYLAND_DISPLAY");
-    execl(KALEIDROME_EXE, KALEIDROME_EXE, "--display=auto", "--stop-after=300", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  testsupport::ChildOptions options;
+  options.directory = dir;
+  options.environment =
+      testsupport::TestEnvironment({"DISPLAY=" + silent.Display(), "TERM=xterm-256color"}, {"WAYLAND_DISPLAY"});
+  options.pty = testsupport::PtyOptions{};
+  options.errorsToOutput = true;
+  testsupport::Child terminal({KALEIDROME_EXE, "--display=auto", "--stop-after=300"}, options);
   std::string output;
-  int raw = 0;
+  std::optional<testsupport::SpawnResult> end;
   const auto until = Clock::now() + 10s;
-  while (waitpid(terminal, &raw, WNOHANG) == 0 && Clock::now() < until) {
-    pollfd p{master, POLLIN, 0};
+  while (!(end = terminal.Poll()) && Clock::now() < until) {
+    pollfd p{terminal.Pty(), POLLIN, 0};
     if (poll(&p, 1, 20) > 0) {
       char buffer[4096];
-      const ssize_t n = read(master, buffer, sizeof buffer);
+      const ssize_t n = read(terminal.Pty(), buffer, sizeof buffer);
       if (n > 0) output.append(buffer, static_cast<size_t>(n));
     }
   }
-  if (waitpid(terminal, &raw, WNOHANG) == 0) {
-    kill(terminal, SIGKILL);
-    waitpid(terminal, &raw, 0);
-  }
-  close(master);
-  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 124) << "status " << raw;
+  // One still running is killed when `terminal` goes.
+  EXPECT_TRUE(end && end->status == 124) << "status " << (end ? end->status : -1);
   EXPECT_NE(output.find("\x1b[?1049h"), std::string::npos) << "the terminal display did not start";
 }
 
