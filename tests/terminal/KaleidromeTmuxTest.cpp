@@ -9,6 +9,7 @@
 #include <set>
 #include <thread>
 
+#include "ScratchDir.h"
 #include "Tmux.h"
 
 #ifndef KALEIDROME_EXE
@@ -20,9 +21,10 @@ namespace {
 using terminal_test::Tmux;
 
 TEST(KaleidromeInTmux, HelpRandomDisplayEscAndTheSummaryStays) {
+  const testsupport::ScratchDir scratch("kaleidrome-modes");
   Tmux tmux(80, 25);
   ASSERT_TRUE(tmux.Started()) << tmux.Error();
-  const std::string modes = ::testing::TempDir() + "kaleidrome-modes-" + std::to_string(getpid());
+  const std::string modes = scratch / "modes";
   tmux.Run("rm -f " + modes + ".after; stty -g > " + modes + ".before; " KALEIDROME_EXE
            " --display=terminal; echo EXIT''=$?; stty -g > " + modes + ".after");
   ASSERT_TRUE(tmux.WaitFor("ANY KEY")) << tmux.Capture();

@@ -5,10 +5,7 @@
 // output was chosen, and a terminal that cannot move its cursor is refused.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +14,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "ScratchDir.h"
+#include "Spawn.h"
 
 #ifndef KALEIDROME_EXE
 #error "KALEIDROME_EXE must name the kaleidrome executable"
@@ -29,50 +29,18 @@ using Clock = std::chrono::steady_clock;
 class PtyRun {
  public:
   // Starts kaleidrome on a new 80x25 pseudo-terminal of 10x20-pixel cells.
-  PtyRun(const std::vector<std::string>& args, const std::string& term) {
-    int errorPipe[2];
-    EXPECT_EQ(pipe(errorPipe), 0);
-    winsize size{25, 80, 800, 500};
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      dup2(errorPipe[1], STDERR_FILENO);
-      close(errorPipe[0]);
-      for (const char* name : {"TMUX", "COLORTERM", "KITTY_WINDOW_ID", "TERM_PROGRAM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-        unsetenv(name);
-      }
-      setenv("TERM", term.c_str(), 1);
-      std::vector<char*> argv;
-      std::string exe = KALEIDROME_EXE;
-      argv.push_back(exe.data());
-      std::vector<std::string> copy = args;
-      for (std::string& a : copy) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(exe.c_str(), argv.data());
-      _exit(127);
-    }
-    close(errorPipe[1]);
-    error_ = errorPipe[0];
-    fcntl(error_, F_SETFL, O_NONBLOCK);
-  }
-  ~PtyRun() {
-    if (master_ >= 0) close(master_);
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    close(error_);
-  }
+  PtyRun(const std::vector<std::string>& args, const std::string& term) : child_(CommandLine(args), Options(term)) {}
 
   // Reads what the command writes for `ms` milliseconds; answers the start-up query's
   // device-attributes request with `answer` if given.
   void Read(int ms, const std::string& answer = "") {
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
     while (Clock::now() < end) {
-      pollfd in{master_, POLLIN, 0};
+      pollfd in{child_.Pty(), POLLIN, 0};
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
       if (poll(&in, 1, static_cast<int>(std::max<int64_t>(left, 0))) <= 0) continue;
       char buffer[65536];
-      const ssize_t n = read(master_, buffer, sizeof buffer);
+      const ssize_t n = read(child_.Pty(), buffer, sizeof buffer);
       if (n <= 0) break;
       output_.append(buffer, static_cast<size_t>(n));
       if (!answer.empty() && !answered_ && output_.find("\x1b[c") != std::string::npos) {
@@ -81,40 +49,40 @@ class PtyRun {
       }
     }
   }
-  void Write(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
-  // The terminal goes away: the master side closed, as when tmux or sshd dies.
-  void HangUp() {
-    close(master_);
-    master_ = -1;
+  void Write(const std::string& bytes) {
+    ASSERT_EQ(write(child_.Pty(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
+  // The terminal goes away: the master side closed, as when tmux or sshd dies.
+  void HangUp() { child_.ClosePty(); }
   // The exit status as a shell reports it (128+N for a signal); -1 after `ms`.
   int Wait(int ms) {
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
     while (Clock::now() < end) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        reaped_ = true;
-        return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
-      }
-      if (master_ >= 0) Read(10);
+      if (const auto ended = child_.Poll()) return ended->status >= 1000 ? 128 + ended->status - 1000 : ended->status;
+      if (child_.Pty() >= 0) Read(10);
       else usleep(10000);
     }
     return -1;
   }
-  std::string Errors() {
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(error_, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-    return text;
-  }
+  // The command's standard error (kept apart from the terminal), so far.
+  std::string Errors() { return child_.ErrSoFar(); }
   const std::string& Output() const { return output_; }
 
  private:
-  pid_t pid_ = -1;
-  int master_ = -1;
-  int error_ = -1;
-  bool reaped_ = false;
+  static std::vector<std::string> CommandLine(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {KALEIDROME_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+  }
+  static testsupport::ChildOptions Options(const std::string& term) {
+    testsupport::ChildOptions options;
+    options.environment = testsupport::TestEnvironment(
+        {"TERM=" + term}, {"TMUX", "COLORTERM", "KITTY_WINDOW_ID", "TERM_PROGRAM", "DISPLAY", "WAYLAND_DISPLAY"});
+    options.pty = testsupport::PtyOptions{.rows = 25, .columns = 80, .widthPixels = 800, .heightPixels = 500};
+    return options;
+  }
+
+  testsupport::Child child_;
   bool answered_ = false;
   std::string output_;
 };
@@ -131,8 +99,8 @@ TEST(OnAPty, AHangUpEndsTheRunAtOnceAsSighupWithItsOutputsComplete) {
   // just after the query.
   for (int delayMs : {2500, 1200, 450}) {
     SCOPED_TRACE("hang-up after " + std::to_string(delayMs) + " ms");
-    const std::string dump = ::testing::TempDir() + "pty-hangup-" + std::to_string(getpid()) + ".json";
-    std::remove(dump.c_str());
+    const testsupport::ScratchDir scratch("pty-hangup");
+    const std::string dump = scratch / "dump.json";
     PtyRun run({"--display=terminal", "--dump-screen=" + dump}, "xterm-256color");
     run.Read(delayMs, "\x1b[?64;1;2;6;22c");
     ASSERT_NE(run.Output().find("Help"), std::string::npos) << "the help screen was shown";
@@ -145,12 +113,12 @@ TEST(OnAPty, AHangUpEndsTheRunAtOnceAsSighupWithItsOutputsComplete) {
     const std::string json = ReadFile(dump);
     EXPECT_NE(json.find("\"ended_by\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"screen\""), std::string::npos) << json;
-    std::remove(dump.c_str());
   }
 }
 
 TEST(OnAPty, AnswersComeOutOfTheKeysEvenLateAndVerboseSaysWhatWasChosen) {
-  const std::string dump = ::testing::TempDir() + "pty-answers-" + std::to_string(getpid()) + ".json";
+  const testsupport::ScratchDir scratch("pty-answers");
+  const std::string dump = scratch / "dump.json";
   PtyRun run({"--display=terminal", "--verbose", "--stop-after=2000", "--dump-screen=" + dump}, "xterm");
   // xterm -ti vt340 answers with sixel among its attributes.
   run.Read(900, "\x1b[6;20;10t\x1b[?63;1;2;4;6;9;15;16;22;28c");
@@ -166,7 +134,6 @@ TEST(OnAPty, AnswersComeOutOfTheKeysEvenLateAndVerboseSaysWhatWasChosen) {
   EXPECT_NE(errors.find("driver directory: "), std::string::npos) << errors;
   EXPECT_NE(errors.find("terminal output: sixel"), std::string::npos) << errors;
   EXPECT_NE(errors.find("device attributes include sixel"), std::string::npos) << errors;
-  std::remove(dump.c_str());
 }
 
 TEST(OnAPty, ASilentTerminalGetsSymbolsAndNoStrayBytesAfterTheQuery) {

@@ -1,21 +1,16 @@
-// Starting weston on an X server and waiting for its Wayland socket.
+// Starting weston on an X server (through the tests' spawner) and waiting for its
+// Wayland socket.
 #include "Weston.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
+#include <exception>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "XvfbServer.h"
 
@@ -24,48 +19,37 @@ namespace terminal_test {
 Weston::~Weston() { Stop(); }
 
 bool Weston::Start(const std::string& xDisplay, int width, int height, std::string& error) {
-  // A runtime directory of its own (mode 0700, as weston insists): the socket and its
-  // lock go there, and the log beside them.
-  char dir[] = "/tmp/kfr-weston-XXXXXX";
-  if (!mkdtemp(dir)) {
-    error = std::string("mkdtemp: ") + std::strerror(errno);
-    return false;
-  }
-  runtimeDir_ = dir;
   socket_ = "wayland-kfr";
-  const std::string log = runtimeDir_ + "/weston.log";
-  const std::string widthOption = "--width=" + std::to_string(width);
-  const std::string heightOption = "--height=" + std::to_string(height);
-  pid_ = fork();
-  if (pid_ == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(out, 1);
-    dup2(out, 2);
-    setenv("DISPLAY", xDisplay.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", dir, 1);
-    unsetenv("WAYLAND_DISPLAY");
+  std::string log;
+  try {
+    // A runtime directory of its own (mode 0700, as weston insists): the socket and its
+    // lock go there, and the log beside them.
+    runtimeDir_ = std::make_unique<testsupport::ScratchDir>("kfr-weston");
+    log = *runtimeDir_ / "weston.log";
+    testsupport::ChildOptions options;
+    options.environment = testsupport::TestEnvironment(
+        {"DISPLAY=" + xDisplay, "XDG_RUNTIME_DIR=" + runtimeDir_->Path()}, {"WAYLAND_DISPLAY"});
+    options.stdoutPath = log;
+    options.errorsToOutput = true;
+    options.endsWithTest = true;
     // The kiosk shell shows one client full-screen without a panel or a frame, and the
     // pixman renderer needs no GPU. No screen blanking (idle time 0), no user config.
-    execlp("weston", "weston", "--backend=x11-backend.so", "--use-pixman", "--shell=kiosk-shell.so", "--no-config",
-           "--idle-time=0", ("--socket=" + socket_).c_str(), widthOption.c_str(), heightOption.c_str(),
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  if (pid_ < 0) {
-    error = std::string("fork: ") + std::strerror(errno);
+    compositor_ = std::make_unique<testsupport::Child>(
+        std::vector<std::string>{"weston", "--backend=x11-backend.so", "--use-pixman", "--shell=kiosk-shell.so",
+                                 "--no-config", "--idle-time=0", "--socket=" + socket_,
+                                 "--width=" + std::to_string(width), "--height=" + std::to_string(height)},
+        options);
+  } catch (const std::exception& e) {
+    Stop();
+    error = std::string("weston: ") + e.what();
     return false;
   }
   // The socket is made once the output is up; a client that connects before the shell
   // is loaded waits for the event loop, which starts after it.
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  const std::string socketPath = runtimeDir_ + "/" + socket_;
+  const std::string socketPath = *runtimeDir_ / socket_;
   while (std::chrono::steady_clock::now() < giveUp) {
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      break;
-    }
+    if (compositor_->Poll()) break;
     struct stat info {};
     if (stat(socketPath.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) {
       // Weston draws the pointer over its clients where the X pointer was last seen in
@@ -91,16 +75,17 @@ bool Weston::Start(const std::string& xDisplay, int width, int height, std::stri
 }
 
 void Weston::Stop() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
+  if (compositor_) {
+    compositor_->Signal(SIGTERM);
+    compositor_->Wait();
+    compositor_.reset();
   }
-  if (!runtimeDir_.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(runtimeDir_, ignored);
-    runtimeDir_.clear();
-  }
+  runtimeDir_.reset();
+}
+
+const std::string& Weston::RuntimeDir() const {
+  static const std::string none;
+  return runtimeDir_ ? runtimeDir_->Path() : none;
 }
 
 }  // namespace terminal_test

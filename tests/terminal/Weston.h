@@ -4,9 +4,11 @@
 // read like any other. Stopped, and its runtime directory removed, when the object goes.
 #pragma once
 
-#include <sys/types.h>
-
+#include <memory>
 #include <string>
+
+#include "ScratchDir.h"
+#include "Spawn.h"
 
 namespace terminal_test {
 
@@ -28,12 +30,12 @@ class Weston {
 
   // For the clients: WAYLAND_DISPLAY and XDG_RUNTIME_DIR.
   const std::string& Socket() const { return socket_; }
-  const std::string& RuntimeDir() const { return runtimeDir_; }
+  const std::string& RuntimeDir() const;
 
  private:
-  pid_t pid_ = -1;
+  std::unique_ptr<testsupport::ScratchDir> runtimeDir_;
+  std::unique_ptr<testsupport::Child> compositor_;
   std::string socket_;
-  std::string runtimeDir_;
 };
 
 }  // namespace terminal_test
