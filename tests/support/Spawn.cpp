@@ -157,7 +157,11 @@ void Child::Start(const std::vector<std::string>* argv, const std::function<int(
       if (closeOut) ::close(1);
     }
     if (options.errorsToOutput) {
-      ::dup2(1, 2);
+      if (closeOut) {
+        ::close(2);
+      } else {
+        ::dup2(1, 2);
+      }
     } else {
       ::dup2(err, 2);
       if (closeErr) ::close(2);
@@ -191,18 +195,31 @@ void Child::Start(const std::vector<std::string>* argv, const std::function<int(
       ::_exit(122);
     }
     if (body) {
-      const int status = (*body)();
+      // Nothing may leave the copy but its status: an exception would go on to run the
+      // rest of the test a second time.
+      int status = 123;
+      try {
+        status = (*body)();
+      } catch (...) {
+      }
       std::fflush(nullptr);
       ::_exit(status);
     }
     ::execve(args[0], args.data(), env.data());
     ::_exit(127);
   }
+  const int forkError = errno;
   for (int fd : {in, out, err, slave}) {
     if (fd >= 0) ::close(fd);
   }
   for (const auto& end : pipeEnds) ::close(end.first);
-  if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+  if (pid_ < 0) {
+    const std::string why = std::strerror(forkError);
+    ClosePty();
+    for (const auto& pipe : pipes_) ::close(pipe.second);
+    pipes_.clear();
+    throw std::runtime_error("fork: " + why);
+  }
 }
 
 Child::~Child() {

@@ -86,8 +86,9 @@ class Child {
   // (file size limit), 122 (user) or 127 (exec).
   Child(const std::vector<std::string>& argv, const ChildOptions& options);
   // Runs `body` in a forked copy of the test, set up as `options` say, and ends with
-  // what it returns: for a check that must run as another user. The copy runs the
-  // test's own code, so `body` should do little more than the system calls it checks.
+  // what it returns (123 when it throws): for a check that must run as another user.
+  // The copy runs the test's own code, so `body` should do little more than the
+  // system calls it checks.
   Child(const std::function<int()>& body, const ChildOptions& options);
   ~Child();
   Child(const Child&) = delete;
