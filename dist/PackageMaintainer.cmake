@@ -36,8 +36,9 @@ function(kaleidrome_default_maintainer result)
   set(${result} "${user} <${user}@${host}>" PARENT_SCOPE)
 endfunction()
 
+# Given on the command line, the value stays; set() only gives the entry its type.
 if(NOT DEFINED CACHE{KALEIDROME_PACKAGE_MAINTAINER})
   kaleidrome_default_maintainer(maintainer)
-  set(KALEIDROME_PACKAGE_MAINTAINER "${maintainer}" CACHE STRING
-      "The maintainer the Debian package and its changelog name, as \"Name <address>\"")
 endif()
+set(KALEIDROME_PACKAGE_MAINTAINER "${maintainer}" CACHE STRING
+    "The maintainer the Debian package and its changelog name, as \"Name <address>\"")
