@@ -168,7 +168,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::vect
       o.root = true;
     } else if (name == "keys") {
       KeyScriptResult script = ParseKeyScript(value);
-      if (!script.ok) return fail(option + ": unknown key or token '" + script.badToken + "'");
+      if (!script.ok) return fail(option + ": " + script.Problem());
       o.keys = std::move(script.keys);
     } else if (name == "clock") {
       if (value == "real") o.clock = ClockChoice::Real;
