@@ -468,17 +468,54 @@ TEST_F(WindowCommandTest, AScreensaverWindowThatIsNotThereIsExit3WithOneLine) {
 
 // ---- the desktop goes away or never answers ----
 
-TEST_F(WindowCommandTest, LosingTheXServerEndsWith3OneLineAndEveryOutputComplete) {
-  Start({"--display=window", "--scale=1", "--adapter=vga", "--dump-screen=dump.json", "--record=run.gif",
-         "--screenshot=shot.png", "--trace=trace.txt", "--keys=+100 Enter"},
-        server.Name());
-  FindTheWindow();
+// The desktop lost under a run: the X server ends, or the window drawn into is destroyed
+// (the screensaver's owner lets its window go, a "close" that destroys it as xdotool's
+// windowclose does). Each ends the run with 3 and one line, every output complete.
+struct LossCase {
+  const char* name;
+  bool foreignWindow;  // drawn into a window of the test's own (--window-id)
+  enum class Loss { ServerEnds, WindowDestroyed } loss;
+  const char* says;    // a part of the one line
+};
+
+void PrintTo(const LossCase& c, std::ostream* out) { *out << c.name; }
+
+class WindowLossTest : public WindowCommandTest, public ::testing::WithParamInterface<LossCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Losses, WindowLossTest,
+    ::testing::Values(LossCase{"TheXServerEnds", false, LossCase::Loss::ServerEnds, "the connection to the X display"},
+                      LossCase{"TheOwnWindowIsDestroyed", false, LossCase::Loss::WindowDestroyed, " is gone"},
+                      LossCase{"TheForeignWindowIsDestroyed", true, LossCase::Loss::WindowDestroyed, " is gone"}),
+    [](const ::testing::TestParamInfo<LossCase>& info) { return std::string(info.param.name); });
+
+TEST_P(WindowLossTest, EndsWith3OneLineAndEveryOutputComplete) {
+  const LossCase& c = GetParam();
+  std::vector<std::string> args = {"--adapter=vga", "--dump-screen=dump.json", "--record=run.gif",
+                                   "--screenshot=shot.png", "--trace=trace.txt", "--keys=+100 Enter"};
+  char id[32] = "";
+  if (c.foreignWindow) {
+    window = screen.MakeWindow(800, 600);
+    std::snprintf(id, sizeof id, "0x%lx", window);
+    args.push_back(std::string("--window-id=") + id);
+  } else {
+    args.insert(args.end(), {"--display=window", "--scale=1"});
+  }
+  Start(args, server.Name());
+  if (!c.foreignWindow) FindTheWindow();
   std::this_thread::sleep_for(600ms);
-  screen.Forget();  // the test's own connection goes with the server
-  server.Stop();
+  ASSERT_TRUE(Running()) << Err();
+  if (c.loss == LossCase::Loss::ServerEnds) {
+    screen.Forget();  // the test's own connection goes with the server
+    server.Stop();
+  } else {
+    std::snprintf(id, sizeof id, "0x%lx", window);
+    ASSERT_EQ(windowtest::RunTool(server.Name(), {"xdotool", "windowclose", id}), 0);
+  }
   EXPECT_EQ(Wait(10s), 3) << Err();
   EXPECT_TRUE(OneLine(Err())) << Err();
-  EXPECT_NE(Err().find("lost"), std::string::npos) << Err();
+  EXPECT_NE(Err().find(c.says), std::string::npos) << Err();
+  if (c.loss == LossCase::Loss::WindowDestroyed) EXPECT_NE(Err().find(id), std::string::npos) << Err();
   const nlohmann::json dump = nlohmann::json::parse(testsupport::ReadWholeFile(dir + "/dump.json"));
   EXPECT_EQ(dump["exit"], 3);
   EXPECT_EQ(dump["screen"], "graphics");

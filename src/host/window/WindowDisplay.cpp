@@ -14,8 +14,8 @@
 //
 // Closing the window types Esc, so the demo ends its own way (summary, pause, exit 0);
 // a second close while it ends asks the machine to stop the run at once, with status 0.
-// A lost connection to the desktop asks it to stop with status 3 (one line on standard
-// error), the outputs written as ever.
+// A lost connection to the desktop, or the window destroyed under the run, asks it to
+// stop with status 3 (one line on standard error), the outputs written as ever.
 //
 // The window keeps one size for the whole run, chosen when it opens (ViewGeometry.h's
 // WindowSizeFor on the desktop's usable area less the window manager's frame, or
@@ -526,14 +526,19 @@ class WindowDisplay final : public Display {
     Type(keyboard, KeyForSpecial(SpecialKey::Escape));
   }
 
-  // The desktop went away: the machine is asked to end the run with status 3, and the
-  // outputs are written; no more is asked of the dead connection.
+  // The desktop or the window went away: the machine is asked to end the run with
+  // status 3, and the outputs are written; no more is asked of the connection.
   void CheckConnection() {
-    if (lost_ || !window::ConnectionLost()) return;
+    if (lost_) return;
+    std::string failure;
+    if (window::ConnectionLost()) {
+      const char* name = Environment("DISPLAY");
+      failure = std::string("the connection to the X display \"") + (name ? name : "") + "\" was lost";
+    } else if (!window::WindowFailed(failure)) {
+      return;
+    }
     lost_ = true;
-    const char* name = Environment("DISPLAY");
-    std::fprintf(stderr, "kaleidrome: --display=window: the connection to the X display \"%s\" was lost\n",
-                 name ? name : "");
+    std::fprintf(stderr, "kaleidrome: --display=window: %s\n", OneLine(failure).c_str());
     std::fflush(stderr);
     stop_ = dos::StopRequest{dos::EndReason::Exit, 3};
   }

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <csignal>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace window {
@@ -37,6 +38,31 @@ Display* XDisplayOf(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
   return info.info.x11.display;
+}
+
+// The window drawn into, and the first X error that came while it was watched.
+unsigned long watchedWindow = 0;
+bool windowFailed = false;
+std::string windowFailure;
+
+// Xlib's default handler prints the error and ends the process, and SDL's own hands
+// errors on to it: a window destroyed under the run (the screensaver's owner let it go,
+// a "close" that destroys instead of asking) would end it with status 1 and no outputs.
+// Every error is noted instead, for WindowFailed(); Xlib asks nothing more of it.
+int OnXError(Display* display, XErrorEvent* event) {
+  if (windowFailed) return 0;
+  windowFailed = true;
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "0x%lx", watchedWindow);
+  if ((event->error_code == BadWindow || event->error_code == BadDrawable) && event->resourceid == watchedWindow) {
+    windowFailure = std::string("the X window ") + hex + " is gone";
+    return 0;
+  }
+  char text[256] = "";
+  XGetErrorText(display, event->error_code, text, sizeof text);
+  windowFailure = std::string("the X server refused a request for the window ") + hex + " (" + text + ", request " +
+                  std::to_string(event->request_code) + "." + std::to_string(event->minor_code) + ")";
+  return 0;
 }
 
 volatile std::sig_atomic_t requestFailed = 0;
@@ -97,13 +123,25 @@ bool WindowManagerRuns(SDL_Window* window) {
 
 void WatchConnection(SDL_Window* window) {
   connectionLost = 0;
+  windowFailed = false;
+  windowFailure.clear();
   Display* display = XDisplayOf(window);
   if (!display) return;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info)) watchedWindow = info.info.x11.window;
   XSetIOErrorHandler(OnIOError);
   XSetIOErrorExitHandler(display, OnIOErrorExit, nullptr);
+  XSetErrorHandler(OnXError);
 }
 
 bool ConnectionLost() { return connectionLost != 0; }
+
+bool WindowFailed(std::string& reason) {
+  if (!windowFailed) return false;
+  reason = windowFailure;
+  return true;
+}
 
 std::unique_ptr<XConnectionWait> XConnectionWait::For(SDL_Window* window) {
   Display* display = XDisplayOf(window);
