@@ -33,6 +33,7 @@
 #include "../record/RecordTestSupport.h"
 #include "PngFile.h"
 #include "Spawn.h"
+#include "Weston.h"
 #include "WindowPicture.h"
 #include "XScreen.h"
 #include "XvfbServer.h"
@@ -321,6 +322,54 @@ TEST_F(WindowCommandTest, WithoutADesktopTheWindowIsRefusedWith3AndAutoLooksElse
   Start({}, ":65000");
   EXPECT_EQ(Wait(10s), 2);
   EXPECT_NE(Err().find("--display=headless"), std::string::npos) << Err();
+}
+
+// A Wayland compositor without a seat (weston's headless backend), where SDL's Wayland
+// start crashes: it is passed over for the X server with one line, or, without one, for
+// the next display of --display=auto, or refused with 3 when the window is named.
+struct SeatlessCase {
+  const char* name;
+  const char* display;  // --display
+  bool withX;           // DISPLAY names the test's X server too
+  int status;
+  std::vector<std::string> lines;  // a part of each line of standard error, in order
+};
+
+void PrintTo(const SeatlessCase& c, std::ostream* out) { *out << c.name; }
+
+class SeatlessWaylandTest : public WindowCommandTest, public ::testing::WithParamInterface<SeatlessCase> {};
+
+constexpr const char* NoSeat = "the Wayland display \"wayland-kfr\" offers no seat (no keyboard or pointer)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Seats, SeatlessWaylandTest,
+    ::testing::Values(SeatlessCase{"TheWindowGoesToX11", "--display=window", true, 124, {"is used instead"}},
+                      SeatlessCase{"AutoGoesToX11", "--display=auto", true, 124, {"is used instead"}},
+                      SeatlessCase{"TheWindowWithoutX11Is3", "--display=window", false, 3, {"--display=window: "}},
+                      SeatlessCase{"AutoWithoutX11LooksElsewhere", "--display=auto", false, 2,
+                                   {"another display is looked for", "use --display=headless"}}),
+    [](const ::testing::TestParamInfo<SeatlessCase>& info) { return std::string(info.param.name); });
+
+TEST_P(SeatlessWaylandTest, IsPassedOverWithOneLine) {
+  const SeatlessCase& c = GetParam();
+  terminal_test::Weston weston;
+  std::string error;
+  ASSERT_TRUE(weston.Start("", 640, 480, error)) << error;
+  Start({c.display, "--stop-after=1000", "--dump-screen=dump.json"}, c.withX ? server.Name() : "",
+        {"WAYLAND_DISPLAY=" + weston.Socket(), "XDG_RUNTIME_DIR=" + weston.RuntimeDir()});
+  EXPECT_EQ(Wait(15s), c.status) << Err();
+  const std::string err = Err();
+  EXPECT_EQ(static_cast<size_t>(std::count(err.begin(), err.end(), '\n')), c.lines.size()) << err;
+  EXPECT_NE(err.find(NoSeat), std::string::npos) << err;
+  size_t at = 0;
+  for (const std::string& line : c.lines) {
+    at = err.find(line, at);
+    EXPECT_NE(at, std::string::npos) << line << " in " << err;
+  }
+  if (c.withX) {
+    const nlohmann::json dump = nlohmann::json::parse(testsupport::ReadWholeFile(dir + "/dump.json"));
+    EXPECT_EQ(dump["ended_by"], "stop-after");
+  }
 }
 
 // ---- the window's own keys ----
