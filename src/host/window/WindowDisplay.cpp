@@ -558,7 +558,7 @@ class WindowDisplay final : public Display {
     if (window::ConnectionLost()) {
       const char* name = Environment("DISPLAY");
       failure = std::string("the connection to the X display \"") + (name ? name : "") + "\" was lost";
-    } else if (!window::WindowFailed(failure)) {
+    } else if (!window::WindowGone(failure)) {
       return;
     }
     lost_ = true;

@@ -40,29 +40,23 @@ Display* XDisplayOf(SDL_Window* window) {
   return info.info.x11.display;
 }
 
-// The window drawn into, and the first X error that came while it was watched.
+// The window drawn into, whether it is gone, and the handler that was there before.
 unsigned long watchedWindow = 0;
-bool windowFailed = false;
-std::string windowFailure;
+bool windowGone = false;
+XErrorHandler previousErrorHandler = nullptr;
 
 // Xlib's default handler prints the error and ends the process, and SDL's own hands
 // errors on to it: a window destroyed under the run (the screensaver's owner let it go,
 // a "close" that destroys instead of asking) would end it with status 1 and no outputs.
-// Every error is noted instead, for WindowFailed(); Xlib asks nothing more of it.
+// An error that names the window is noted instead, for WindowGone(), and so is every
+// error after it (requests on the window's resources); others go where they went.
 int OnXError(Display* display, XErrorEvent* event) {
-  if (windowFailed) return 0;
-  windowFailed = true;
-  char hex[32];
-  std::snprintf(hex, sizeof hex, "0x%lx", watchedWindow);
+  if (windowGone) return 0;
   if ((event->error_code == BadWindow || event->error_code == BadDrawable) && event->resourceid == watchedWindow) {
-    windowFailure = std::string("the X window ") + hex + " is gone";
+    windowGone = true;
     return 0;
   }
-  char text[256] = "";
-  XGetErrorText(display, event->error_code, text, sizeof text);
-  windowFailure = std::string("the X server refused a request for the window ") + hex + " (" + text + ", request " +
-                  std::to_string(event->request_code) + "." + std::to_string(event->minor_code) + ")";
-  return 0;
+  return previousErrorHandler ? previousErrorHandler(display, event) : 0;
 }
 
 volatile std::sig_atomic_t requestFailed = 0;
@@ -123,8 +117,7 @@ bool WindowManagerRuns(SDL_Window* window) {
 
 void WatchConnection(SDL_Window* window) {
   connectionLost = 0;
-  windowFailed = false;
-  windowFailure.clear();
+  windowGone = false;
   Display* display = XDisplayOf(window);
   if (!display) return;
   SDL_SysWMinfo info;
@@ -132,14 +125,17 @@ void WatchConnection(SDL_Window* window) {
   if (SDL_GetWindowWMInfo(window, &info)) watchedWindow = info.info.x11.window;
   XSetIOErrorHandler(OnIOError);
   XSetIOErrorExitHandler(display, OnIOErrorExit, nullptr);
-  XSetErrorHandler(OnXError);
+  XErrorHandler previous = XSetErrorHandler(OnXError);
+  if (previous != OnXError) previousErrorHandler = previous;
 }
 
 bool ConnectionLost() { return connectionLost != 0; }
 
-bool WindowFailed(std::string& reason) {
-  if (!windowFailed) return false;
-  reason = windowFailure;
+bool WindowGone(std::string& reason) {
+  if (!windowGone) return false;
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "0x%lx", watchedWindow);
+  reason = std::string("the X window ") + hex + " is gone";
   return true;
 }
 

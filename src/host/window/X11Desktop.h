@@ -28,10 +28,10 @@ bool WindowManagerRuns(SDL_Window* window);
 // Xlib's own handler does; every later Xlib call on it returns at once.
 void WatchConnection(SDL_Window* window);
 bool ConnectionLost();
-// From WatchConnection on, an X error (the window destroyed under the run, a request the
-// server refused) is noted here instead of ending the process as Xlib's handler does.
-// True once one came, with one line that says what.
-bool WindowFailed(std::string& reason);
+// From WatchConnection on, the window destroyed under the run (an X error that names it)
+// is noted here instead of ending the process as Xlib's handler does. True once it is,
+// with one line that says so.
+bool WindowGone(std::string& reason);
 
 // Waits for the X server of a window to send something, without reading it. SDL's look at
 // its events costs a dozen reads of the connection that find nothing, each time; a wait
