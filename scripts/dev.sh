@@ -28,7 +28,7 @@ build="$root/build"
 run_packages=(
   build-essential cmake pkg-config
   zlib1g-dev libpng-dev libgif-dev nlohmann-json3-dev
-  libchafa-dev libtermkey-dev libsdl2-dev libx11-dev
+  libchafa-dev libtermkey-dev libsdl2-dev libx11-dev libwayland-dev
   console-data console-setup-linux
   libsixel-dev
   file
