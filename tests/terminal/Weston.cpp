@@ -34,8 +34,9 @@ bool Weston::Start(const std::string& xDisplay, int width, int height, std::stri
     options.endsWithTest = true;
     // The kiosk shell shows one client full-screen without a panel or a frame, and the
     // pixman renderer needs no GPU. No screen blanking (idle time 0), no user config.
+    const std::string backend = xDisplay.empty() ? "--backend=headless-backend.so" : "--backend=x11-backend.so";
     compositor_ = std::make_unique<testsupport::Child>(
-        std::vector<std::string>{"weston", "--backend=x11-backend.so", "--use-pixman", "--shell=kiosk-shell.so",
+        std::vector<std::string>{"weston", backend, "--use-pixman", "--shell=kiosk-shell.so",
                                  "--no-config", "--idle-time=0", "--socket=" + socket_,
                                  "--width=" + std::to_string(width), "--height=" + std::to_string(height)},
         options);
@@ -52,6 +53,7 @@ bool Weston::Start(const std::string& xDisplay, int width, int height, std::stri
     if (compositor_->Poll()) break;
     struct stat info {};
     if (stat(socketPath.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) {
+      if (xDisplay.empty()) return true;
       // Weston draws the pointer over its clients where the X pointer was last seen in
       // its window (leaving the window does not hide it), and the X server starts it in
       // the middle of the screen: it is put in the output's bottom-right corner, over a
@@ -70,7 +72,8 @@ bool Weston::Start(const std::string& xDisplay, int width, int height, std::stri
   std::stringstream text;
   text << in.rdbuf();
   Stop();
-  error = "weston did not start on " + xDisplay + " (is Debian's weston installed?); its log:\n" + text.str();
+  error = "weston did not start on " + (xDisplay.empty() ? std::string("its headless backend") : xDisplay) +
+          " (is Debian's weston installed?); its log:\n" + text.str();
   return false;
 }
 
