@@ -280,7 +280,7 @@ std::vector<OptionRow<Options>> CommandOptionRows(const std::vector<std::string>
          o.driverDir = value;
          return true;
        }});
-  rows.push_back(FlagRow({.name = "help", .shortName = "-h", .help = "print this text and exit", .endsCommand = true},
+  rows.push_back(FlagRow({.name = "help", .shortName = "-h", .help = "print the usage text and exit", .endsCommand = true},
                          &Options::help));
   rows.push_back(FlagRow({.name = "version", .help = "print the version and exit", .endsCommand = true},
                          &Options::version));
