@@ -174,6 +174,7 @@ std::string ManualOptionEntries(const std::vector<OptionGroup>& groups) {
       out += ".TP\n" + RoffHeading(option) + "\n" + RoffText(ManualText(option), option.placeholder);
     }
   }
+  if (!out.empty()) out.pop_back();  // the template ends the line
   return out;
 }
 

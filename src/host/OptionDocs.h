@@ -19,7 +19,8 @@ namespace host::docs {
 // take for requests.
 std::string RoffText(std::string_view text, std::string_view placeholder = {});
 // One .TP entry per option, its tag the option's heading and its text ManualText; the
-// options of each display under a subsection of their own.
+// options of each display under a subsection of their own. Like the completions' parts,
+// it leaves the last line for the template to end.
 std::string ManualOptionEntries(const std::vector<OptionGroup>& groups);
 
 // bash: the arms of `case $prev in` that complete an option's value (a choice's

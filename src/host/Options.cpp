@@ -167,7 +167,7 @@ std::vector<OptionRow<Options>> CommandOptionRows(const std::vector<std::string>
        [](const OptionText&, const std::string& value, Options& o, std::string& error) {
          KeyScriptResult script = ParseKeyScript(value);
          if (!script.ok) {
-           error = "--keys: unknown key or token '" + script.badToken + "'";
+           error = "--keys: " + script.Problem();
            return false;
          }
          o.keys = std::move(script.keys);
@@ -192,9 +192,11 @@ std::vector<OptionRow<Options>> CommandOptionRows(const std::vector<std::string>
         .placeholder = "MS",
         .low = 0,
         .high = std::numeric_limits<uint32_t>::max() * 1000ull,
-        .help = "end the run when the PC's clock reaches MS milliseconds",
-        .more = " (exit status 124); a delay that would pass MS ends there, so the screen dump's clock_ms is "
-                "exactly MS"},
+        .help = "end the run when the PC's clock reaches MS milliseconds (at most 4294967295000, where the "
+                "PC's clock ends)",
+        .more = ". The run ends with exit status 124; a delay that would pass MS ends there, so the screen "
+                "dump's clock_ms is exactly MS. The PC's clock ends after about 136 years: a larger MS, or a "
+                "--keys script or saved run whose waits add up past it, is refused (exit status 2)"},
        [](const OptionText& option, const std::string& value, Options& o, std::string& error) {
          const std::optional<uint64_t> ms = OptionNumber(value, option.high);
          if (!ms) {
@@ -212,11 +214,13 @@ std::vector<OptionRow<Options>> CommandOptionRows(const std::vector<std::string>
                          &Options::dumpScreen));
   rows.push_back(FileRow({.name = "screenshot",
                           .help = "when the run ends, write the screen as a PNG; a SIGUSR1 writes one at once "
-                                  "as FILE-1.png, FILE-2.png, ... (without --screenshot, "
-                                  "kaleidrome-screenshot-N.png), at most four a second",
+                                  "as FILE-N.png, N the first number not in use (without --screenshot, or "
+                                  "beside no regular file: kaleidrome-screenshot-N.png), at most four a second",
                           .more = ". Graphics are stored at the mode's own resolution with its palette, the "
-                                  "text screen as 640x400 in the PC's font; the numbered screenshots take the "
-                                  "first number not in use, and the window's Ctrl+Alt+S takes one as SIGUSR1 "
+                                  "text screen as 640x400 in the PC's font. No earlier screenshot is replaced; "
+                                  "beside no regular file (such as /dev/stdout) they are written in the current "
+                                  "directory, and one that cannot be written is skipped with a line on standard "
+                                  "error while the run goes on. The window's Ctrl+Alt+S takes one as SIGUSR1 "
                                   "does"},
                          &Options::screenshot));
   rows.push_back(FileRow({.name = "record",
@@ -240,7 +244,9 @@ std::vector<OptionRow<Options>> CommandOptionRows(const std::vector<std::string>
                                   "named; --adapter, --video-memory, --mono, --seed and --keys come from the "
                                   "file",
                           .more = ", and cannot be given beside it. The replay has the same trace and final "
-                                  "screen as the run that saved it"},
+                                  "screen as the run that saved it; a replay that ends otherwise than the file's "
+                                  "end line says is told in a line on standard error. No output may name the "
+                                  "replayed file (exit status 2)"},
                          &Options::replay));
   rows.push_back(FlagRow({.name = "capture-aspect",
                           .help = "screenshots and recordings 4:3 as the window shows them (each stored row "
