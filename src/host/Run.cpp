@@ -67,16 +67,32 @@ struct DisplayPick {
   std::string error;
 };
 
+// The error of a --display=auto that found no display to use: what each automatic
+// display needs, and the display that needs nothing.
+std::string NothingToShowOn() {
+  std::string lacking;
+  const char* unattended = nullptr;
+  for (const DisplayEntry& entry : DisplayTable()) {
+    if (entry.unattended && !unattended) unattended = entry.name;
+    if (!entry.automatic || entry.missing || !entry.needs) continue;
+    lacking += std::string(lacking.empty() ? "no " : " and no ") + entry.needs;
+  }
+  if (lacking.empty()) lacking = "this build has no display that it tries";
+  return "--display=auto: " + lacking + "; use --display=" + (unattended ? unattended : "NAME");
+}
+
 DisplayPick PickDisplay(const Options& options) {
   DisplayPick pick;
-  const DisplayOptions displayOptions{options.scale,         options.fullscreen,       options.windowId,
-                                      options.root,          options.record,           options.captureAspect,
-                                      options.monitor,       options.terminalGraphics, options.terminalColors,
-                                      options.terminalSymbols, options.verbose};
+  const DisplayOptions displayOptions{options.record, options.captureAspect, options.monitor, options.verbose};
+  auto make = [&](const DisplayEntry& entry) {
+    const auto settings = options.displaySettings.find(entry.name);
+    pick.display = entry.make(displayOptions, settings == options.displaySettings.end() ? std::any() : settings->second);
+    pick.virtualClock = entry.virtualClock;
+  };
   std::string reason;
-  // --verbose: the terminal display says what it chose itself; the others here.
+  // --verbose: a display that says what it chose itself is left to say it.
   auto say = [&options](const DisplayEntry& entry, const std::string& why) {
-    if (options.verbose && std::string_view(entry.name) != "terminal") {
+    if (options.verbose && !entry.saysItsChoice) {
       std::fprintf(stderr, "display: %s (%s)\n", entry.name, EscapeControls(why).c_str());
     }
   };
@@ -88,14 +104,11 @@ DisplayPick PickDisplay(const Options& options) {
         passed += std::string(passed.empty() ? "" : "; ") + entry.name + ": " + reason;
         continue;
       }
-      pick.display = entry.make(displayOptions);
-      pick.virtualClock = entry.virtualClock;
+      make(entry);
       say(entry, "--display=auto" + (passed.empty() ? std::string() : ", passing over " + passed));
       return pick;
     }
-    pick.error =
-        "--display=auto: no graphical desktop and no terminal on standard input and output; "
-        "use --display=headless";
+    pick.error = NothingToShowOn();
     return pick;
   }
   const DisplayEntry* entry = FindDisplay(options.display);
@@ -107,8 +120,7 @@ DisplayPick PickDisplay(const Options& options) {
   } else if (entry->checkWhenNamed && !entry->available(reason)) {
     pick.error = option + reason;
   } else {
-    pick.display = entry->make(displayOptions);
-    pick.virtualClock = entry->virtualClock;
+    make(*entry);
     say(*entry, "--display=" + options.display);
   }
   return pick;
@@ -193,15 +205,13 @@ int WriteToStandardOutput(std::ostream& out, std::ostream& err, std::string_view
 }  // namespace
 
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  std::vector<std::string> displayNames;
-  for (const DisplayEntry& entry : DisplayTable()) displayNames.push_back(entry.name);
-  const ParsedOptions parsed = ParseOptions(args, displayNames);
+  const ParsedOptions parsed = ParseOptions(args, DisplayTable());
   if (!parsed.ok) {
     WriteErrorLine(err, parsed.error);
     return 2;
   }
   Options options = parsed.options;
-  if (options.help) return WriteToStandardOutput(out, err, "--help", UsageText());
+  if (options.help) return WriteToStandardOutput(out, err, "--help", UsageText(DisplayTable()));
   if (options.version) {
     return WriteToStandardOutput(out, err, "--version",
                                  "kaleidrome " KALEIDROME_VERSION " (Kaleidrome Figures Revue, Version 2.0)\n");
@@ -338,7 +348,9 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   // A signal that came once the demo had ended (while an output waited for a FIFO's
   // reader, say) still ends the process as that signal.
   if (signals::EndSignal() != 0 && outcome.reason != dos::EndReason::Signal) status = 128 + signals::EndSignal();
-  if (!options.replay.empty() && options.display == "headless") {
+  // Only a replay on the display that shows nothing has no person's keys to end it otherwise.
+  const DisplayEntry* shownOn = FindDisplay(options.display);
+  if (!options.replay.empty() && shownOn && shownOn->unattended) {
     if (const std::optional<std::string> differs = ReplayEndDiffers(options, replay, outcome, machine.ClockMs())) {
       notes.push_back(*differs);
     }

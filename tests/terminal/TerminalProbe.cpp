@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
   action.sa_handler = OnEndSignal;
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &action, nullptr);
 
-  std::unique_ptr<host::Display> display = terminal.make({});
+  std::unique_ptr<host::Display> display = terminal.make({}, {});
   if (!display->Open(error)) {
     std::cerr << "terminal_probe: " << error << "\n";
     return 3;

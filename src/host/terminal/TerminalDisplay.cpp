@@ -37,6 +37,7 @@
 #include "host/terminal/Renderer.h"
 #include "host/terminal/TerminalQuery.h"
 #include "host/terminal/TerminalSession.h"
+#include "host/terminal/TerminalSettings.h"
 #include "host/terminal/TextView.h"
 
 namespace host {
@@ -59,7 +60,8 @@ constexpr int TmuxTimeoutMs = 1000;
 
 class TerminalDisplay final : public Display {
  public:
-  explicit TerminalDisplay(const DisplayOptions& options) : options_(options) {}
+  TerminalDisplay(const DisplayOptions& options, terminal::TerminalSettings settings)
+      : options_(options), settings_(std::move(settings)) {}
   ~TerminalDisplay() override {
     terminal::session::Leave();
     if (waitSet_ >= 0) close(waitSet_);
@@ -80,7 +82,7 @@ class TerminalDisplay final : public Display {
     const std::vector<std::string> environment = terminal::ProcessEnvironment();
     // The Linux console has no images and would print the query's strings it does not
     // know; symbols asked for need no answers.
-    const bool ask = options_.terminalGraphics != "symbols" && term && std::string_view(term) != "linux";
+    const bool ask = settings_.graphics != "symbols" && term && std::string_view(term) != "linux";
     terminal::QueryAnswers answers;
     terminal::OuterTerminal outer;
     if (ask) {
@@ -99,9 +101,9 @@ class TerminalDisplay final : public Display {
       }
     }
     terminal::OutputRequest request;
-    request.graphics = options_.terminalGraphics;
-    request.colors = options_.terminalColors;
-    request.symbols = options_.terminalSymbols;
+    request.graphics = settings_.graphics;
+    request.colors = settings_.colors;
+    request.symbols = settings_.symbols;
     const terminal::OutputChoice choice = terminal::ChooseOutput(request, environment, size, answers, outer);
     terminal::RenderSetup setup;
     setup.depth = choice.depth;
@@ -317,6 +319,7 @@ class TerminalDisplay final : public Display {
   }
 
   DisplayOptions options_;
+  terminal::TerminalSettings settings_;
   terminal::AnswerFilter filter_;
   std::string typedEarly_;  // keys typed while the start-up query waited
   std::string verboseLine_;
@@ -335,8 +338,8 @@ class TerminalDisplay final : public Display {
   std::string frame_;
 };
 
-std::unique_ptr<Display> MakeTerminalDisplay(const DisplayOptions& options) {
-  return std::make_unique<TerminalDisplay>(options);
+std::unique_ptr<Display> MakeTerminalDisplay(const DisplayOptions& options, const std::any& settings) {
+  return std::make_unique<TerminalDisplay>(options, SettingsOf<terminal::TerminalSettings>(settings));
 }
 
 bool TerminalServes(std::string& reason) {
@@ -362,6 +365,9 @@ DisplayEntry TerminalDisplayEntry() {
   entry.make = MakeTerminalDisplay;
   entry.automatic = true;
   entry.checkWhenNamed = true;
+  entry.needs = "terminal on standard input and output";
+  entry.saysItsChoice = true;
+  entry.options = &terminal::TerminalOptions();
   return entry;
 }
 

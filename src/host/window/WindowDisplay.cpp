@@ -48,6 +48,7 @@
 #include "host/window/StretchedFrame.h"
 #include "host/window/ViewGeometry.h"
 #include "host/window/WaylandDesktop.h"
+#include "host/window/WindowSettings.h"
 #include "host/window/X11Desktop.h"
 #include "platform/dos/TextScreen.h"
 
@@ -216,8 +217,9 @@ std::unique_ptr<window::FrameOutput> OpenOutput(SDL_Window* window) {
 
 class WindowDisplay final : public Display {
  public:
-  explicit WindowDisplay(DisplayOptions options)
+  WindowDisplay(DisplayOptions options, window::WindowSettings settings)
       : options_(std::move(options)),
+        settings_(settings),
         picture_(options_.monitor),
         recording_(options_.record, record::CaptureLook{options_.captureAspect, options_.monitor}) {}
   ~WindowDisplay() override { Shutdown(); }
@@ -317,7 +319,7 @@ class WindowDisplay final : public Display {
   }
 
  private:
-  bool Screensaver() const { return options_.windowId != 0 || options_.root; }
+  bool Screensaver() const { return settings_.Screensaver(); }
 
   // ---- waiting ----
 
@@ -408,7 +410,7 @@ class WindowDisplay final : public Display {
     const Size size = RunSize(area, guess);
     const SDL_Point place = Place(area, guess, size);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(WindowTitle, place.x, place.y, size.width, size.height, flags);
     if (!window_) {
       reason = std::string("cannot open a window: ") + SDL_GetError();
@@ -418,13 +420,13 @@ class WindowDisplay final : public Display {
     // again for the frame's true size.
     // (In full screen there is no frame; the window's own size is for leaving it.)
     Frame frame;
-    if (!options_.fullscreen && FrameOf(frame)) {
+    if (!settings_.fullscreen && FrameOf(frame)) {
       const Size exact = RunSize(area, frame);
       const SDL_Point exactPlace = Place(area, frame, exact);
       if (exact != size) SDL_SetWindowSize(window_, exact.width, exact.height);
       if (exactPlace.x != place.x || exactPlace.y != place.y) SDL_SetWindowPosition(window_, exactPlace.x, exactPlace.y);
     }
-    fullscreen_ = options_.fullscreen;
+    fullscreen_ = settings_.fullscreen;
     SDL_SetWindowMinimumSize(window_, 160, 120);
     SetIcon();
     SDL_StartTextInput();
@@ -451,7 +453,7 @@ class WindowDisplay final : public Display {
 
   // The window's inside for the run: --scale, else what fits the usable area less the frame.
   Size RunSize(const SDL_Rect& area, const Frame& frame) const {
-    if (options_.scale > 0) return window::ScaledSize(FirstPictureWidth, options_.scale);
+    if (settings_.scale > 0) return window::ScaledSize(FirstPictureWidth, settings_.scale);
     const Size inside{area.w - frame.left - frame.right, area.h - frame.top - frame.bottom};
     const Size size = window::WindowSizeFor(inside);
     return size.width > 0 ? size : window::ScaledSize(FirstPictureWidth, 1);
@@ -467,7 +469,7 @@ class WindowDisplay final : public Display {
 
   // Another program's window: --window-id, XSCREENSAVER_WINDOW or the root window.
   bool OpenForeign(std::string& reason) {
-    unsigned long id = options_.windowId;
+    unsigned long id = settings_.windowId;
     if (id == 0) id = window::ScreensaverWindow(reason);
     if (id == 0 || !window::WindowExists(id, reason)) return false;
     window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(id)));
@@ -654,6 +656,7 @@ class WindowDisplay final : public Display {
   }
 
   DisplayOptions options_;
+  window::WindowSettings settings_;
   bool videoStarted_ = false;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<window::FrameOutput> output_;
@@ -678,8 +681,8 @@ class WindowDisplay final : public Display {
   std::optional<TimePoint> noteUntil_;
 };
 
-std::unique_ptr<Display> MakeWindowDisplay(const DisplayOptions& options) {
-  return std::make_unique<WindowDisplay>(options);
+std::unique_ptr<Display> MakeWindowDisplay(const DisplayOptions& options, const std::any& settings) {
+  return std::make_unique<WindowDisplay>(options, SettingsOf<window::WindowSettings>(settings));
 }
 
 bool DesktopAvailable(std::string& reason) {
@@ -703,6 +706,8 @@ DisplayEntry WindowDisplayEntry() {
   entry.available = DesktopAvailable;
   entry.make = MakeWindowDisplay;
   entry.automatic = true;
+  entry.needs = "graphical desktop";
+  entry.options = &window::WindowOptions();
   return entry;
 }
 
