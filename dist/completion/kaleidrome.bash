@@ -22,6 +22,7 @@ _kaleidrome() {
     --monitor) COMPREPLY=($(compgen -W 'color white green amber' -- "$cur")); return ;;
     --terminal-graphics) COMPREPLY=($(compgen -W 'auto kitty sixel iterm symbols' -- "$cur")); return ;;
     --terminal-colors) COMPREPLY=($(compgen -W 'auto truecolor 256 16' -- "$cur")); return ;;
+    --terminal-job-keys) COMPREPLY=($(compgen -W 'host pc' -- "$cur")); return ;;
     --dump-screen | --screenshot | --record | --trace | --save-run | --replay)
       COMPREPLY=($(compgen -f -- "$cur")); return ;;
     --driver-dir) COMPREPLY=($(compgen -d -- "$cur")); return ;;
@@ -32,7 +33,8 @@ _kaleidrome() {
   local options='--display= --adapter= --video-memory= --mono --seed= --keys= --clock=
     --stop-after= --dump-screen= --screenshot= --record= --trace= --save-run= --replay=
     --capture-aspect --monitor= --scale= --fullscreen --window-id= --root
-    --terminal-graphics= --terminal-colors= --terminal-symbols= --verbose --driver-dir=
+    --terminal-graphics= --terminal-colors= --terminal-symbols= --terminal-job-keys= --verbose
+    --driver-dir=
     -h --help --version'
   COMPREPLY=($(compgen -W "$options" -- "$cur"))
   [[ ${COMPREPLY-} == *= ]] && compopt -o nospace 2>/dev/null

@@ -42,6 +42,9 @@ struct DisplayOptions {
   std::string terminalColors = "auto";    // terminal: auto, truecolor, 256, 16
   std::string terminalSymbols;            // terminal: a chafa symbol selector, or empty
   bool verbose = false;                   // one line on stderr: the output chosen and why
+  // terminal: its interrupt and suspend characters suspend and end the run as in any
+  // terminal program; false: they are keys for the PC.
+  bool terminalJobKeys = true;
 };
 
 class Display : public dos::Host {

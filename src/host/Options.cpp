@@ -63,7 +63,7 @@ constexpr OptionSpec Specs[] = {
     {"capture-aspect", Kind::Flag}, {"monitor", Kind::Value}, {"window-id", Kind::Value},
     {"root", Kind::Flag},
     {"terminal-graphics", Kind::Value}, {"terminal-colors", Kind::Value},
-    {"terminal-symbols", Kind::Value}, {"verbose", Kind::Flag},
+    {"terminal-symbols", Kind::Value}, {"terminal-job-keys", Kind::Value}, {"verbose", Kind::Flag},
     {"driver-dir", Kind::Value},
 };
 
@@ -218,6 +218,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::vect
         return fail(option + ": '" + value + "' is not a symbol selection (e.g. block+sextant, space+u2588)");
       }
       o.terminalSymbols = value;
+    } else if (name == "terminal-job-keys") {
+      if (value != "host" && value != "pc") return fail(option + ": '" + value + "' is not host or pc");
+      o.terminalJobKeys = value == "host";
     } else if (name == "verbose") {
       o.verbose = true;
     } else if (name == "driver-dir") {
@@ -317,6 +320,12 @@ Options (--name=value or --name value):
                         the symbols the picture is drawn with, as chafa names them
                         (default: blocks, and sextants in kitty, foot, WezTerm and
                         Ghostty; on the Linux console the glyphs its fonts hold)
+  --terminal-job-keys=host|pc
+                        the terminal's interrupt and suspend characters (stty's intr
+                        and susp, Ctrl+C and Ctrl+Z by default): host (default) ends
+                        the run as SIGINT does and suspends it as in any terminal
+                        program; pc types them into the PC as keys (--keys types
+                        Ctrl+C and Ctrl+Z either way)
   --verbose             say on standard error which output and driver directory
                         were chosen and why
   --driver-dir=DIR      the directory put at the end of the PC's PATH, where the
@@ -326,10 +335,16 @@ Options (--name=value or --name value):
   -h, --help            print this text and exit
   --version             print the version and exit
 
-The window's own keys, never typed into the PC: Alt+Enter full screen on and off;
-Ctrl+Alt+S a screenshot, as a SIGUSR1 takes it; Ctrl+Alt+R starts a GIF recording and
-stops it (FILE-N.gif after --record=FILE, else kaleidrome-recording-N.gif, N the first
-number not in use).
+The keys the host keeps, never typed into the PC (a --keys script still types any PC
+key). In the terminal: its interrupt character (Ctrl+C unless stty says otherwise) ends
+the run as SIGINT does (exit 130, every output complete); its suspend character (Ctrl+Z)
+suspends the program with the terminal restored, and fg draws it whole again. In the
+window: Alt+Enter full screen on and off; Ctrl+Alt+S a screenshot, as a SIGUSR1 takes
+it; Ctrl+Alt+R starts a GIF recording and stops it (FILE-N.gif after --record=FILE, else
+kaleidrome-recording-N.gif, N the first number not in use); closing the window counts as
+Esc, and a second close ends the run at once. After the demo's own end the window keeps
+the final screen until a key, a click or closing it, then exits with the demo's status
+(not after --stop-after, a signal, an end typed by --keys, or as a screensaver).
 
 Exit status: 0 or 1 as the demo ends (1: graphics could not start); 2 a wrong command
 line or no display; 3 the machine failed (a display could not be opened or was

@@ -40,6 +40,7 @@ struct Options {
   std::string terminalGraphics = "auto";
   std::string terminalColors = "auto";
   std::string terminalSymbols;
+  bool terminalJobKeys = true;  // --terminal-job-keys=host (false: pc)
   bool verbose = false;
   // Appended to the PC's PATH; empty optional: the program's own driver directory,
   // found next to the executable; an empty text: nothing.

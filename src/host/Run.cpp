@@ -72,7 +72,8 @@ DisplayPick PickDisplay(const Options& options) {
   const DisplayOptions displayOptions{options.scale,         options.fullscreen,       options.windowId,
                                       options.root,          options.record,           options.captureAspect,
                                       options.monitor,       options.terminalGraphics, options.terminalColors,
-                                      options.terminalSymbols, options.verbose};
+                                      options.terminalSymbols, options.verbose,
+                                      options.terminalJobKeys};
   std::string reason;
   // --verbose: the terminal display says what it chose itself; the others here.
   auto say = [&options](const DisplayEntry& entry, const std::string& why) {
