@@ -30,6 +30,7 @@
 #include "host/SavedRuns.h"
 #include "host/ScreenDump.h"
 #include "host/Signals.h"
+#include "host/TerminalTarget.h"
 #include "host/record/GifRecorder.h"
 #include "host/record/CaptureLook.h"
 #include "host/record/Picture.h"
@@ -63,6 +64,7 @@ class OutputStreamBuf final : public std::streambuf {
 
 struct DisplayPick {
   std::unique_ptr<Display> display;
+  const char* name = "";
   bool virtualClock = false;
   std::string error;
 };
@@ -90,6 +92,7 @@ DisplayPick PickDisplay(const Options& options) {
         continue;
       }
       pick.display = entry.make(displayOptions);
+      pick.name = entry.name;
       pick.virtualClock = entry.virtualClock;
       say(entry, "--display=auto" + (passed.empty() ? std::string() : ", passing over " + passed));
       return pick;
@@ -109,6 +112,7 @@ DisplayPick PickDisplay(const Options& options) {
     pick.error = option + reason;
   } else {
     pick.display = entry->make(displayOptions);
+    pick.name = entry->name;
     pick.virtualClock = entry->virtualClock;
     say(*entry, "--display=" + options.display);
   }
@@ -154,6 +158,21 @@ bool SameFileTwice(const Options& options, std::string& error) {
       return true;
     }
     seen.push_back({*identity, path, what});
+  }
+  return false;
+}
+
+// An output that the terminal display would draw over, and whose bytes would land in
+// its picture.
+bool OutputOnTheTerminal(const Options& options, std::string& error) {
+  const std::pair<const std::string*, const char*> outputs[] = {
+      {&options.trace, "--trace"}, {&options.record, "--record"},
+      {&options.screenshot, "--screenshot"}, {&options.dumpScreen, "--dump-screen"},
+      {&options.saveRun, "--save-run"}};
+  for (const auto& [path, what] : outputs) {
+    if (path->empty() || !LeadsToStandardTerminal(*path)) continue;
+    error = std::string(what) + ": '" + *path + "' is the terminal that the display draws on";
+    return true;
   }
   return false;
 }
@@ -210,6 +229,13 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (!pick.display) {
     WriteErrorLine(err, pick.error);
     return 2;
+  }
+  if (std::string_view(pick.name) == "terminal") {
+    std::string onTerminal;
+    if (OutputOnTheTerminal(options, onTerminal)) {
+      WriteErrorLine(err, onTerminal);
+      return 2;
+    }
   }
 
   PcSetup setup;

@@ -54,7 +54,11 @@ class PtyRun {
       std::string exe = KALEIDROME_EXE;
       argv.push_back(exe.data());
       std::vector<std::string> copy = args;
-      for (std::string& a : copy) argv.push_back(a.data());
+      for (std::string& a : copy) {
+        // The terminal's own name, known only here.
+        if (const size_t at = a.find("@TTY@"); at != std::string::npos) a.replace(at, 5, ttyname(STDIN_FILENO));
+        argv.push_back(a.data());
+      }
       argv.push_back(nullptr);
       execv(exe.c_str(), argv.data());
       _exit(127);
@@ -342,6 +346,37 @@ TEST(OnAPty, AnAnswerInPiecesMidRunIsNoKey) {
     const std::string json = ReadFile(dump);
     EXPECT_NE(json.find("\"screen\": \"text\""), std::string::npos) << "a key left the help screen:\n" << json;
     std::remove(dump.c_str());
+  }
+}
+
+// An output named by any name of the terminal that the display draws on would write into
+// the live picture: refused before the terminal is touched, exit 2 with one line, as two
+// outputs on one file are. Headless, the same name is an ordinary output.
+TEST(OnAPty, AnOutputOnTheDisplaysOwnTerminalIsRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"--display=terminal", "--trace=/dev/tty"}, 2},
+      {{"--trace=/dev/stdout"}, 2},  // auto takes the terminal: no desktop
+      {{"--display=terminal", "--dump-screen=/dev/fd/0"}, 2},
+      {{"--display=terminal", "--record=/proc/self/fd/1"}, 2},
+      {{"--display=terminal", "--save-run=@TTY@"}, 2},
+      {{"--display=terminal", "--trace=/dev/null", "--stop-after=300"}, 124},
+      {{"--display=headless", "--trace=/dev/tty", "--stop-after=300"}, 124},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::vector<std::string> args = c.args;
+    PtyRun run(args, "xterm-256color");
+    const int status = run.Wait(5000);
+    const std::string errors = run.Errors();
+    EXPECT_EQ(status, c.status) << errors;
+    if (c.status == 2) {
+      EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+      EXPECT_NE(errors.find("is the terminal that the display draws on"), std::string::npos) << errors;
+      EXPECT_EQ(run.Output().find('\x1b'), std::string::npos) << "nothing drawn";
+    }
   }
 }
 
