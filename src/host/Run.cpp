@@ -77,9 +77,12 @@ DisplayPick PickDisplay(const Options& options) {
                                       options.terminalSymbols, options.verbose,
                                       options.terminalJobKeys};
   std::string reason;
-  // --verbose: the terminal display says what it chose itself; the others here.
-  auto say = [&options](const DisplayEntry& entry, const std::string& why) {
-    if (options.verbose && std::string_view(entry.name) != "terminal") {
+  // --verbose: the terminal display says what it chose itself, and so does the window
+  // when it draws into another program's window; the others here.
+  const bool screensaver = options.windowId != 0 || options.root;
+  auto say = [&options, screensaver](const DisplayEntry& entry, const std::string& why) {
+    const std::string_view name = entry.name;
+    if (options.verbose && name != "terminal" && !(name == "window" && screensaver)) {
       std::fprintf(stderr, "display: %s (%s)\n", entry.name, why.c_str());
     }
   };

@@ -94,11 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
     Terminals, Choosing,
     ::testing::Values(
         ChoiceCase{"xterm_vt340_answers_sixel", {"TERM=xterm"}, XtermVt340, Ask("auto"), true, PixelMode::Sixel,
-                   ColorDepth::Ansi16, "space+block", "device attributes include sixel"},
+                   ColorDepth::Ansi16, "space+block",
+                   "terminal output: sixel, images in the PC's own palette (up to 256 colours), text in 16 colours "
+                   "(TERM=xterm): the terminal's device attributes include sixel"},
         ChoiceCase{"xterm_plain_is_symbols", {"TERM=xterm-256color"}, XtermPlain, Ask("auto"), true,
                    PixelMode::Symbols, ColorDepth::Indexed256, "space+block", "answered no image protocol"},
         ChoiceCase{"kitty_by_answer", {"TERM=xterm-256color"}, std::string(KittyOk) + KittyDa, Ask("auto"), true,
-                   PixelMode::Kitty, ColorDepth::Indexed256, "space+block", "kitty's graphics query"},
+                   PixelMode::Kitty, ColorDepth::Indexed256, "space+block",
+                   "terminal output: kitty, images in 24-bit colour, text in 256 colours"},
         ChoiceCase{"kitty_by_environment",
                    {"TERM=xterm-kitty", "KITTY_WINDOW_ID=1", "COLORTERM=truecolor"},
                    KittyDa,

@@ -388,6 +388,7 @@ struct SaverCase {
   const char* option;
   bool ownersWindow;    // drawn in the test's own window, else on the root window
   bool windowInEnvironment;  // the window named by XSCREENSAVER_WINDOW
+  const char* verbose;       // what --verbose says of the display, before the window's id
 };
 
 void PrintTo(const SaverCase& c, std::ostream* out) { *out << c.name; }
@@ -395,9 +396,12 @@ void PrintTo(const SaverCase& c, std::ostream* out) { *out << c.name; }
 class WindowScreensaverTest : public WindowCommandTest, public ::testing::WithParamInterface<SaverCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowScreensaverTest,
-                         ::testing::Values(SaverCase{"WindowId", "--window-id", true, false},
-                                           SaverCase{"RootInXscreensaverWindow", "--root", true, true},
-                                           SaverCase{"Root", "--root", false, false}),
+                         ::testing::Values(SaverCase{"WindowId", "--window-id", true, false,
+                                                     "display: a screensaver drawn into the X window "},
+                                           SaverCase{"RootInXscreensaverWindow", "--root", true, true,
+                                                     "display: a screensaver drawn into the X window "},
+                                           SaverCase{"Root", "--root", false, false,
+                                                     "display: a screensaver drawn into the root window "}),
                          [](const ::testing::TestParamInfo<SaverCase>& info) { return std::string(info.param.name); });
 
 TEST_P(WindowScreensaverTest, ShowsThePcInTheGivenWindowReadsNoKeysAndEndsAtOnceOnSigterm) {
@@ -444,6 +448,26 @@ TEST_P(WindowScreensaverTest, ShowsThePcInTheGivenWindowReadsNoKeysAndEndsAtOnce
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
   EXPECT_LE(took.count(), 100) << "SIGTERM took " << took.count() << " ms";
   EXPECT_EQ(Err(), "");
+}
+
+// --verbose names the window drawn into, and how it was found, not only "window".
+TEST_P(WindowScreensaverTest, VerboseSaysWhichWindowIsDrawnInto) {
+  const SaverCase& c = GetParam();
+  window = c.ownersWindow ? screen.MakeWindow(800, 600) : screen.Root();
+  char id[32];
+  std::snprintf(id, sizeof id, "0x%lx", window);
+  std::vector<std::string> args = {c.option, "--verbose", "--stop-after=300"};
+  if (!c.windowInEnvironment && c.ownersWindow) args[0] += std::string("=") + id;
+  Start(args, server.Name(), c.windowInEnvironment ? std::vector<std::string>{std::string("XSCREENSAVER_WINDOW=") + id}
+                                                   : std::vector<std::string>{});
+  EXPECT_EQ(Wait(10s), 124) << Err();
+  const std::string err = Err();
+  const size_t at = err.find("display: ");
+  ASSERT_NE(at, std::string::npos) << err;
+  const std::string line = err.substr(at, err.find('\n', at) - at);
+  EXPECT_EQ(line.rfind(c.verbose + std::string(id), 0), 0u) << err;
+  EXPECT_NE(line.find(c.windowInEnvironment ? "XSCREENSAVER_WINDOW" : c.option), std::string::npos) << err;
+  EXPECT_EQ(err.find("display: window"), std::string::npos) << err;
 }
 
 TEST_F(WindowCommandTest, AScreensaverWindowThatIsNotThereIsExit3WithOneLine) {

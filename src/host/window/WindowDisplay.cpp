@@ -91,6 +91,13 @@ constexpr auto IdlePumpInterval = std::chrono::milliseconds(1000);
 constexpr int FrameAllowanceX = 16;
 constexpr int FrameAllowanceY = 48;
 
+// " 0x1e0" for 0x1e0.
+std::string Hex(unsigned long id) {
+  char hex[32];
+  std::snprintf(hex, sizeof hex, " 0x%lx", id);
+  return hex;
+}
+
 std::string OneLine(std::string text) {
   std::replace(text.begin(), text.end(), '\n', ' ');
   return text;
@@ -446,6 +453,15 @@ class WindowDisplay final : public Display {
     unsigned long id = options_.windowId;
     if (id == 0) id = window::ScreensaverWindow(reason);
     if (id == 0 || !window::WindowExists(id, reason)) return false;
+    if (options_.verbose) {
+      const char* named = Environment("XSCREENSAVER_WINDOW");
+      const char* display = Environment("DISPLAY");
+      const std::string which = options_.windowId != 0 ? "the X window" + Hex(id) + " (--window-id)"
+                                : named ? "the X window" + Hex(id) + " that XSCREENSAVER_WINDOW names (--root)"
+                                        : "the root window" + Hex(id) + " of the X display \"" +
+                                              std::string(display ? display : "") + "\" (--root)";
+      std::fprintf(stderr, "display: a screensaver drawn into %s\n", which.c_str());
+    }
     window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(id)));
     if (!window_) {
       char hex[32];
