@@ -153,7 +153,8 @@ class TerminalDisplay final : public Display {
     if (!verboseLine_.empty()) std::fputs(verboseLine_.c_str(), stderr);
     if (outcome.reason == dos::EndReason::Exit && !finalScreen.Graphics()) {
       const terminal::TerminalSize size = terminal::QueryTerminalSize(STDOUT_FILENO);
-      terminal::session::WriteAll(STDOUT_FILENO, terminal::FinalTextScreen(finalScreen, depth_, size.columns));
+      terminal::session::WriteAll(STDOUT_FILENO,
+                                  terminal::FinalTextScreen(finalScreen, depth_, size.columns, size.rows));
     }
   }
 
