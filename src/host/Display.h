@@ -28,6 +28,10 @@ namespace host {
 struct RunOutcome {
   int status = 0;
   dos::EndReason reason = dos::EndReason::Exit;
+  // The demo ended itself, and not on a key of the --keys script: an end that a person
+  // watching brought about (or a failure to start, for them to read). A display may
+  // keep its final screen for them.
+  bool endedForAPerson = false;
 };
 
 struct DisplayOptions {

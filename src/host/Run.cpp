@@ -322,6 +322,9 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   takeRequestedScreenshot(true);
 
   int status = outcome.status;
+  // A signal that came once the demo had ended (while the window kept the final screen)
+  // ends the process as that signal, and the dump says so.
+  if (signals::EndSignal() != 0 && outcome.reason != dos::EndReason::Signal) status = 128 + signals::EndSignal();
   if (!internalError.empty()) lateErrors.push_back("internal error: " + internalError);
   graphics.SetTrace(nullptr);
   traceStream.flush();

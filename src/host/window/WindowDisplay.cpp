@@ -14,6 +14,10 @@
 //
 // Closing the window types Esc, so the demo ends its own way (summary, pause, exit 0);
 // a second close while it ends asks the machine to stop the run at once, with status 0.
+// After the demo's own end on a person's key (or its failure to start), the window keeps
+// the final screen, its title saying so, until a key, a click or a close: the summary is
+// there to be read. Not after a close, a signal, --stop-after, an end that the key script
+// typed, nor in a screensaver; the status and the outputs are those of the run.
 // A lost connection to the desktop asks it to stop with status 3 (one line on standard
 // error), the outputs written as ever.
 //
@@ -40,6 +44,7 @@
 #include <thread>
 
 #include "host/Displays.h"
+#include "host/Signals.h"
 #include "host/icon/Icon.h"
 #include "host/window/FrameOutput.h"
 #include "host/window/KeyRecording.h"
@@ -230,8 +235,11 @@ class WindowDisplay final : public Display {
     return true;
   }
 
-  void Close(const dos::Video&, const RunOutcome&) override {
+  void Close(const dos::Video&, const RunOutcome& outcome) override {
     if (recording_.Active()) StopRecording();
+    if (outcome.endedForAPerson && !Screensaver() && !closeRequested_ && !stop_ && !lost_ && output_) {
+      KeepFinalScreen();
+    }
     Shutdown();
   }
 
@@ -552,6 +560,66 @@ class WindowDisplay final : public Display {
                  name ? name : "");
     std::fflush(stderr);
     stop_ = dos::StopRequest{dos::EndReason::Exit, 3};
+  }
+
+  // The final screen stays until the person is done with it. A signal that ends runs
+  // ends this wait too.
+  void KeepFinalScreen() {
+    ShowTitle("ended: a key, a click or closing the window quits");
+    while (signals::EndSignal() == 0 && !lost_) {
+      SDL_Event event;
+      const TimePoint now = Clock::now();
+      TimePoint wake = now + LongestWait;
+      if (picture_.Blinks()) wake = std::min(wake, NextBlink(now));
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now);
+      if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<int64_t>(wait.count(), 1))) != 0) {
+        do {
+          if (DismissesFinalScreen(event)) return;
+        } while (SDL_PollEvent(&event));
+      }
+      Blink();
+      CheckConnection();
+    }
+  }
+
+  // True for what ends KeepFinalScreen: a key (not a modifier alone, nor one of the
+  // window's own keys, which do their work as ever), a click, a close.
+  bool DismissesFinalScreen(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+      case SDL_MOUSEBUTTONDOWN: return true;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) return true;
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Repaint();
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) output_->Refresh(frame_, rect_);
+        return false;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET: Repaint(); return false;
+      case SDL_KEYDOWN: {
+        const SDL_Keysym& keysym = event.key.keysym;
+        if (event.key.repeat || IsModifier(keysym.sym)) return false;
+        switch (window::TranslateKeyDown(keysym.sym, keysym.scancode, keysym.mod).action) {
+          case window::KeyPress::Action::ToggleFullscreen: ToggleFullscreen(); return false;
+          case window::KeyPress::Action::Screenshot:
+            std::raise(SIGUSR1);
+            return false;
+          case window::KeyPress::Action::ToggleRecording: return false;
+          default: return true;
+        }
+      }
+      default: return false;
+    }
+  }
+
+  static bool IsModifier(SDL_Keycode key) {
+    switch (key) {
+      case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LALT: case SDLK_RALT:
+      case SDLK_LGUI: case SDLK_RGUI: case SDLK_MODE: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR:
+      case SDLK_SCROLLLOCK:
+        return true;
+      default:
+        return false;
+    }
   }
 
   // ---- host keys ----
