@@ -30,6 +30,7 @@ run_packages=(
   libchafa-dev libtermkey-dev libsdl2-dev libx11-dev
   console-data console-setup-linux
   libsixel-dev
+  libdecor-0-plugin-1-cairo
 )
 test_packages=(
   git ccache

@@ -9,7 +9,11 @@
 #   - a file or tool that its CMake cache names (compilers, libraries, pkg-config), a
 #     file of a CMake package directory it found, or a file its build rules read (the
 #     console fonts);
-#   - a shared library that the built kaleidrome loads (ldd).
+#   - a shared library that the built kaleidrome loads (ldd);
+#   - a plugin that such a library loads at run time, which ldd cannot see: SDL loads
+#     libdecor on Wayland (libdecor's package a dependency of SDL's), and libdecor a
+#     plugin from its plugin directory to draw the window's title bar where the
+#     compositor draws none.
 # Also: the run part and the test part of the list do not overlap.
 #   run-packages-test.sh SOURCE_DIR KALEIDROME
 set -euo pipefail
@@ -41,6 +45,16 @@ cmake -S "$source_dir" -B "$work/run-build" -DKALEIDROME_TESTS=OFF -DKALEIDROME_
   # The shared libraries the command loads.
   ldd "$kaleidrome" | sed -n 's/.* => \(\/[^ ]*\) .*/\1/p'
 } | xargs -r realpath -e 2>/dev/null | sort -u >"$work/used"
+sdl=$(ldd "$kaleidrome" | sed -n 's/.*libSDL2[^ ]* => \(\/[^ ]*\) .*/\1/p')
+if [ -n "$sdl" ]; then
+  sdl_package=$(dpkg-query -S "$(realpath -e "$sdl")" | head -1 | cut -d: -f1)
+  if dpkg-query -W -f='${Depends}' "$sdl_package" | grep -q 'libdecor-0-0'; then
+    for library in $(dpkg-query -L libdecor-0-0 | grep '/libdecor-0\.so'); do
+      find "$(dirname "$library")/libdecor" -name '*.so' 2>/dev/null
+    done | xargs -r realpath -e 2>/dev/null >>"$work/used"
+    sort -u -o "$work/used" "$work/used"
+  fi
+fi
 [ -s "$work/used" ] || fail "found no files the build uses"
 
 # A package's files but its documentation, resolved.

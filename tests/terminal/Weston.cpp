@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,7 +24,7 @@ namespace terminal_test {
 
 Weston::~Weston() { Stop(); }
 
-bool Weston::Start(const std::string& xDisplay, int width, int height, std::string& error) {
+bool Weston::Start(const std::string& xDisplay, int width, int height, std::string& error, Shell shell) {
   // A runtime directory of its own (mode 0700, as weston insists): the socket and its
   // lock go there, and the log beside them.
   char dir[] = "/tmp/kfr-weston-XXXXXX";
@@ -34,6 +35,13 @@ bool Weston::Start(const std::string& xDisplay, int width, int height, std::stri
   runtimeDir_ = dir;
   socket_ = "wayland-kfr";
   const std::string log = runtimeDir_ + "/weston.log";
+  const std::string config = runtimeDir_ + "/weston.ini";
+  if (shell == Shell::Desktop) {
+    char background[16];
+    std::snprintf(background, sizeof background, "0xff%06x", static_cast<unsigned>(DesktopBackground));
+    std::ofstream(config) << "[core]\nidle-time=0\n[shell]\npanel-position=top\nlocking=false\nbackground-color="
+                          << background << "\n";
+  }
   const std::string widthOption = "--width=" + std::to_string(width);
   const std::string heightOption = "--height=" + std::to_string(height);
   pid_ = fork();
@@ -45,11 +53,16 @@ bool Weston::Start(const std::string& xDisplay, int width, int height, std::stri
     setenv("DISPLAY", xDisplay.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", dir, 1);
     unsetenv("WAYLAND_DISPLAY");
-    // The kiosk shell shows one client full-screen without a panel or a frame, and the
-    // pixman renderer needs no GPU. No screen blanking (idle time 0), no user config.
-    execlp("weston", "weston", "--backend=x11-backend.so", "--use-pixman", "--shell=kiosk-shell.so", "--no-config",
-           "--idle-time=0", ("--socket=" + socket_).c_str(), widthOption.c_str(), heightOption.c_str(),
-           static_cast<char*>(nullptr));
+    // The pixman renderer needs no GPU. No screen blanking (idle time 0), no user config.
+    if (shell == Shell::Desktop) {
+      execlp("weston", "weston", "--backend=x11-backend.so", "--use-pixman", "--shell=desktop-shell.so",
+             ("--config=" + config).c_str(), "--idle-time=0", ("--socket=" + socket_).c_str(), widthOption.c_str(),
+             heightOption.c_str(), static_cast<char*>(nullptr));
+    } else {
+      execlp("weston", "weston", "--backend=x11-backend.so", "--use-pixman", "--shell=kiosk-shell.so", "--no-config",
+             "--idle-time=0", ("--socket=" + socket_).c_str(), widthOption.c_str(), heightOption.c_str(),
+             static_cast<char*>(nullptr));
+    }
     _exit(127);
   }
   if (pid_ < 0) {

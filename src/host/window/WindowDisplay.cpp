@@ -24,6 +24,12 @@
 // The window keeps one size for the whole run, chosen when it opens (ViewGeometry.h's
 // WindowSizeFor on the desktop's usable area less the window manager's frame, or
 // --scale), and every mode is fitted into it; only the person changes it afterwards.
+// On Wayland the desktop tells a client neither its panels nor where its window goes
+// (SDL gives the output's whole size as its usable area, and the compositor places the
+// window), and the frame, where the compositor draws none, is libdecor's title bar
+// inside the window's own surface: the window takes a size that surely fits below a
+// panel or two with its title bar (WaylandRoom), and then whatever size the
+// compositor's configure gives it.
 //
 // Screensaver (--window-id, --root): the picture goes into a window of another program,
 // at that window's size; no keys are read from it, and closing is its owner's business.
@@ -41,6 +47,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "host/Displays.h"
@@ -95,6 +102,9 @@ constexpr auto IdlePumpInterval = std::chrono::milliseconds(1000);
 // tells the frame's true size.
 constexpr int FrameAllowanceX = 16;
 constexpr int FrameAllowanceY = 48;
+// On Wayland, room left on the output for its panels, which the compositor does not
+// tell: a tenth of its height (a panel or two of common sizes), at least this much.
+constexpr int WaylandPanelAllowance = 48;
 
 // " 0x1e0" for 0x1e0.
 std::string Hex(unsigned long id) {
@@ -393,6 +403,7 @@ class WindowDisplay final : public Display {
 
   // A window of our own, of the size that it keeps for the run, wholly on the desktop.
   bool OpenOwn(std::string& reason) {
+    if (OnWayland()) return OpenOnWayland(reason);
     const SDL_Rect area = UsableArea();
     const Frame guess{FrameAllowanceY - FrameAllowanceX / 2, FrameAllowanceX / 2, FrameAllowanceX / 2,
                       FrameAllowanceX / 2};
@@ -414,6 +425,37 @@ class WindowDisplay final : public Display {
       const SDL_Point exactPlace = Place(area, frame, exact);
       if (exact != size) SDL_SetWindowSize(window_, exact.width, exact.height);
       if (exactPlace.x != place.x || exactPlace.y != place.y) SDL_SetWindowPosition(window_, exactPlace.x, exactPlace.y);
+    }
+    fullscreen_ = options_.fullscreen;
+    SDL_SetWindowMinimumSize(window_, 160, 120);
+    SetIcon();
+    SDL_StartTextInput();
+    return true;
+  }
+
+  static bool OnWayland() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::string_view(driver) == "wayland";
+  }
+
+  // The output's size less room for panels, and for the title bar that libdecor draws
+  // above the picture when the compositor draws no frames.
+  static SDL_Rect WaylandRoom(const SDL_Rect& output) {
+    const int panels = std::max(WaylandPanelAllowance, output.h / 10);
+    return {output.x, output.y + panels, output.w - FrameAllowanceX, output.h - panels - FrameAllowanceY};
+  }
+
+  // The compositor places the window and sends its size in a configure event, which SDL
+  // takes (a SIZE_CHANGED event, repainted as any other).
+  bool OpenOnWayland(std::string& reason) {
+    const Size size = RunSize(WaylandRoom(UsableArea()), Frame{});
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.width, size.height,
+                               flags);
+    if (!window_) {
+      reason = std::string("cannot open a window: ") + SDL_GetError();
+      return false;
     }
     fullscreen_ = options_.fullscreen;
     SDL_SetWindowMinimumSize(window_, 160, 120);
