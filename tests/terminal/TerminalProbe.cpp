@@ -106,7 +106,10 @@ int main(int argc, char** argv) {
   action.sa_handler = OnEndSignal;
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &action, nullptr);
 
-  std::unique_ptr<host::Display> display = terminal.make({});
+  // The keys test types Ctrl+C and reads it as code 3, as --terminal-job-keys=pc has it.
+  host::DisplayOptions options;
+  options.terminalJobKeys = false;
+  std::unique_ptr<host::Display> display = terminal.make(options);
   if (!display->Open(error)) {
     std::cerr << "terminal_probe: " << error << "\n";
     return 3;
