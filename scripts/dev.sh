@@ -32,6 +32,7 @@ run_packages=(
   console-data console-setup-linux
   libsixel-dev
   file
+  libdecor-0-plugin-1-cairo
 )
 test_packages=(
   git ccache

@@ -29,6 +29,10 @@ namespace host {
 struct RunOutcome {
   int status = 0;
   dos::EndReason reason = dos::EndReason::Exit;
+  // The demo ended itself, and not on a key of the --keys script: an end that a person
+  // watching brought about (or a failure to start, for them to read). A display may
+  // keep its final screen for them.
+  bool endedForAPerson = false;
 };
 
 // What a display is given of the command's common options. Its own options are its
@@ -59,6 +63,10 @@ class Display : public dos::Host {
   // The real time: the steady clock and the local time of day.
   TimePoint Now() override;
   dos::TimeOfDay LocalTime() override;
+  // --verbose: the display says itself what it chose and why (the terminal, whose line
+  // says more than its name; a window drawn into another program's); for the others the
+  // command says which display it took.
+  virtual bool SaysItsChoice() const { return false; }
   // No stop request of the display's own unless it overrides this (the window's close).
   std::optional<dos::StopRequest> TakeStopRequest() override { return std::nullopt; }
 

@@ -33,9 +33,9 @@ struct DisplayEntry {
   bool unattended = false;
   // What an automatic display needs, as that error says it was not there ("no " + needs).
   const char* needs = nullptr;
-  // --verbose: the display says itself what it chose and why (the terminal, whose line
-  // says more than its name); for the others the command says which display it took.
-  bool saysItsChoice = false;
+  // It draws on the terminal of standard input and output: no output may name that
+  // terminal (exit 2), or the output would be written into the picture.
+  bool drawsOnTheTerminal = false;
   // Its own options, listed and read alike whether or not this build has the display
   // (its Missing.cpp row carries the same); null when it has none.
   const DisplayOptionSet* options = nullptr;

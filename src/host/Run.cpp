@@ -30,6 +30,7 @@
 #include "host/SavedRuns.h"
 #include "host/ScreenDump.h"
 #include "host/Signals.h"
+#include "host/TerminalTarget.h"
 #include "host/record/GifRecorder.h"
 #include "host/record/CaptureLook.h"
 #include "host/record/Picture.h"
@@ -64,6 +65,7 @@ class OutputStreamBuf final : public std::streambuf {
 struct DisplayPick {
   std::unique_ptr<Display> display;
   bool virtualClock = false;
+  bool drawsOnTheTerminal = false;
   std::string error;
 };
 
@@ -88,11 +90,13 @@ DisplayPick PickDisplay(const Options& options) {
     const auto settings = options.displaySettings.find(entry.name);
     pick.display = entry.make(displayOptions, settings == options.displaySettings.end() ? std::any() : settings->second);
     pick.virtualClock = entry.virtualClock;
+    pick.drawsOnTheTerminal = entry.drawsOnTheTerminal;
   };
   std::string reason;
-  // --verbose: a display that says what it chose itself is left to say it.
-  auto say = [&options](const DisplayEntry& entry, const std::string& why) {
-    if (options.verbose && !entry.saysItsChoice) {
+  // --verbose: a display that says what it chose itself (the terminal, a screensaver
+  // window) is left to say it.
+  auto say = [&options, &pick](const DisplayEntry& entry, const std::string& why) {
+    if (options.verbose && !pick.display->SaysItsChoice()) {
       std::fprintf(stderr, "display: %s (%s)\n", entry.name, EscapeControls(why).c_str());
     }
   };
@@ -168,6 +172,21 @@ bool SameFileTwice(const Options& options, std::string& error) {
   return false;
 }
 
+// An output that the terminal display would draw over, and whose bytes would land in
+// its picture.
+bool OutputOnTheTerminal(const Options& options, std::string& error) {
+  const std::pair<const std::string*, const char*> outputs[] = {
+      {&options.trace, "--trace"}, {&options.record, "--record"},
+      {&options.screenshot, "--screenshot"}, {&options.dumpScreen, "--dump-screen"},
+      {&options.saveRun, "--save-run"}};
+  for (const auto& [path, what] : outputs) {
+    if (path->empty() || !LeadsToStandardTerminal(*path)) continue;
+    error = std::string(what) + ": '" + *path + "' is the terminal that the display draws on";
+    return true;
+  }
+  return false;
+}
+
 // The status of a failure of the machine before the demo starts: 3, or 128 + N when
 // signal N came meanwhile (while an output waited for a FIFO's reader, say).
 int MachineFailure() { return signals::EndSignal() != 0 ? 128 + signals::EndSignal() : 3; }
@@ -236,6 +255,13 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (!pick.display) {
     WriteErrorLine(err, pick.error);
     return 2;
+  }
+  if (pick.drawsOnTheTerminal) {
+    std::string onTerminal;
+    if (OutputOnTheTerminal(options, onTerminal)) {
+      WriteErrorLine(err, onTerminal);
+      return 2;
+    }
   }
 
   PcSetup setup;
@@ -322,6 +348,9 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   takeRequestedScreenshot(true);
 
   int status = outcome.status;
+  // A signal that came once the demo had ended (while the window kept the final screen)
+  // ends the process as that signal, and the dump says so.
+  if (signals::EndSignal() != 0 && outcome.reason != dos::EndReason::Signal) status = 128 + signals::EndSignal();
   if (!internalError.empty()) lateErrors.push_back("internal error: " + internalError);
   graphics.SetTrace(nullptr);
   traceStream.flush();

@@ -12,7 +12,11 @@
 #     console fonts);
 #   - a program that cpack runs to make the package from BUILD_DIR (as its trace of
 #     execute_process shows: file, dpkg-shlibdeps, strip...);
-#   - a shared library that the built kaleidrome loads (ldd).
+#   - a shared library that the built kaleidrome loads (ldd);
+#   - a plugin that such a library loads at run time, which ldd cannot see: SDL loads
+#     libdecor on Wayland (libdecor's package a dependency of SDL's), and libdecor a
+#     plugin from its plugin directory to draw the window's title bar where the
+#     compositor draws none.
 # Also: the run part and the test part of the list do not overlap.
 #   run-packages-test.sh SOURCE_DIR BUILD_DIR KALEIDROME
 set -euo pipefail
@@ -51,6 +55,16 @@ cpack -G DEB -B "$work/package" --config "$build/CPackConfig.cmake" --trace-expa
   # The shared libraries the command loads.
   ldd "$kaleidrome" | sed -n 's/.* => \(\/[^ ]*\) .*/\1/p'
 } | xargs -r realpath -e 2>/dev/null | sort -u >"$work/used"
+sdl=$(ldd "$kaleidrome" | sed -n 's/.*libSDL2[^ ]* => \(\/[^ ]*\) .*/\1/p')
+if [ -n "$sdl" ]; then
+  sdl_package=$(dpkg-query -S "$(realpath -e "$sdl")" | head -1 | cut -d: -f1)
+  if dpkg-query -W -f='${Depends}' "$sdl_package" | grep -q 'libdecor-0-0'; then
+    for library in $(dpkg-query -L libdecor-0-0 | grep '/libdecor-0\.so'); do
+      find "$(dirname "$library")/libdecor" -name '*.so' 2>/dev/null
+    done | xargs -r realpath -e 2>/dev/null >>"$work/used"
+    sort -u -o "$work/used" "$work/used"
+  fi
+fi
 [ -s "$work/used" ] || fail "found no files the build uses"
 
 # A package's files but its documentation, resolved.

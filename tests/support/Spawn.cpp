@@ -102,7 +102,6 @@ void Child::Start(const std::vector<std::string>* argv, const std::function<int(
     argStrings = *argv;
     if (!argStrings.empty()) argStrings[0] = ProgramPath(argStrings[0]);
   }
-  std::vector<char*> args = Pointers(argStrings);
   std::vector<std::string> envStrings = EnvironmentFor(options);
   std::vector<char*> env = Pointers(envStrings);
 
@@ -112,12 +111,19 @@ void Child::Start(const std::vector<std::string>* argv, const std::function<int(
   int slave = -1;
   if (onPty) {
     winsize size{options.pty->rows, options.pty->columns, options.pty->widthPixels, options.pty->heightPixels};
-    if (::openpty(&ptyMaster_, &slave, nullptr, nullptr, &size) != 0) {
+    char name[256] = "";
+    const termios* modes = options.pty->modes ? &*options.pty->modes : nullptr;
+    if (::openpty(&ptyMaster_, &slave, name, modes, &size) != 0) {
       throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
     }
     ptyMaster_ = High(ptyMaster_);
     slave = High(slave);
+    const std::string& marker = options.pty->nameMarker;
+    for (std::string& arg : argStrings) {
+      for (size_t at; !marker.empty() && (at = arg.find(marker)) != std::string::npos;) arg.replace(at, marker.size(), name);
+    }
   }
+  std::vector<char*> args = Pointers(argStrings);
   const int in = onPty ? -1 : High(::open(options.stdinPath.c_str(), O_RDONLY | O_CLOEXEC));
   const std::string outPath = options.stdoutPath ? *options.stdoutPath : captureDir_ / "out";
   const bool closeOut = !onPty && outPath.empty();

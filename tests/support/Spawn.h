@@ -11,6 +11,8 @@
 // use and its standard error so far, and wait for its end with or without a time limit.
 #pragma once
 
+#include <termios.h>
+
 #include <sys/resource.h>
 #include <sys/types.h>
 
@@ -31,6 +33,11 @@ namespace testsupport {
 struct PtyOptions {
   unsigned short rows = 0, columns = 0;            // 0 by 0, as a new one is, unless told
   unsigned short widthPixels = 0, heightPixels = 0;  // the cells' pixels, for TIOCGWINSZ
+  // The terminal's modes (stty's); none: as a new pty has them.
+  std::optional<termios> modes;
+  // Where this text stands in an argument, the pty's own name (/dev/pts/N) goes: for a
+  // command told to write to its terminal.
+  std::string nameMarker;
 };
 
 struct ChildOptions {

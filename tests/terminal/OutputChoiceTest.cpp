@@ -94,11 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
     Terminals, Choosing,
     ::testing::Values(
         ChoiceCase{"xterm_vt340_answers_sixel", {"TERM=xterm"}, XtermVt340, Ask("auto"), true, PixelMode::Sixel,
-                   ColorDepth::Ansi16, "space+block", "device attributes include sixel"},
+                   ColorDepth::Ansi16, "space+block",
+                   "terminal output: sixel, images in the PC's own palette (up to 256 colours), text in 16 colours "
+                   "(TERM=xterm): the terminal's device attributes include sixel"},
         ChoiceCase{"xterm_plain_is_symbols", {"TERM=xterm-256color"}, XtermPlain, Ask("auto"), true,
                    PixelMode::Symbols, ColorDepth::Indexed256, "space+block", "answered no image protocol"},
         ChoiceCase{"kitty_by_answer", {"TERM=xterm-256color"}, std::string(KittyOk) + KittyDa, Ask("auto"), true,
-                   PixelMode::Kitty, ColorDepth::Indexed256, "space+block", "kitty's graphics query"},
+                   PixelMode::Kitty, ColorDepth::Indexed256, "space+block",
+                   "terminal output: kitty, images in 24-bit colour, text in 256 colours"},
         ChoiceCase{"kitty_by_environment",
                    {"TERM=xterm-kitty", "KITTY_WINDOW_ID=1", "COLORTERM=truecolor"},
                    KittyDa,
@@ -235,6 +238,41 @@ TEST(AnswerFilter, AnswersAreTakenOutWhereverTheyComeAndKeysStay) {
   EXPECT_FALSE(focus.TakeFocusIn());
   focus.Feed("\x1b[I\x1b[O", keys);
   EXPECT_FALSE(focus.TakeFocusIn());
+}
+
+// An answer that comes in two pieces is held whole wherever it was cut: from its third
+// byte on always, within its first two (which are keys as well: Esc, Alt+[, Alt+P,
+// Alt+_) while answers are due, and then no more once the device attributes came.
+TEST(AnswerFilter, AnAnswerCutAnywhereIsHeldUntilItIsWhole) {
+  const std::string answers[] = {XtermVt340, KittyOk, CellSize, "\x1bP>|XTerm(390)\x1b\\", "\x1b[4;820;1280t"};
+  for (const bool due : {true, false}) {
+    for (const std::string& answer : answers) {
+      for (size_t cut = 1; cut < answer.size(); ++cut) {
+        SCOPED_TRACE(::testing::PrintToString(answer) + " cut after " + std::to_string(cut) +
+                     (due ? " bytes, answers due" : " bytes"));
+        AnswerFilter filter;
+        filter.SetAnswersDue(due);
+        std::string keys;
+        filter.Feed(answer.substr(0, cut), keys);
+        if (!due && cut <= 2) {
+          EXPECT_EQ(keys, answer.substr(0, cut)) << "keys for the key decoder, as ever";
+          continue;
+        }
+        EXPECT_EQ(keys, "");
+        EXPECT_TRUE(filter.Holding());
+        filter.Feed(answer.substr(cut) + "k", keys);
+        EXPECT_EQ(keys, "k");
+        EXPECT_FALSE(filter.Holding());
+      }
+    }
+  }
+  AnswerFilter filter;
+  filter.SetAnswersDue(true);
+  std::string keys;
+  filter.Feed(XtermVt340, keys);
+  EXPECT_FALSE(filter.AnswersDue()) << "the device attributes are the last answer";
+  filter.Feed("\x1b", keys);
+  EXPECT_EQ(keys, "\x1b") << "a lone Esc is the key decoder's again";
 }
 
 }  // namespace

@@ -345,7 +345,8 @@ INSTANTIATE_TEST_SUITE_P(
                      }(),
                      {},
                      true,
-                     "terminal output: sixel, 256 colours (TERM=tmux-256color): inside tmux, through tmux's passthrough",
+                     "terminal output: sixel, images in the PC's own palette (up to 256 colours), text in 256 colours "
+                     "(TERM=tmux-256color): inside tmux, through tmux's passthrough",
                      {}},
         RealTerminal{"mlterm_sixel",
                      {"mlterm", "--title", Title, "--geometry", "100x30+0+0", "-e"},

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <exception>
+#include <cstdio>
+#include <fstream>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -18,7 +20,7 @@ namespace terminal_test {
 
 Weston::~Weston() { Stop(); }
 
-bool Weston::Start(const std::string& xDisplay, int width, int height, std::string& error) {
+bool Weston::Start(const std::string& xDisplay, int width, int height, std::string& error, Shell shell) {
   socket_ = "wayland-kfr";
   std::string log;
   try {
@@ -26,20 +28,30 @@ bool Weston::Start(const std::string& xDisplay, int width, int height, std::stri
     // lock go there, and the log beside them.
     runtimeDir_ = std::make_unique<testsupport::ScratchDir>("kfr-weston");
     log = *runtimeDir_ / "weston.log";
+    const std::string config = *runtimeDir_ / "weston.ini";
     testsupport::ChildOptions options;
     options.environment = testsupport::TestEnvironment(
         {"DISPLAY=" + xDisplay, "XDG_RUNTIME_DIR=" + runtimeDir_->Path()}, {"WAYLAND_DISPLAY"});
     options.stdoutPath = log;
     options.errorsToOutput = true;
     options.endsWithTest = true;
-    // The kiosk shell shows one client full-screen without a panel or a frame, and the
-    // pixman renderer needs no GPU. No screen blanking (idle time 0), no user config.
+    // The pixman renderer needs no GPU. No screen blanking (idle time 0), no user config.
+    // The kiosk shell shows one client full-screen without a panel or a frame; the
+    // desktop shell has its panel at the top, as a desktop does.
     const std::string backend = xDisplay.empty() ? "--backend=headless-backend.so" : "--backend=x11-backend.so";
-    compositor_ = std::make_unique<testsupport::Child>(
-        std::vector<std::string>{"weston", backend, "--use-pixman", "--shell=kiosk-shell.so",
-                                 "--no-config", "--idle-time=0", "--socket=" + socket_,
-                                 "--width=" + std::to_string(width), "--height=" + std::to_string(height)},
-        options);
+    std::vector<std::string> command = {"weston", backend, "--use-pixman"};
+    if (shell == Shell::Desktop) {
+      char background[16];
+      std::snprintf(background, sizeof background, "0xff%06x", static_cast<unsigned>(DesktopBackground));
+      std::ofstream(config) << "[core]\nidle-time=0\n[shell]\npanel-position=top\nlocking=false\nbackground-color="
+                            << background << "\n";
+      command.insert(command.end(), {"--shell=desktop-shell.so", "--config=" + config});
+    } else {
+      command.insert(command.end(), {"--shell=kiosk-shell.so", "--no-config"});
+    }
+    command.insert(command.end(), {"--idle-time=0", "--socket=" + socket_, "--width=" + std::to_string(width),
+                                   "--height=" + std::to_string(height)});
+    compositor_ = std::make_unique<testsupport::Child>(command, options);
   } catch (const std::exception& e) {
     Stop();
     error = std::string("weston: ") + e.what();

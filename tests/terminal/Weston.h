@@ -6,6 +6,9 @@
 #pragma once
 
 #include <memory>
+#include <sys/types.h>
+
+#include <cstdint>
 #include <string>
 
 #include "ScratchDir.h"
@@ -23,11 +26,18 @@ class Weston {
   Weston(const Weston&) = delete;
   Weston& operator=(const Weston&) = delete;
 
+  // Which of weston's shells: the kiosk shell shows one client full-screen without a
+  // panel or a frame; the desktop shell is a desktop as people have it, its panel along
+  // the top, windows placed on what the panel leaves, on a plain background of
+  // DesktopBackground.
+  enum class Shell { Kiosk, Desktop };
+  static constexpr uint32_t DesktopBackground = 0x00C000;
+
   // Starts weston on the X display with an output of width x height in its top-left
   // corner, and waits until its socket takes clients. False, with the reason (and
   // weston's log), when it cannot. With no X display, weston's headless backend: an
   // output in memory and no seat at all (no keyboard, no pointer).
-  bool Start(const std::string& xDisplay, int width, int height, std::string& error);
+  bool Start(const std::string& xDisplay, int width, int height, std::string& error, Shell shell = Shell::Kiosk);
   void Stop();
 
   // For the clients: WAYLAND_DISPLAY and XDG_RUNTIME_DIR.

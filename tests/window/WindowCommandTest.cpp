@@ -1,7 +1,8 @@
 // The kaleidrome command with --display=window on a virtual X server, as a person uses it:
 // the window shows what the PC shows (the help screen's text, a frame of the random
-// display), keys steer the demo, Esc and closing the window end it with 0, and without a
-// desktop the window display is refused.
+// display), keys steer the demo, Esc ends it and the window keeps the exit summary until
+// a key, a click or a close, closing the window ends it with 0, and without a desktop
+// the window display is refused.
 //
 // What the PC shows is taken from the command itself: SIGUSR1 makes it write a
 // screenshot (--screenshot=shot.png gives shot-1.png, shot-2.png, ...) at its next
@@ -155,6 +156,18 @@ class WindowCommandTest : public ::testing::Test {
     return Exists(path);
   }
 
+  // After the demo's own end the window keeps the final screen, its title saying so; a
+  // key then ends the command. False when the title never said so.
+  bool DismissTheFinalScreen() {
+    const auto until = Clock::now() + 10s;
+    while (screen.Title(window).find("ended") == std::string::npos && Clock::now() < until) {
+      std::this_thread::sleep_for(20ms);
+    }
+    if (screen.Title(window).find("ended") == std::string::npos) return false;
+    Keys({"space"});
+    return true;
+  }
+
   // The command has not ended (it is not reaped here).
   bool Running() {
     if (!child) return false;
@@ -185,10 +198,75 @@ TEST_F(WindowCommandTest, TheWindowShowsTheHelpScreenAndTheRandomDisplayAndEscEn
   Keys({"Return"});
   EXPECT_EQ(WindowShowsThePcScreen(640, 480, 20), "");  // the random display, VGA 640x480
   Keys({"Escape"});
+  const auto escaped = Clock::now();
+  // The summary stays for the person to read: well past the demo's one-second pause.
+  ASSERT_TRUE(DismissTheFinalScreen()) << Err();
   EXPECT_EQ(Wait(10s), 0) << Err();
+  EXPECT_GE(Clock::now() - escaped, 1s);
   const nlohmann::json dump = nlohmann::json::parse(ReadWholeFile(dir + "/dump.json"));
   EXPECT_EQ(dump["ended_by"], "exit");
   EXPECT_EQ(dump["screen"], "text");
+}
+
+// After the demo's own end on the person's Esc, the exit summary stays in the window
+// (the demo's own pause is a second) until a key, a click or closing the window; a
+// signal still ends the run at once. The exit status and the dump are the run's.
+TEST_F(WindowCommandTest, AfterEscTheWindowKeepsTheSummaryUntilAKeyAClickOrAClose) {
+  enum class Dismissal { Key, Click, Close, Sigterm };
+  struct Case {
+    const char* name;
+    Dismissal how;
+    int status;
+  } cases[] = {{"a key", Dismissal::Key, 0},
+               {"a click", Dismissal::Click, 0},
+               {"closing the window", Dismissal::Close, 0},
+               {"SIGTERM", Dismissal::Sigterm, 128 + SIGTERM}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove((dir + "/dump.json").c_str());
+    Start({"--display=window", "--scale=1", "--keys=+300 Enter", "--dump-screen=dump.json"}, server.Name());
+    FindTheWindow();
+    std::this_thread::sleep_for(1500ms);
+    Keys({"Escape"});
+    std::this_thread::sleep_for(3s);
+    ASSERT_TRUE(Running()) << "ended without the person: " << Err();
+    EXPECT_NE(screen.Title(window).find("ended: a key, a click or closing the window quits"), std::string::npos)
+        << screen.Title(window);
+    EXPECT_FALSE(Exists(dir + "/dump.json")) << "the outputs are written as the command ends";
+    switch (c.how) {
+      case Dismissal::Key: Keys({"q"}); break;
+      case Dismissal::Click:
+        ASSERT_EQ(windowtest::RunTool(server.Name(), {"xdotool", "mousemove", "--window", std::to_string(window), "100",
+                                                      "100", "click", "1"}),
+                  0);
+        break;
+      case Dismissal::Close: screen.Close(window); break;
+      case Dismissal::Sigterm: Signal(SIGTERM); break;
+    }
+    const auto dismissed = Clock::now();
+    EXPECT_EQ(Wait(5s), c.status) << Err();
+    EXPECT_LT(Clock::now() - dismissed, 1s);
+    const nlohmann::json dump = nlohmann::json::parse(ReadWholeFile(dir + "/dump.json"));
+    EXPECT_EQ(dump["ended_by"], "exit") << "the demo's own end";
+    EXPECT_EQ(dump["exit"], c.status);
+    EXPECT_NE(dump["text"]["rows"].dump().find("Graphic Driver"), std::string::npos) << "the summary";
+  }
+}
+
+// The final screen is kept only for a person: not when the key script typed the end,
+// nor when the run was ended from outside.
+TEST_F(WindowCommandTest, ARunEndedByItsScriptOrFromOutsideDoesNotWait) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {{{"--keys=+300 Enter +1000 Esc"}, 0}, {{"--stop-after=1500"}, 124}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::vector<std::string> args = {"--display=window", "--scale=1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Start(args, server.Name());
+    EXPECT_EQ(Wait(8s), c.status) << Err();
+  }
 }
 
 TEST_F(WindowCommandTest, AModeOfAnotherShapeIsStretchedAsAMonitorShowedIt) {
@@ -199,6 +277,7 @@ TEST_F(WindowCommandTest, AModeOfAnotherShapeIsStretchedAsAMonitorShowedIt) {
   Keys({"Return"});
   EXPECT_EQ(WindowShowsThePcScreen(640, 350, 20), "");
   Keys({"Escape"});
+  ASSERT_TRUE(DismissTheFinalScreen()) << Err();
   EXPECT_EQ(Wait(10s), 0) << Err();
 }
 
@@ -394,6 +473,7 @@ TEST_F(WindowCommandTest, CtrlAltSWritesTheScreenshotThatSigusr1WritesAndIsNotTy
   EXPECT_EQ(signalShot.height, 400) << "the key reached the PC";
   EXPECT_TRUE(keyShot.pixels == signalShot.pixels && keyShot.palette == signalShot.palette);
   Keys({"Escape"});
+  ASSERT_TRUE(DismissTheFinalScreen()) << Err();
   EXPECT_EQ(Wait(10s), 0) << Err();
 }
 
@@ -409,6 +489,7 @@ TEST_F(WindowCommandTest, CtrlAltRRecordsAGifWhoseFramesAreThePcs) {
   ASSERT_TRUE(WaitForFile(dir + "/full-1.gif", 3s)) << Err();
   EXPECT_NE(screen.Title(window).find("full-1.gif"), std::string::npos) << screen.Title(window);
   Keys({"Escape"});
+  ASSERT_TRUE(DismissTheFinalScreen()) << Err();
   EXPECT_EQ(Wait(10s), 0) << Err();
 
   recordtest::PlayedGif part, whole;
@@ -435,6 +516,7 @@ struct SaverCase {
   const char* option;
   bool ownersWindow;    // drawn in the test's own window, else on the root window
   bool windowInEnvironment;  // the window named by XSCREENSAVER_WINDOW
+  const char* verbose;       // what --verbose says of the display, before the window's id
 };
 
 void PrintTo(const SaverCase& c, std::ostream* out) { *out << c.name; }
@@ -442,9 +524,12 @@ void PrintTo(const SaverCase& c, std::ostream* out) { *out << c.name; }
 class WindowScreensaverTest : public WindowCommandTest, public ::testing::WithParamInterface<SaverCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowScreensaverTest,
-                         ::testing::Values(SaverCase{"WindowId", "--window-id", true, false},
-                                           SaverCase{"RootInXscreensaverWindow", "--root", true, true},
-                                           SaverCase{"Root", "--root", false, false}),
+                         ::testing::Values(SaverCase{"WindowId", "--window-id", true, false,
+                                                     "display: a screensaver drawn into the X window "},
+                                           SaverCase{"RootInXscreensaverWindow", "--root", true, true,
+                                                     "display: a screensaver drawn into the X window "},
+                                           SaverCase{"Root", "--root", false, false,
+                                                     "display: a screensaver drawn into the root window "}),
                          [](const ::testing::TestParamInfo<SaverCase>& info) { return std::string(info.param.name); });
 
 TEST_P(WindowScreensaverTest, ShowsThePcInTheGivenWindowReadsNoKeysAndEndsAtOnceOnSigterm) {
@@ -491,6 +576,26 @@ TEST_P(WindowScreensaverTest, ShowsThePcInTheGivenWindowReadsNoKeysAndEndsAtOnce
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
   EXPECT_LE(took.count(), 100) << "SIGTERM took " << took.count() << " ms";
   EXPECT_EQ(Err(), "");
+}
+
+// --verbose names the window drawn into, and how it was found, not only "window".
+TEST_P(WindowScreensaverTest, VerboseSaysWhichWindowIsDrawnInto) {
+  const SaverCase& c = GetParam();
+  window = c.ownersWindow ? screen.MakeWindow(800, 600) : screen.Root();
+  char id[32];
+  std::snprintf(id, sizeof id, "0x%lx", window);
+  std::vector<std::string> args = {c.option, "--verbose", "--stop-after=300"};
+  if (!c.windowInEnvironment && c.ownersWindow) args[0] += std::string("=") + id;
+  Start(args, server.Name(), c.windowInEnvironment ? std::vector<std::string>{std::string("XSCREENSAVER_WINDOW=") + id}
+                                                   : std::vector<std::string>{});
+  EXPECT_EQ(Wait(10s), 124) << Err();
+  const std::string err = Err();
+  const size_t at = err.find("display: ");
+  ASSERT_NE(at, std::string::npos) << err;
+  const std::string line = err.substr(at, err.find('\n', at) - at);
+  EXPECT_EQ(line.rfind(c.verbose + std::string(id), 0), 0u) << err;
+  EXPECT_NE(line.find(c.windowInEnvironment ? "XSCREENSAVER_WINDOW" : c.option), std::string::npos) << err;
+  EXPECT_EQ(err.find("display: window"), std::string::npos) << err;
 }
 
 TEST_F(WindowCommandTest, AScreensaverWindowThatIsNotThereIsExit3WithOneLine) {

@@ -252,8 +252,19 @@ OutputChoice ChooseOutput(const OutputRequest& request, const std::vector<std::s
     choice.symbols = console ? ConsoleSymbols : drawsSextants ? SextantSymbols : DefaultSymbols;
   }
 
-  choice.reason = std::string("terminal output: ") + ModeName(choice.pixels) + ", " + DepthName(choice.depth) +
-                  " colours (" + depthWhy + ")";
+  // The depth is the text cells' in the image modes: the images have colours of their own.
+  const std::string depth = std::string(DepthName(choice.depth)) + " colours (" + depthWhy + ")";
+  switch (choice.pixels) {
+    case PixelMode::Symbols: choice.reason = "terminal output: symbols, " + depth; break;
+    case PixelMode::Sixel:
+      choice.reason = "terminal output: sixel, images in the PC's own palette (up to 256 colours), text in " + depth;
+      break;
+    case PixelMode::Kitty:
+    case PixelMode::Iterm:
+      choice.reason = std::string("terminal output: ") + ModeName(choice.pixels) +
+                      ", images in 24-bit colour, text in " + depth;
+      break;
+  }
   if (choice.pixels == PixelMode::Symbols) choice.reason += ", symbols " + choice.symbols;
   choice.reason += ": " + why;
   return choice;

@@ -80,6 +80,20 @@ std::vector<OptionRow<TerminalSettings>> Rows() {
          settings.symbols = value;
          return true;
        }});
+  rows.push_back({{.name = "terminal-job-keys",
+                   .kind = ValueKind::Choice,
+                   .values = {"host", "pc"},
+                   .help = "the terminal's interrupt and suspend characters (stty's intr and susp, Ctrl+C and "
+                           "Ctrl+Z by default): host (default) ends the run as SIGINT does and suspends it as in "
+                           "any terminal program; pc types them into the PC as keys (--keys types Ctrl+C and "
+                           "Ctrl+Z either way)",
+                   .more = ". With stty -isig, or the characters turned off, there are none to keep"},
+                  [](const OptionText& option, const std::string& value, TerminalSettings& settings,
+                     std::string& error) {
+                    if (!ReadChoice(option, value, error)) return false;
+                    settings.jobKeys = value == "host";
+                    return true;
+                  }});
   return rows;
 }
 

@@ -14,12 +14,22 @@
 //
 // Closing the window types Esc, so the demo ends its own way (summary, pause, exit 0);
 // a second close while it ends asks the machine to stop the run at once, with status 0.
+// After the demo's own end on a person's key (or its failure to start), the window keeps
+// the final screen, its title saying so, until a key, a click or a close: the summary is
+// there to be read. Not after a close, a signal, --stop-after, an end that the key script
+// typed, nor in a screensaver; the status and the outputs are those of the run.
 // A lost connection to the desktop, or the window destroyed under the run, asks it to
 // stop with status 3 (one line on standard error), the outputs written as ever.
 //
 // The window keeps one size for the whole run, chosen when it opens (ViewGeometry.h's
 // WindowSizeFor on the desktop's usable area less the window manager's frame, or
 // --scale), and every mode is fitted into it; only the person changes it afterwards.
+// On Wayland the desktop tells a client neither its panels nor where its window goes
+// (SDL gives the output's whole size as its usable area, and the compositor places the
+// window), and the frame, where the compositor draws none, is libdecor's title bar
+// inside the window's own surface: the window takes a size that surely fits below a
+// panel or two with its title bar (WaylandRoom), and then whatever size the
+// compositor's configure gives it.
 //
 // Screensaver (--window-id, --root): the picture goes into a window of another program,
 // at that window's size; no keys are read from it, and closing is its owner's business.
@@ -37,9 +47,11 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "host/Displays.h"
+#include "host/Signals.h"
 #include "host/icon/Icon.h"
 #include "host/window/FrameOutput.h"
 #include "host/window/KeyRecording.h"
@@ -92,6 +104,16 @@ constexpr auto IdlePumpInterval = std::chrono::milliseconds(1000);
 // tells the frame's true size.
 constexpr int FrameAllowanceX = 16;
 constexpr int FrameAllowanceY = 48;
+// On Wayland, room left on the output for its panels, which the compositor does not
+// tell: a tenth of its height (a panel or two of common sizes), at least this much.
+constexpr int WaylandPanelAllowance = 48;
+
+// " 0x1e0" for 0x1e0.
+std::string Hex(unsigned long id) {
+  char hex[32];
+  std::snprintf(hex, sizeof hex, " 0x%lx", id);
+  return hex;
+}
 
 std::string OneLine(std::string text) {
   std::replace(text.begin(), text.end(), '\n', ' ');
@@ -249,8 +271,11 @@ class WindowDisplay final : public Display {
     return true;
   }
 
-  void Close(const dos::Video&, const RunOutcome&) override {
+  void Close(const dos::Video&, const RunOutcome& outcome) override {
     if (recording_.Active()) StopRecording();
+    if (outcome.endedForAPerson && !Screensaver() && !closeRequested_ && !stop_ && !lost_ && output_) {
+      KeepFinalScreen();
+    }
     Shutdown();
   }
 
@@ -320,6 +345,8 @@ class WindowDisplay final : public Display {
 
  private:
   bool Screensaver() const { return settings_.Screensaver(); }
+  // A screensaver's window says which window it draws into and how it was found.
+  bool SaysItsChoice() const override { return Screensaver(); }
 
   // ---- waiting ----
 
@@ -404,6 +431,7 @@ class WindowDisplay final : public Display {
 
   // A window of our own, of the size that it keeps for the run, wholly on the desktop.
   bool OpenOwn(std::string& reason) {
+    if (OnWayland()) return OpenOnWayland(reason);
     const SDL_Rect area = UsableArea();
     const Frame guess{FrameAllowanceY - FrameAllowanceX / 2, FrameAllowanceX / 2, FrameAllowanceX / 2,
                       FrameAllowanceX / 2};
@@ -427,6 +455,37 @@ class WindowDisplay final : public Display {
       if (exactPlace.x != place.x || exactPlace.y != place.y) SDL_SetWindowPosition(window_, exactPlace.x, exactPlace.y);
     }
     fullscreen_ = settings_.fullscreen;
+    SDL_SetWindowMinimumSize(window_, 160, 120);
+    SetIcon();
+    SDL_StartTextInput();
+    return true;
+  }
+
+  static bool OnWayland() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::string_view(driver) == "wayland";
+  }
+
+  // The output's size less room for panels, and for the title bar that libdecor draws
+  // above the picture when the compositor draws no frames.
+  static SDL_Rect WaylandRoom(const SDL_Rect& output) {
+    const int panels = std::max(WaylandPanelAllowance, output.h / 10);
+    return {output.x, output.y + panels, output.w - FrameAllowanceX, output.h - panels - FrameAllowanceY};
+  }
+
+  // The compositor places the window and sends its size in a configure event, which SDL
+  // takes (a SIZE_CHANGED event, repainted as any other).
+  bool OpenOnWayland(std::string& reason) {
+    const Size size = RunSize(WaylandRoom(UsableArea()), Frame{});
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.width, size.height,
+                               flags);
+    if (!window_) {
+      reason = std::string("cannot open a window: ") + SDL_GetError();
+      return false;
+    }
+    fullscreen_ = options_.fullscreen;
     SDL_SetWindowMinimumSize(window_, 160, 120);
     SetIcon();
     SDL_StartTextInput();
@@ -472,6 +531,15 @@ class WindowDisplay final : public Display {
     unsigned long id = settings_.windowId;
     if (id == 0) id = window::ScreensaverWindow(reason);
     if (id == 0 || !window::WindowExists(id, reason)) return false;
+    if (options_.verbose) {
+      const char* named = Environment("XSCREENSAVER_WINDOW");
+      const char* display = Environment("DISPLAY");
+      const std::string which = options_.windowId != 0 ? "the X window" + Hex(id) + " (--window-id)"
+                                : named ? "the X window" + Hex(id) + " that XSCREENSAVER_WINDOW names (--root)"
+                                        : "the root window" + Hex(id) + " of the X display \"" +
+                                              std::string(display ? display : "") + "\" (--root)";
+      std::fprintf(stderr, "display: a screensaver drawn into %s\n", which.c_str());
+    }
     window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(id)));
     if (!window_) {
       char hex[32];
@@ -567,6 +635,66 @@ class WindowDisplay final : public Display {
     std::fprintf(stderr, "kaleidrome: --display=window: %s\n", OneLine(failure).c_str());
     std::fflush(stderr);
     stop_ = dos::StopRequest{dos::EndReason::Exit, 3};
+  }
+
+  // The final screen stays until the person is done with it. A signal that ends runs
+  // ends this wait too.
+  void KeepFinalScreen() {
+    ShowTitle("ended: a key, a click or closing the window quits");
+    while (signals::EndSignal() == 0 && !lost_) {
+      SDL_Event event;
+      const TimePoint now = Clock::now();
+      TimePoint wake = now + LongestWait;
+      if (picture_.Blinks()) wake = std::min(wake, NextBlink(now));
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now);
+      if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<int64_t>(wait.count(), 1))) != 0) {
+        do {
+          if (DismissesFinalScreen(event)) return;
+        } while (SDL_PollEvent(&event));
+      }
+      Blink();
+      CheckConnection();
+    }
+  }
+
+  // True for what ends KeepFinalScreen: a key (not a modifier alone, nor one of the
+  // window's own keys, which do their work as ever), a click, a close.
+  bool DismissesFinalScreen(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+      case SDL_MOUSEBUTTONDOWN: return true;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) return true;
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Repaint();
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) output_->Refresh(frame_, rect_);
+        return false;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET: Repaint(); return false;
+      case SDL_KEYDOWN: {
+        const SDL_Keysym& keysym = event.key.keysym;
+        if (event.key.repeat || IsModifier(keysym.sym)) return false;
+        switch (window::TranslateKeyDown(keysym.sym, keysym.scancode, keysym.mod).action) {
+          case window::KeyPress::Action::ToggleFullscreen: ToggleFullscreen(); return false;
+          case window::KeyPress::Action::Screenshot:
+            std::raise(SIGUSR1);
+            return false;
+          case window::KeyPress::Action::ToggleRecording: return false;
+          default: return true;
+        }
+      }
+      default: return false;
+    }
+  }
+
+  static bool IsModifier(SDL_Keycode key) {
+    switch (key) {
+      case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LALT: case SDLK_RALT:
+      case SDLK_LGUI: case SDLK_RGUI: case SDLK_MODE: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR:
+      case SDLK_SCROLLLOCK:
+        return true;
+      default:
+        return false;
+    }
   }
 
   // ---- host keys ----

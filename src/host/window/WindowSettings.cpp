@@ -115,7 +115,9 @@ const host::DisplayOptionSet& WindowOptions() {
       "The window's own keys, never typed into the PC: Alt+Enter full screen on and off; Ctrl+Alt+S a "
       "screenshot, as a SIGUSR1 takes it; Ctrl+Alt+R starts a GIF recording and stops it (FILE-N.gif after "
       "--record=FILE, else kaleidrome-recording-N.gif, N the first number not in use); closing the window "
-      "counts as Esc, and a second close ends the run at once.");
+      "counts as Esc, and a second close ends the run at once. After the demo's own end the window keeps the "
+      "final screen until a key, a click or closing it, then exits with the demo's status (not after "
+      "--stop-after, a signal, an end typed by --keys, or as a screensaver).");
   return set;
 }
 
