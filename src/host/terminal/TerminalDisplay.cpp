@@ -82,7 +82,7 @@ class TerminalDisplay final : public Display {
       error = "--display=terminal: " + error;
       return false;
     }
-    if (options_.terminalJobKeys) jobKeys_ = terminal::session::TerminalJobKeys();
+    if (settings_.jobKeys) jobKeys_ = terminal::session::TerminalJobKeys();
     const terminal::TerminalSize size = terminal::QueryTerminalSize(STDOUT_FILENO);
     const std::vector<std::string> environment = terminal::ProcessEnvironment();
     // The Linux console has no images and would print the query's strings it does not

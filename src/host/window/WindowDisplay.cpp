@@ -478,14 +478,14 @@ class WindowDisplay final : public Display {
   bool OpenOnWayland(std::string& reason) {
     const Size size = RunSize(WaylandRoom(UsableArea()), Frame{});
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.width, size.height,
                                flags);
     if (!window_) {
       reason = std::string("cannot open a window: ") + SDL_GetError();
       return false;
     }
-    fullscreen_ = options_.fullscreen;
+    fullscreen_ = settings_.fullscreen;
     SDL_SetWindowMinimumSize(window_, 160, 120);
     SetIcon();
     SDL_StartTextInput();
@@ -534,7 +534,7 @@ class WindowDisplay final : public Display {
     if (options_.verbose) {
       const char* named = Environment("XSCREENSAVER_WINDOW");
       const char* display = Environment("DISPLAY");
-      const std::string which = options_.windowId != 0 ? "the X window" + Hex(id) + " (--window-id)"
+      const std::string which = settings_.windowId != 0 ? "the X window" + Hex(id) + " (--window-id)"
                                 : named ? "the X window" + Hex(id) + " that XSCREENSAVER_WINDOW names (--root)"
                                         : "the root window" + Hex(id) + " of the X display \"" +
                                               std::string(display ? display : "") + "\" (--root)";
