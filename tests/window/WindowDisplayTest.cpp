@@ -22,6 +22,7 @@
 #include "host/record/Picture.h"
 #include "host/stage/Scaler.h"
 #include "host/window/ViewGeometry.h"
+#include "host/window/WindowSettings.h"
 
 namespace {
 
@@ -32,12 +33,7 @@ using windowtest::RgbImage;
 
 constexpr const char* Title = "Kaleidrome Figures Revue";
 
-host::DisplayOptions Scaled(int scale, bool fullscreen = false) {
-  host::DisplayOptions options;
-  options.scale = scale;
-  options.fullscreen = fullscreen;
-  return options;
-}
+window::WindowSettings Scaled(int scale, bool fullscreen = false) { return {.scale = scale, .fullscreen = fullscreen}; }
 constexpr int ScreenWidth = 1600;
 constexpr int ScreenHeight = 1200;
 
@@ -63,9 +59,9 @@ class WindowDisplayTest : public ::testing::Test {
 
   // The window as a run has it: behind the run's host, which feeds the stage that the
   // window takes its pictures from.
-  void OpenWindow(host::DisplayOptions options = {}) {
-    display = host::WindowDisplayEntry().make(options);
-    runHost = std::make_unique<host::RunHost>(*display, false, options.monitor);
+  void OpenWindow(window::WindowSettings settings = {}) {
+    display = host::WindowDisplayEntry().make({}, settings);
+    runHost = std::make_unique<host::RunHost>(*display, false);
     std::string error;
     ASSERT_TRUE(display->Open(error)) << error;
     dos::MachineConfig config;
@@ -428,7 +424,7 @@ TEST_F(WindowDisplayTest, WithoutADesktopNoWindowOpens) {
   EXPECT_TRUE(host::WindowDisplayEntry().available(reason)) << reason;
   setenv("DISPLAY", ":65000", 1);  // no server there
   EXPECT_FALSE(host::WindowDisplayEntry().available(reason));
-  auto unopened = host::WindowDisplayEntry().make({});
+  auto unopened = host::WindowDisplayEntry().make({}, {});
   std::string error;
   EXPECT_FALSE(unopened->Open(error));
   EXPECT_FALSE(error.empty());

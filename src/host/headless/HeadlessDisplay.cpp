@@ -35,7 +35,9 @@ class HeadlessDisplay final : public Display {
 
 bool AlwaysAvailable(std::string&) { return true; }
 
-std::unique_ptr<Display> MakeHeadless(const DisplayOptions&) { return std::make_unique<HeadlessDisplay>(); }
+std::unique_ptr<Display> MakeHeadless(const DisplayOptions&, const std::any&) {
+  return std::make_unique<HeadlessDisplay>();
+}
 
 }  // namespace
 
@@ -45,6 +47,7 @@ DisplayEntry HeadlessDisplayEntry() {
   entry.available = AlwaysAvailable;
   entry.make = MakeHeadless;
   entry.virtualClock = true;
+  entry.unattended = true;
   return entry;
 }
 

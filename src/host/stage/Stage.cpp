@@ -5,6 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/dos/TextScreen.h"
 
 namespace host::stage {
@@ -26,41 +30,50 @@ Changes::Box Changes::Bounds(int width, int height) const {
 namespace {
 
 // The first and one past the last byte where rows `a` and `b` of `width` differ; false
-// when they are the same. Eight bytes at a time from either end: the middle of a row is
-// never looked at once both ends are found.
+// when they are the same. Sixteen bytes at a time from either end (eight without SSE2),
+// then bytes: the middle of a row is never looked at once both ends are found.
 bool ChangedPart(const uint8_t* a, const uint8_t* b, int width, int& first, int& end) {
   int low = 0;
-  while (low + 8 <= width) {
+#if defined(__SSE2__)
+  for (; low + 16 <= width; low += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + low));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + low));
+    const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+    if (same != 0xFFFFu) {
+      low += std::countr_zero(~same);
+      break;
+    }
+  }
+#else
+  for (; low + 8 <= width; low += 8) {
     uint64_t x, y;
     std::memcpy(&x, a + low, 8);
     std::memcpy(&y, b + low, 8);
-    if (x != y) {
-      if constexpr (std::endian::native == std::endian::little) {
-        low += std::countr_zero(x ^ y) / 8;
-      } else {
-        while (a[low] == b[low]) ++low;
-      }
-      break;
-    }
-    low += 8;
+    if (x != y) break;
   }
+#endif
   while (low < width && a[low] == b[low]) ++low;
   if (low >= width) return false;
   int high = width;
-  while (high - 8 >= low) {
+#if defined(__SSE2__)
+  for (; high - 16 >= low; high -= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + high - 16));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + high - 16));
+    const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+    if (same != 0xFFFFu) {
+      // The highest differing byte: the top zero bit of the 16-bit mask.
+      high -= std::countl_zero(static_cast<uint16_t>(~same));
+      break;
+    }
+  }
+#else
+  for (; high - 8 >= low; high -= 8) {
     uint64_t x, y;
     std::memcpy(&x, a + high - 8, 8);
     std::memcpy(&y, b + high - 8, 8);
-    if (x != y) {
-      if constexpr (std::endian::native == std::endian::little) {
-        high -= std::countl_zero(x ^ y) / 8;
-      } else {
-        while (a[high - 1] == b[high - 1]) --high;
-      }
-      break;
-    }
-    high -= 8;
+    if (x != y) break;
   }
+#endif
   while (high > low && a[high - 1] == b[high - 1]) --high;
   first = low;
   end = high;
@@ -245,7 +258,8 @@ const Changes& Stage::Take(ConsumerId id, bool cursorOn) {
   consumer.cursorOn = cursorOn;
   consumer.whole = false;
   if (!taken.whole) {
-    std::sort(consumer.rows.begin(), consumer.rows.end());
+    // In order already unless changes of several presents were gathered.
+    if (!std::is_sorted(consumer.rows.begin(), consumer.rows.end())) std::sort(consumer.rows.begin(), consumer.rows.end());
     taken.spans.reserve(consumer.rows.size());
     for (int row : consumer.rows) {
       const size_t r = static_cast<size_t>(row);
