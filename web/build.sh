@@ -12,7 +12,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=$(realpath -m "${1:-$root/build-web}")
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${KALEIDROME_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 for tool in emcmake em++ cmake; do
   if ! command -v "$tool" >/dev/null; then

@@ -79,15 +79,32 @@ bool SameScreen(const dos::Video& a, const dos::Video& b) {
   return size == 0 || std::memcmp(a.Pixels(), b.Pixels(), size) == 0;
 }
 
-bool GifRecorder::Open(const std::string& path, std::string& error) {
-  if (open_) {
-    error = "cannot write '" + path + "': a recording is already open";
-    return false;
+namespace {
+
+class MemoryOutput final : public RecordingOutput {
+ public:
+  explicit MemoryOutput(std::string& bytes) : bytes_(bytes) { bytes_.clear(); }
+  bool Write(std::string_view bytes) override {
+    bytes_.append(bytes);
+    return true;
   }
-  if (!file_.Open(path, "", error)) return false;
-  path_ = path;
+  bool Commit(std::string&) override { return true; }
+  void Abandon() override { bytes_.clear(); }
+
+ private:
+  std::string& bytes_;
+};
+
+}  // namespace
+
+void GifRecorder::OpenOutput(std::unique_ptr<RecordingOutput> output, const std::string& name) {
+  output_ = std::move(output);
+  path_ = name;
   open_ = true;
-  return true;
+}
+
+void GifRecorder::OpenInMemory(std::string& bytes, const std::string& name) {
+  OpenOutput(std::make_unique<MemoryOutput>(bytes), name);
 }
 
 void GifRecorder::ShowScreen(const dos::Video& video, uint64_t clockMs) {
@@ -130,7 +147,10 @@ void GifRecorder::EndPending(uint64_t endMs) {
 void GifRecorder::FixSize(int width, int height, const dos::Video& first) {
   const dos::Video& opening = held_.empty() ? first : held_.front().video;
   const IndexedImage firstPicture = CentreOnBlack(RenderCapture(opening, look_), width, height);
-  if (!stream_.Start(file_, width, height, firstPicture.palette)) return;
+  if (!stream_.Start([this](std::string_view bytes) { return output_->Write(bytes); }, width, height,
+                     firstPicture.palette)) {
+    return;
+  }
   for (const HeldText& text : held_) WriteFrame(text.video, text.delayCs);
   held_.clear();
   held_.shrink_to_fit();
@@ -160,8 +180,8 @@ bool GifRecorder::Finish(uint64_t endClockMs, std::string& error) {
   pending_.reset();
   // A failed write explains an encoder failure best: then the file's Commit reports the
   // write's error (and removes the temporary file).
-  if (stream_.Close() || stream_.WriteFailed()) return file_.Commit(error);
-  file_.Abandon();
+  if (stream_.Close() || stream_.WriteFailed()) return output_->Commit(error);
+  output_->Abandon();
   error = "cannot write '" + path_ + "': " + stream_.Failure();
   return false;
 }

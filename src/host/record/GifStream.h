@@ -1,5 +1,5 @@
-// The giflib side of a recording: an animated GIF of one fixed size written frame by
-// frame into a host::OutputFile. Each frame is a whole canvas-sized picture with its own
+// The frames of a recording: an animated GIF of one fixed size written frame by frame
+// through a sink, by the platform's encoder (GifEncoder.h). Each frame is a whole canvas-sized picture with its own
 // palette; the stream keeps what the GIF shows so far (as colours, since palettes change
 // between frames) and stores only the sub-rectangle that changed:
 //   - unchanged pixels inside it become a transparent index that no changed pixel uses
@@ -13,30 +13,28 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/dos/Video.h"
-#include "host/OutputFile.h"
+#include "host/record/GifEncoder.h"
 #include "host/record/Picture.h"
-
-struct GifFileType;
 
 namespace record {
 
 class GifStream {
  public:
   GifStream() = default;
-  ~GifStream();
   GifStream(const GifStream&) = delete;
   GifStream& operator=(const GifStream&) = delete;
 
   // Writes the header: the screen of width x height with `globalPalette` as its global
   // colour table, looping forever.
-  bool Start(host::OutputFile& file, int width, int height, const std::vector<dos::Rgb>& globalPalette);
+  bool Start(GifSink sink, int width, int height, const std::vector<dos::Rgb>& globalPalette);
   // Adds a frame of exactly the stream's size, shown for `delayCs` hundredths of a second.
   bool AddFrame(const IndexedImage& frame, uint64_t delayCs);
-  // Writes the trailer and releases giflib's state.
+  // Writes the trailer.
   bool Close();
 
   // Start was called (whether or not it succeeded).
@@ -45,17 +43,14 @@ class GifStream {
   int Height() const { return height_; }
   // The first failure, for the recorder to report; empty when all went well.
   const std::string& Failure() const { return failure_; }
-  // A write to the file failed (the file's Commit then says why).
+  // A write to the sink failed (the output then says why).
   bool WriteFailed() const { return writeFailed_; }
 
  private:
-  static int Output(GifFileType* gif, const unsigned char* data, int size);
-  bool Fail(const char* what, int gifError);
   bool PutFrame(int left, int top, int width, int height, const std::vector<uint8_t>& rows,
                 const std::vector<dos::Rgb>& palette, int transparent, uint16_t delayCs);
 
-  GifFileType* gif_ = nullptr;
-  host::OutputFile* file_ = nullptr;
+  std::unique_ptr<GifEncoder> encoder_;
   bool writeFailed_ = false;
   bool started_ = false;
   int width_ = 0;
