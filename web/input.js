@@ -97,11 +97,16 @@ window.KaleidromeInput = (function () {
     else if (target.running()) target.type(Space);
   });
 
+  // A click or tap on a control leaves the focus where keys reach the PC; pressed from
+  // the keyboard (Enter or Space on it: no clicks counted), it keeps the focus. Whatever
+  // the control then focuses itself (the settings' first field) keeps it.
+  document.addEventListener('click', (event) => {
+    const control = event.target instanceof Element && event.target.closest('button, a');
+    if (control && event.detail > 0) control.blur();
+  }, true);
+
   for (const button of document.querySelectorAll('#keys button[data-key]')) {
-    button.addEventListener('click', (event) => {
-      // A click or tap leaves the focus where keys reach the PC; a key press (Enter or
-      // Space on the button) keeps it on the button.
-      if (event.detail > 0) button.blur();
+    button.addEventListener('click', () => {
       if (target && target.running() && !target.paused()) {
         target.type({ key: button.dataset.key, code: button.dataset.code, shift: false, ctrl: false, alt: false });
       }

@@ -22,8 +22,10 @@ import { inflateSync } from 'node:zlib';
 
 import { startServer } from '../../web/serve.mjs';
 
-// The page's own files, apart from the PC (kaleidrome.js and kaleidrome.wasm).
+// The page's own files, apart from the PC (kaleidrome.js and kaleidrome.wasm); the
+// service worker, the web app manifest and the icons are the served site's.
 const PageFiles = ['index.html', 'page.css', 'monitor.js', 'input.js', 'page.js'];
+const SiteFiles = ['sw.js', 'site.webmanifest', 'icon-192.png', 'icon-512.png'];
 
 const FigureMs = 125;
 const PolygonMs = 2000;
@@ -289,6 +291,7 @@ const keep = (page, on) =>
 const lastKeyTime = (page) => page.evaluate(() => window.kaleidromeTest.keys.at(-1).time);
 const pageState = (page) => page.evaluate(() => document.body.dataset.state);
 const statusText = (page) => page.evaluate(() => document.getElementById('status').textContent);
+const noticeText = (page) => page.evaluate(() => document.getElementById('notice-text').textContent);
 
 // The canvas as shown: its size in device pixels, the scale of its pixels, its shape.
 const screenShape = (page) =>
@@ -338,7 +341,7 @@ before(async () => {
   const site = required('KALEIDROME_WEB_SITE');
   command = required('KALEIDROME_COMMAND');
   drivers = required('KALEIDROME_DRIVERS');
-  for (const file of [...PageFiles, 'kaleidrome.js', 'kaleidrome.wasm']) {
+  for (const file of [...PageFiles, ...SiteFiles, 'kaleidrome.js', 'kaleidrome.wasm']) {
     assert.ok(existsSync(join(site, file)), `the built page lacks ${file} (${site}); web/build.sh makes it`);
   }
   assert.ok(existsSync(command), `kaleidrome is missing: ${command}`);
@@ -371,13 +374,11 @@ test('a run from the help screen through both displays to the exit screen and a 
     await waitForFrames(page, 0, 1, 'the help screen');
     assert.deepEqual(await page.evaluate(() => window.kaleidromeTest.loading), { state: 'loading', status: 'Loading the PC…' });
     assertSame(await canvasPicture(page), help, 'help screen');
-    // The text screen at a whole-number scale of its 640x400: every stroke as thick.
+    // The text screen fills the monitor's 4:3 box as graphics do.
     const shape = await screenShape(page);
     assert.equal(shape.rendering, 'pixelated');
-    assert.ok(shape.width === 640 * shape.scale && shape.height === 400 * shape.scale && shape.scale >= 1,
-      `the text screen is shown ${shape.width}x${shape.height} device pixels`);
-    assert.equal(await statusText(page), 'Keys go to the PC: any key starts, Esc ends the demo, P shows polygons, ' +
-      'H the help screen. The browser keeps its own keys (reload, zoom, find, F11).');
+    assert.ok(Math.abs(shape.ratio - 4 / 3) < 0.01, `the text screen is shown ${shape.width}x${shape.height} device pixels`);
+    assert.equal(await statusText(page), 'The help screen. Any key starts the random display; Esc ends the demo.');
   });
 
   let randomFrom = 0;
@@ -515,21 +516,25 @@ test('page options come from the query string, as on the command line', async (t
     const page = await openPage('?adapter=vga&stop-after=700');
     const ended = await waitForEnd(page, 1);
     assert.deepEqual({ status: ended.status, reason: ended.reason }, { status: 124, reason: 'stop-after' });
-    assert.match(await statusText(page), /ended \(stop-after\), exit status 124/);
+    assert.match(await statusText(page), /^The run was ended \(stop-after, exit status 124\)\. Press Enter or Restart to run it again\.$/);
     assertSame(await canvasPicture(page), reference(['--adapter=vga']), 'the help screen it stopped on');
     await page.close();
   });
 
   for (const [query, message] of [
-    ['?adapter=bogus', "--adapter: unknown adapter 'bogus'"],
-    ['?display=window', "page option 'display' is not available in the browser"],
-    ['?seed=1&keys=Bogus', "--keys: unknown key or token 'Bogus'"],
+    ['?adapter=bogus', "The address's adapter cannot be used: unknown adapter 'bogus' (svga, vga, ega, cga, mcga, " +
+     'herc, att, pc3270, ibm8514, none).'],
+    ['?display=window', 'The address asks for “display”, which the page does not have. It takes adapter, ' +
+     'video-memory, mono, seed, keys, stop-after, monitor, capture-aspect and replay.'],
+    ['?seed=1&keys=Bogus', "The address's keys cannot be used: unknown key or token 'Bogus'."],
+    ['?seed', "The address's seed needs a value."],
   ]) {
     await t.test(`${query} is refused with the reason`, async () => {
       const page = await openPage(query);
       await page.waitForFunction(() => document.body.dataset.state === 'error', null, { timeout: 10000 });
-      const status = await statusText(page);
-      assert.ok(status.startsWith(`kaleidrome: ${message}`), `the page says: ${status}`);
+      const said = await noticeText(page);
+      assert.equal(said, message, 'the notice over the picture');
+      assert.equal(await page.isVisible('#notice'), true);
       assert.equal(await frameCount(page), 0, 'no PC screen is shown');
       await page.close();
     });
@@ -545,8 +550,8 @@ test('a phone: a tap starts the demo, the keys under the screen give the polygon
   await waitForFrames(page, 0, 1, 'the help screen');
   await keep(page, true);
 
-  await t.test('the status says to tap, and the keys stand under the picture', async () => {
-    assert.match(await statusText(page), /^Tap to start\./);
+  await t.test('the status says what to tap, and the keys stand under the picture', async () => {
+    assert.equal(await statusText(page), 'The help screen. Tap the picture or Start to begin; Esc ends the demo.');
     const layout = await page.evaluate(() => {
       const screen = document.getElementById('screen').getBoundingClientRect();
       const keys = [...document.querySelectorAll('#keys button')].map((button) => {
@@ -555,8 +560,10 @@ test('a phone: a tap starts the demo, the keys under the screen give the polygon
       });
       return { screenBottom: screen.bottom, screenWidth: screen.width, keys, height: window.innerHeight };
     });
-    assert.deepEqual(layout.keys.map((key) => key.label), ['Esc', 'P', 'H', 'Clear']);
-    for (const key of layout.keys) {
+    // On the help screen only the keys that act there.
+    const shown = layout.keys.filter((key) => key.width > 0);
+    assert.deepEqual(shown.map((key) => key.label), ['Start', 'Esc']);
+    for (const key of shown) {
       assert.ok(key.top >= layout.screenBottom, `${key.label} at ${key.top}, over the picture that ends at ${layout.screenBottom}`);
       assert.ok(key.bottom <= layout.height && key.width > 0, `${key.label} is on the page`);
     }
@@ -618,7 +625,7 @@ test('a phone: a tap starts the demo, the keys under the screen give the polygon
     assert.deepEqual({ status: ended.status, reason: ended.reason }, { status: 0, reason: 'exit' });
     const summary = reference([...base, `--keys=${keysC} +300 Esc`]);
     assertSame(await canvasPicture(page), summary, 'the exit summary', cursorCell(summary));
-    assert.match(await statusText(page), /exit status 0\. Tap the screen or Restart to run it again\.$/);
+    assert.match(await statusText(page), /exit status 0\). Tap the picture or Again to run it again\.$/);
 
     // A tap on the ended run's screen runs the demo again.
     const from = await frameCount(page);
@@ -644,7 +651,9 @@ const BrowserKeys = {
     ['Meta+r', true],  // the system's
     // The PC's: its letters, Ctrl and Alt keys and function keys.
     ['x', false], ['Control+q', false], ['Control+c', false], ['Alt+x', false], ['Control+Alt+d', false],
-    ['F1', false], ['F4', false], ['Shift+Tab', false], ['Escape', false], ['ArrowUp', false],
+    ['F1', false], ['F4', false], ['Control+Tab', false], ['Escape', false], ['ArrowUp', false],
+    // The page's: Tab moves the focus among its controls.
+    ['Tab', 'page'], ['Shift+Tab', 'page'],
   ],
   // On Apple's systems the browser's keys take Cmd, and Ctrl keys are the PC's.
   'an iPhone': [
@@ -954,13 +963,15 @@ test('a live run saved from the page replays exactly: natively, by its share lin
     }, saved.text.replace('kaleidrome-run 1', 'kaleidrome-run 2'));
     await shared.dispatchEvent('#screen', 'dragover', { dataTransfer: dropped });
     await shared.dispatchEvent('#screen', 'drop', { dataTransfer: dropped });
-    await shared.waitForFunction(() => document.body.dataset.state === 'error', null, { timeout: 10000 });
-    assert.equal(await statusText(shared), 'kaleidrome: --replay: line 1: run file version 2 is newer than this kaleidrome reads (1)');
-    // The ended run's screen has been put away, and no run takes its place.
+    await shared.waitForFunction(() => !document.getElementById('notice').hidden, null, { timeout: 10000 });
+    assert.equal(await noticeText(shared), 'This saved run cannot be replayed: line 1: run file version 2 is newer ' +
+      'than this kaleidrome reads (1). The run goes on.');
+    // The run that was there stays, and goes on blinking its cursor.
+    assert.equal(await pageState(shared), 'ended');
     const before = await frameCount(shared);
     await shared.waitForTimeout(700);
-    assert.equal(await frameCount(shared), before, 'nothing runs');
-    assert.equal(await shared.isVisible('#save-run'), false, 'no run to save');
+    assert.ok(await frameCount(shared) > before, 'the exit screen goes on');
+    assert.equal(await shared.isVisible('#save-run'), true, 'its run can still be saved');
     assert.deepEqual(shared.errors, []);
     await shared.close();
   });
@@ -973,9 +984,9 @@ test('opened from disk, the page says it needs a web server and asks for nothing
   await page.goto(pathToFileURL(join(process.env.KALEIDROME_WEB_SITE, 'index.html')).href);
   await page.waitForTimeout(500);
   assert.equal(await pageState(page), 'needs-server');
-  assert.match(await statusText(page), /needs a web server.*\(file:\/\/\).*kaleidrome\.wasm.*Run web\/serve\.sh/);
+  assert.match(await statusText(page), /needs a web server.*\(file:\/\/\).*kaleidrome\.wasm.*Open kaleidrome\.html.*run web\/serve\.sh/);
   const names = asked.map((address) => basename(new URL(address).pathname)).sort();
-  assert.deepEqual(names, [...PageFiles].sort());
+  assert.deepEqual(names, [...PageFiles, 'icon-192.png'].sort());
   assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('button')].filter((b) => b.offsetParent).length), 0,
     'no keys or buttons for a PC that is not there');
   await page.close();
@@ -983,7 +994,7 @@ test('opened from disk, the page says it needs a web server and asks for nothing
 
 test('the page asks for nothing but its own files', () => {
   assert.ok(requests.length > 0, 'requests were seen');
-  const own = new Set(['/', ...PageFiles.map((file) => '/' + file), '/kaleidrome.js', '/kaleidrome.wasm']);
+  const own = new Set(['/', ...[...PageFiles, ...SiteFiles].map((file) => '/' + file), '/kaleidrome.js', '/kaleidrome.wasm']);
   for (const address of requests) {
     const url = new URL(address);
     assert.equal(url.origin, new URL(siteUrl).origin, `request to ${address}`);
