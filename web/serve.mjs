@@ -83,7 +83,8 @@ export function parsePort(text) {
 
 const inside = (root, file) => file === root || file.startsWith(root + sep);
 
-// Resolves with { server, url } once listening; `log` gets one line per request. Rejects
+// Resolves with { server, url } once listening; `log` gets one line per request (its
+// status, method, address and encoding, if any). Rejects
 // when the site folder is not a folder.
 export async function startServer(siteDir, port = 0, log = () => {}) {
   let root;
@@ -97,7 +98,7 @@ export async function startServer(siteDir, port = 0, log = () => {}) {
     const reply = (status, body, type = 'text/plain; charset=utf-8', headers = {}) => {
       response.writeHead(status, { 'Content-Type': type, 'Cache-Control': 'no-cache', ...headers });
       response.end(request.method === 'HEAD' ? undefined : body);
-      log(`${status} ${request.method} ${request.url}`);
+      log(`${status} ${request.method} ${request.url}${headers['Content-Encoding'] ? ' ' + headers['Content-Encoding'] : ''}`);
     };
     let path = '';
     try {
