@@ -64,8 +64,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const Handover* KaleidromeScreenshot() {
   return &Reply;
 }
 
-// Starts a recording (1) or stops it (0). Stopping gives the GIF's bytes, or none and
-// the reason in KaleidromeReplyText.
+// Starts a recording (1) or stops it (0). Starting gives a size of 1 when a recording
+// began (0: one was under way already); stopping gives the GIF's bytes, or none and the
+// reason in KaleidromeReplyText.
 extern "C" EMSCRIPTEN_KEEPALIVE const Handover* KaleidromeRecord(int start) {
   Reply = {};
   ReplyText.clear();
