@@ -12,8 +12,8 @@ import { after, before, test } from 'node:test';
 
 import { startServer } from '../../web/serve.mjs';
 import {
-  FigureMs, assertSame, canvasPicture, cursorCell, decodeGif, decodePng, figuresBetween, frameCount, framesFrom,
-  loadPlaywright, noticeText, pageState, reference, required, scratchPath, statusText, useCommand, waitForEnd,
+  FigureMs, assertSame, canvasPicture, cursorCell, decodeGif, decodePng, figuresBetween, frameCount, framePicture,
+  framesFrom, keep, loadPlaywright, noticeText, pageState, reference, required, scratchPath, statusText, useCommand, waitForEnd,
   waitForFrames, watchPage,
 } from './support.mjs';
 
@@ -163,6 +163,9 @@ async function tabOrder(page, count) {
 
 test('every control is reached and worked from the keyboard', async (t) => {
   const page = await openPage('?adapter=vga&seed=12');
+  // Playwright takes the browser's file chooser only once asked to, which takes a moment:
+  // asked here, it is in place long before the press that opens one.
+  page.on('filechooser', () => {});
   await waitForFrames(page, 0, 1, 'the help screen');
   await page.waitForFunction(() => document.body.dataset.screen === 'start-help');
 
@@ -323,6 +326,7 @@ test('a paused PC\'s clock stands still and goes on from where it stopped', asyn
   await page.keyboard.press('Enter');
   const [first] = await waitForFrames(page, 1, 4, 'figures');
   await page.click('#pause');
+  await keep(page, true);
   const stoppedAt = (await framesFrom(page, 0)).at(-1);
   const pausedFrom = await frameCount(page);
   await page.keyboard.press('x');  // not for the PC while it is paused
@@ -330,11 +334,13 @@ test('a paused PC\'s clock stands still and goes on from where it stopped', asyn
   assert.ok(await frameCount(page) - pausedFrom <= 1, 'pictures while paused');
   assert.equal(await page.evaluate(() => window.kaleidromeTest.queued.length), 1, 'only Enter reached the PC');
   await page.click('#pause');
-  const [next] = await waitForFrames(page, await frameCount(page), 1, 'a figure after the pause');
+  const resumedFrom = await frameCount(page);
+  const [next] = await waitForFrames(page, resumedFrom, 1, 'a figure after the pause');
+  await keep(page, false);
   assert.ok(next.clockMs - stoppedAt.clockMs <= 2 * FigureMs, `the PC's clock moved ${next.clockMs - stoppedAt.clockMs} ms`);
   const figure = figuresBetween(first, next) + 1;
   const expected = reference(['--adapter=vga', '--seed=13', '--keys=Enter', `--stop-after=${(figure - 1) * FigureMs + 60}`]);
-  assertSame(await canvasPicture(page), expected, `figure ${figure}, after the pause`);
+  assertSame(await framePicture(page, resumedFrom), expected, `figure ${figure}, after the pause`);
   await page.close();
 });
 
