@@ -19,6 +19,7 @@
 #include <string>
 
 #include "host/Options.h"
+#include "host/stage/Stage.h"
 #include "platform/dos/Host.h"
 #include "platform/dos/Keyboard.h"
 #include "platform/dos/Video.h"
@@ -54,11 +55,24 @@ class Display : public dos::Host {
   // real terminal or desktop.
   virtual void Close(const dos::Video& finalScreen, const RunOutcome& outcome) = 0;
 
+  // The run's stage (the shown frame and its changes), given by the run's host after
+  // Open and before the first Present, and valid until Close returns. A display shows the stage's frame, never the
+  // live video: Present says that the stage has a new frame.
+  void AttachStage(stage::Stage& stage) { stage_ = &stage; }
+
   // The real time: the steady clock and the local time of day.
   TimePoint Now() override;
   dos::TimeOfDay LocalTime() override;
   // No stop request of the display's own unless it overrides this (the window's close).
   std::optional<dos::StopRequest> TakeStopRequest() override { return std::nullopt; }
+
+ protected:
+  // The stage attached to this display; null before the run's host attaches it (in
+  // Open, and in a test that drives a display alone without attaching one).
+  stage::Stage* ShownStage() const { return stage_; }
+
+ private:
+  stage::Stage* stage_ = nullptr;
 };
 
 }  // namespace host

@@ -168,7 +168,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::vect
       o.root = true;
     } else if (name == "keys") {
       KeyScriptResult script = ParseKeyScript(value);
-      if (!script.ok) return fail(option + ": unknown key or token '" + script.badToken + "'");
+      if (!script.ok) return fail(option + ": " + script.Problem());
       o.keys = std::move(script.keys);
     } else if (name == "clock") {
       if (value == "real") o.clock = ClockChoice::Real;
@@ -278,11 +278,12 @@ Options (--name=value or --name value):
   --clock=real|virtual  real time, or a simulated clock that a delay moves on at once
                         (default: virtual with --display=headless, else real)
   --stop-after=MS       end the run when the PC's clock reaches MS milliseconds
+                        (at most 4294967295000, where the PC's clock ends)
   --dump-screen=FILE    when the run ends, write the screen state as JSON
   --screenshot=FILE     when the run ends, write the screen as a PNG; a SIGUSR1
-                        writes one at once as FILE-1.png, FILE-2.png, ... (without
-                        --screenshot, kaleidrome-screenshot-N.png), at most four
-                        a second
+                        writes one at once as FILE-N.png, N the first number not
+                        in use (without --screenshot, or beside no regular file:
+                        kaleidrome-screenshot-N.png), at most four a second
   --record=FILE         record the whole run as an animated GIF
   --trace=FILE          write every graphics library call as a line of text
   --save-run=FILE       when the run ends, write a file that replays it exactly: the

@@ -7,14 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "host/stage/Look.h"
 #include "platform/dos/Machine.h"
 
 namespace host {
 
 enum class ClockChoice { Real, Virtual };
-// The phosphor of a monochrome monitor: the colour that two-colour graphics and
-// monochrome text are shown in (color: as the PC's palette says).
-enum class MonitorChoice { Color, White, Green, Amber };
 
 struct Options {
   std::string display = "auto";  // "auto" or a display's name (Displays.h)

@@ -17,6 +17,7 @@ bool SetupFor(const Options& options, bool virtualByDefault, PcSetup& setup, std
   setup.machine.stopAfterMs = options.stopAfterMs;
   setup.machine.keys = options.keys;
   if (options.driverDir) setup.machine.driverDirectory = *options.driverDir;
+  setup.monitor = options.monitor;
   setup.virtualClock = options.clock ? *options.clock == ClockChoice::Virtual : virtualByDefault;
   return true;
 }
@@ -32,7 +33,7 @@ dos::MachineConfig ForKeyboard(dos::MachineConfig config, const Display& display
 }  // namespace
 
 PcRun::PcRun(const PcSetup& setup, Display& display)
-    : host_(display, setup.virtualClock),
+    : host_(display, setup.virtualClock, setup.monitor),
       machine_(ForKeyboard(setup.machine, display), host_),
       library_(machine_, setup.adapter),
       machineScope_(machine_),

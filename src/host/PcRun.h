@@ -24,6 +24,7 @@ struct PcSetup {
   dos::MachineConfig machine;
   bgi::AdapterConfig adapter;
   bool virtualClock = true;
+  MonitorChoice monitor = MonitorChoice::Color;  // how the shown frame colours the screen
 };
 
 // The PC that `options` describe, on a display whose clock is virtual by default when

@@ -24,6 +24,7 @@ void RunHost::PollInput(dos::Keyboard& keyboard) {
 
 void RunHost::Present(const dos::Video& video, uint64_t clockMs) {
   DoPendingWork();
+  stage_.Present(video);
   display_.Present(video, clockMs);
   for (ScreenWatcher* watcher : watchers_) watcher->ShowScreen(video, clockMs);
 }

@@ -3,7 +3,7 @@
 // the end signals as stop requests, and work asked for from outside (a screenshot on
 // SIGUSR1) done whenever the machine meets its host.
 //
-//   Machine --Present--> display, then each watcher
+//   Machine --Present--> the stage (the shown frame), then the display, then each watcher
 //   Machine --WaitInput--> virtual: the display polled, the clock moved to the deadline
 //                          real:    the display waits
 //   Machine --TakeStopRequest--> end signal (Signal, 128+N), else the display's own
@@ -15,16 +15,24 @@
 
 #include "host/Display.h"
 #include "host/ScreenWatcher.h"
-#include "host/headless/VirtualClock.h"
+#include "host/VirtualClock.h"
 
 namespace host {
 
 class RunHost final : public dos::Host {
  public:
-  RunHost(Display& display, bool virtualClock) : display_(display), virtual_(virtualClock) {}
+  RunHost(Display& display, bool virtualClock, MonitorChoice monitor = MonitorChoice::Color)
+      : display_(display), virtual_(virtualClock), stage_(monitor) {
+    display_.AttachStage(stage_);
+  }
 
   Display& GetDisplay() { return display_; }
-  void AddWatcher(ScreenWatcher* watcher) { watchers_.push_back(watcher); }
+  // The shown frame, fed at every present before the display and the watchers see it.
+  stage::Stage& Stage() { return stage_; }
+  void AddWatcher(ScreenWatcher* watcher) {
+    watchers_.push_back(watcher);
+    watcher->AttachStage(stage_);
+  }
   // A flag that a signal handler sets to the signal's number: from then on the run is
   // asked to stop with 128 + N.
   void SetEndSignal(const volatile std::sig_atomic_t* flag) { endSignal_ = flag; }
@@ -48,6 +56,7 @@ class RunHost final : public dos::Host {
   Display& display_;
   bool virtual_;
   VirtualClock clock_;
+  stage::Stage stage_;
   std::vector<ScreenWatcher*> watchers_;
   const volatile std::sig_atomic_t* endSignal_ = nullptr;
   std::function<void()> pendingWork_;

@@ -110,9 +110,11 @@ inline bool ReadPngInto(std::FILE* file, DecodedPng& out) {
   }
   png_set_packing(png);
   png_read_update_info(png, info);
-  out.pixels.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+  // Indices, one byte a pixel (packed depths unpacked); a true-colour PNG's R, G, B bytes.
+  const size_t rowBytes = png_get_rowbytes(png, info);
+  out.pixels.resize(rowBytes * static_cast<size_t>(out.height));
   std::vector<png_bytep> rows(static_cast<size_t>(out.height));
-  for (int y = 0; y < out.height; ++y) rows[static_cast<size_t>(y)] = out.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(out.width);
+  for (int y = 0; y < out.height; ++y) rows[static_cast<size_t>(y)] = out.pixels.data() + static_cast<size_t>(y) * rowBytes;
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);

@@ -116,6 +116,22 @@ INSTANTIATE_TEST_SUITE_P(
                    PixelMode::Sixel, ColorDepth::Ansi16, "space+block", "CSI 16 t"},
         ChoiceCase{"window_size_from_csi_14t", {"TERM=xterm"}, std::string("\x1b[4;820;1280t") + XtermVt340,
                    Ask("auto"), false, PixelMode::Sixel, ColorDepth::Ansi16, "space+block", "CSI 14 t"},
+        // Sizes past any screen's: taken for wrong answers, never made into images.
+        ChoiceCase{"cells_of_60000_pixels_are_ignored", {"TERM=xterm"}, std::string("\x1b[6;60000;60000t") + XtermVt340,
+                   Ask("auto"), false, PixelMode::Symbols, ColorDepth::Ansi16, "space+block",
+                   "no cell size in pixels (its answer to CSI 16 t of cells of 60000x60000 pixels ignored: past what "
+                   "any screen has)"},
+        ChoiceCase{"a_window_of_2147483647_pixels_is_ignored", {"TERM=xterm"},
+                   std::string("\x1b[4;2147483647;2147483647t") + XtermVt340, Ask("auto"), false, PixelMode::Symbols,
+                   ColorDepth::Ansi16, "space+block",
+                   "its answer to CSI 14 t of a window of 2147483647x2147483647 pixels ignored"},
+        ChoiceCase{"kitty_cells_of_200000_pixels_are_ignored", {"TERM=xterm-256color"},
+                   std::string(KittyOk) + "\x1b[6;200000;200000t" + KittyDa, Ask("auto"), false, PixelMode::Symbols,
+                   ColorDepth::Indexed256, "space+block", "cells of 200000x200000 pixels ignored"},
+        ChoiceCase{"cells_past_the_window_bound_fall_back_to_14t", {"TERM=xterm"},
+                   std::string("\x1b[6;400;200t\x1b[4;820;1280t") + XtermVt340, Ask("auto"), false, PixelMode::Sixel,
+                   ColorDepth::Ansi16, "space+block", "from its answer to CSI 14 t (its answer to CSI 16 t of cells of "
+                   "200x400 pixels ignored"},
         ChoiceCase{"sixel_without_pixel_size_is_symbols", {"TERM=xterm"}, XtermVt340, Ask("auto"), false,
                    PixelMode::Symbols, ColorDepth::Ansi16, "space+block", "no cell size"},
         ChoiceCase{"silent_terminal_is_symbols", {"TERM=vt100"}, "", Ask("auto"), true, PixelMode::Symbols,

@@ -28,11 +28,10 @@ using Clock = std::chrono::steady_clock;
 
 class PtyRun {
  public:
-  // Starts kaleidrome on a new 80x25 pseudo-terminal of 10x20-pixel cells.
-  PtyRun(const std::vector<std::string>& args, const std::string& term) {
+  // Starts kaleidrome on a new pseudo-terminal of `size` (80x25 of 10x20-pixel cells).
+  PtyRun(const std::vector<std::string>& args, const std::string& term, winsize size = {25, 80, 800, 500}) {
     int errorPipe[2];
     EXPECT_EQ(pipe(errorPipe), 0);
-    winsize size{25, 80, 800, 500};
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       dup2(errorPipe[1], STDERR_FILENO);
@@ -181,6 +180,54 @@ TEST(OnAPty, ASilentTerminalGetsSymbolsAndNoStrayBytesAfterTheQuery) {
   ASSERT_NE(query, std::string::npos);
   EXPECT_EQ(run.Output().find("\x1b[0m\x1b[H\x1b[2J", query), query + 3);
 }
+
+// Terminals that tell sizes past any screen's (a wrong answer, or a hostile one) and a
+// TERM holding an escape sequence: the run is drawn in symbols in at most 1024x512
+// cells, Esc ends it as ever, and --verbose says, escaped, what was set aside.
+struct ExtremeTerminalCase {
+  const char* name;
+  std::string term;
+  winsize size;
+  std::string answer;   // to the start-up query
+  std::string verbose;  // a part of the --verbose line
+};
+
+constexpr const char* Sixel = "\x1b[?63;1;2;4c";
+
+const ExtremeTerminalCase ExtremeTerminals[] = {
+    {"CellsOf60000Pixels", "xterm", {25, 80, 0, 0}, std::string("\x1b[6;60000;60000t") + Sixel,
+     "terminal output: symbols, 16 colours (TERM=xterm), symbols space+block: the terminal's device attributes "
+     "include sixel, but it tells no cell size in pixels (its answer to CSI 16 t of cells of 60000x60000 pixels "
+     "ignored: past what any screen has)"},
+    {"AnIoctlOf65535x65535Pixels", "xterm", {25, 80, 65535, 65535}, Sixel,
+     "(the window-size ioctl's 65535x65535 pixels ignored: past what any screen has)"},
+    {"AWindowOf2147483647Pixels", "xterm", {25, 80, 0, 0}, std::string("\x1b[4;2147483647;2147483647t") + Sixel,
+     "(its answer to CSI 14 t of a window of 2147483647x2147483647 pixels ignored: past what any screen has)"},
+    {"KittyCellsOf200000Pixels", "xterm-256color", {25, 80, 0, 0},
+     "\x1b_Gi=31;OK\x1b\\\x1b[6;200000;200000t\x1b[?62c",
+     "the terminal answered kitty's graphics query, but it tells no cell size in pixels (its answer to CSI 16 t of "
+     "cells of 200000x200000 pixels ignored"},
+    {"A65535x65535CellTerminal", "xterm", {65535, 65535, 0, 0}, "\x1b[?62c",
+     "(the window-size ioctl's 65535x65535 cells taken as 1024x512)"},
+    {"AnEscapeSequenceInTerm", "x\x1b]0;pwn\a", {25, 80, 800, 500}, "\x1b[?62c",
+     "16 colours (TERM=x\\x1b]0;pwn\\x07)"},
+};
+
+class ExtremeTerminal : public ::testing::TestWithParam<ExtremeTerminalCase> {};
+
+TEST_P(ExtremeTerminal, SymbolsEscEndsTheRunAndVerboseSaysWhy) {
+  const ExtremeTerminalCase& c = GetParam();
+  PtyRun run({"--display=terminal", "--verbose", "--keys=+300 Enter +1500 Esc"}, c.term, c.size);
+  run.Read(1500, c.answer);
+  EXPECT_EQ(run.Wait(10000), 0) << "Esc did not end the run in time: " << run.Errors();
+  const std::string errors = run.Errors();
+  EXPECT_NE(errors.find(c.verbose), std::string::npos) << errors;
+  EXPECT_NE(errors.find("terminal output: symbols"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("pwn\a"), std::string::npos) << "TERM reached the terminal raw";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ExtremeTerminal, ::testing::ValuesIn(ExtremeTerminals),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OnAPty, ATerminalThatCannotMoveItsCursorIsRefusedWithOneLine) {
   for (const char* term : {"dumb", ""}) {

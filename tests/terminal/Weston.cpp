@@ -45,6 +45,12 @@ bool Weston::Start(const std::string& xDisplay, int width, int height, std::stri
     setenv("DISPLAY", xDisplay.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", dir, 1);
     unsetenv("WAYLAND_DISPLAY");
+    if (xDisplay.empty()) {
+      execlp("weston", "weston", "--backend=headless-backend.so", "--use-pixman", "--shell=kiosk-shell.so",
+             "--no-config", "--idle-time=0", ("--socket=" + socket_).c_str(), widthOption.c_str(),
+             heightOption.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
     // The kiosk shell shows one client full-screen without a panel or a frame, and the
     // pixman renderer needs no GPU. No screen blanking (idle time 0), no user config.
     execlp("weston", "weston", "--backend=x11-backend.so", "--use-pixman", "--shell=kiosk-shell.so", "--no-config",
@@ -68,6 +74,7 @@ bool Weston::Start(const std::string& xDisplay, int width, int height, std::stri
     }
     struct stat info {};
     if (stat(socketPath.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) {
+      if (xDisplay.empty()) return true;
       // Weston draws the pointer over its clients where the X pointer was last seen in
       // its window (leaving the window does not hide it), and the X server starts it in
       // the middle of the screen: it is put in the output's bottom-right corner, over a
@@ -86,7 +93,8 @@ bool Weston::Start(const std::string& xDisplay, int width, int height, std::stri
   std::stringstream text;
   text << in.rdbuf();
   Stop();
-  error = "weston did not start on " + xDisplay + " (is Debian's weston installed?); its log:\n" + text.str();
+  error = "weston did not start on " + (xDisplay.empty() ? std::string("its headless backend") : xDisplay) +
+          " (is Debian's weston installed?); its log:\n" + text.str();
   return false;
 }
 

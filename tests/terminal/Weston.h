@@ -1,5 +1,6 @@
 // A Wayland compositor for one test, for the terminals that need one (foot): weston with
-// its X11 backend, as one window on the test's virtual X server. Its seat is the X
+// its X11 backend, as one window on the test's virtual X server; or headless, without a
+// seat, for the window display's check of one. Its seat is the X
 // server's keyboard and pointer, and the screen shows what it composes, so the window is
 // read like any other. Stopped, and its runtime directory removed, when the object goes.
 #pragma once
@@ -22,7 +23,8 @@ class Weston {
 
   // Starts weston on the X display with an output of width x height in its top-left
   // corner, and waits until its socket takes clients. False, with the reason (and
-  // weston's log), when it cannot.
+  // weston's log), when it cannot. With no X display, weston's headless backend: an
+  // output in memory and no seat at all (no keyboard, no pointer).
   bool Start(const std::string& xDisplay, int width, int height, std::string& error);
   void Stop();
 

@@ -33,6 +33,7 @@
 #include "../record/RecordTestSupport.h"
 #include "PngFile.h"
 #include "Spawn.h"
+#include "Weston.h"
 #include "WindowPicture.h"
 #include "XScreen.h"
 #include "XvfbServer.h"
@@ -323,6 +324,54 @@ TEST_F(WindowCommandTest, WithoutADesktopTheWindowIsRefusedWith3AndAutoLooksElse
   EXPECT_NE(Err().find("--display=headless"), std::string::npos) << Err();
 }
 
+// A Wayland compositor without a seat (weston's headless backend), where SDL's Wayland
+// start crashes: it is passed over for the X server with one line, or, without one, for
+// the next display of --display=auto, or refused with 3 when the window is named.
+struct SeatlessCase {
+  const char* name;
+  const char* display;  // --display
+  bool withX;           // DISPLAY names the test's X server too
+  int status;
+  std::vector<std::string> lines;  // a part of each line of standard error, in order
+};
+
+void PrintTo(const SeatlessCase& c, std::ostream* out) { *out << c.name; }
+
+class SeatlessWaylandTest : public WindowCommandTest, public ::testing::WithParamInterface<SeatlessCase> {};
+
+constexpr const char* NoSeat = "the Wayland display \"wayland-kfr\" offers no seat (no keyboard or pointer)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Seats, SeatlessWaylandTest,
+    ::testing::Values(SeatlessCase{"TheWindowGoesToX11", "--display=window", true, 124, {"is used instead"}},
+                      SeatlessCase{"AutoGoesToX11", "--display=auto", true, 124, {"is used instead"}},
+                      SeatlessCase{"TheWindowWithoutX11Is3", "--display=window", false, 3, {"--display=window: "}},
+                      SeatlessCase{"AutoWithoutX11LooksElsewhere", "--display=auto", false, 2,
+                                   {"another display is looked for", "use --display=headless"}}),
+    [](const ::testing::TestParamInfo<SeatlessCase>& info) { return std::string(info.param.name); });
+
+TEST_P(SeatlessWaylandTest, IsPassedOverWithOneLine) {
+  const SeatlessCase& c = GetParam();
+  terminal_test::Weston weston;
+  std::string error;
+  ASSERT_TRUE(weston.Start("", 640, 480, error)) << error;
+  Start({c.display, "--stop-after=1000", "--dump-screen=dump.json"}, c.withX ? server.Name() : "",
+        {"WAYLAND_DISPLAY=" + weston.Socket(), "XDG_RUNTIME_DIR=" + weston.RuntimeDir()});
+  EXPECT_EQ(Wait(15s), c.status) << Err();
+  const std::string err = Err();
+  EXPECT_EQ(static_cast<size_t>(std::count(err.begin(), err.end(), '\n')), c.lines.size()) << err;
+  EXPECT_NE(err.find(NoSeat), std::string::npos) << err;
+  size_t at = 0;
+  for (const std::string& line : c.lines) {
+    at = err.find(line, at);
+    EXPECT_NE(at, std::string::npos) << line << " in " << err;
+  }
+  if (c.withX) {
+    const nlohmann::json dump = nlohmann::json::parse(testsupport::ReadWholeFile(dir + "/dump.json"));
+    EXPECT_EQ(dump["ended_by"], "stop-after");
+  }
+}
+
 // ---- the window's own keys ----
 
 TEST_F(WindowCommandTest, CtrlAltSWritesTheScreenshotThatSigusr1WritesAndIsNotTyped) {
@@ -468,17 +517,54 @@ TEST_F(WindowCommandTest, AScreensaverWindowThatIsNotThereIsExit3WithOneLine) {
 
 // ---- the desktop goes away or never answers ----
 
-TEST_F(WindowCommandTest, LosingTheXServerEndsWith3OneLineAndEveryOutputComplete) {
-  Start({"--display=window", "--scale=1", "--adapter=vga", "--dump-screen=dump.json", "--record=run.gif",
-         "--screenshot=shot.png", "--trace=trace.txt", "--keys=+100 Enter"},
-        server.Name());
-  FindTheWindow();
+// The desktop lost under a run: the X server ends, or the window drawn into is destroyed
+// (the screensaver's owner lets its window go, a "close" that destroys it as xdotool's
+// windowclose does). Each ends the run with 3 and one line, every output complete.
+struct LossCase {
+  const char* name;
+  bool foreignWindow;  // drawn into a window of the test's own (--window-id)
+  enum class Loss { ServerEnds, WindowDestroyed } loss;
+  const char* says;    // a part of the one line
+};
+
+void PrintTo(const LossCase& c, std::ostream* out) { *out << c.name; }
+
+class WindowLossTest : public WindowCommandTest, public ::testing::WithParamInterface<LossCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Losses, WindowLossTest,
+    ::testing::Values(LossCase{"TheXServerEnds", false, LossCase::Loss::ServerEnds, "the connection to the X display"},
+                      LossCase{"TheOwnWindowIsDestroyed", false, LossCase::Loss::WindowDestroyed, " is gone"},
+                      LossCase{"TheForeignWindowIsDestroyed", true, LossCase::Loss::WindowDestroyed, " is gone"}),
+    [](const ::testing::TestParamInfo<LossCase>& info) { return std::string(info.param.name); });
+
+TEST_P(WindowLossTest, EndsWith3OneLineAndEveryOutputComplete) {
+  const LossCase& c = GetParam();
+  std::vector<std::string> args = {"--adapter=vga", "--dump-screen=dump.json", "--record=run.gif",
+                                   "--screenshot=shot.png", "--trace=trace.txt", "--keys=+100 Enter"};
+  char id[32] = "";
+  if (c.foreignWindow) {
+    window = screen.MakeWindow(800, 600);
+    std::snprintf(id, sizeof id, "0x%lx", window);
+    args.push_back(std::string("--window-id=") + id);
+  } else {
+    args.insert(args.end(), {"--display=window", "--scale=1"});
+  }
+  Start(args, server.Name());
+  if (!c.foreignWindow) FindTheWindow();
   std::this_thread::sleep_for(600ms);
-  screen.Forget();  // the test's own connection goes with the server
-  server.Stop();
+  ASSERT_TRUE(Running()) << Err();
+  if (c.loss == LossCase::Loss::ServerEnds) {
+    screen.Forget();  // the test's own connection goes with the server
+    server.Stop();
+  } else {
+    std::snprintf(id, sizeof id, "0x%lx", window);
+    ASSERT_EQ(windowtest::RunTool(server.Name(), {"xdotool", "windowclose", id}), 0);
+  }
   EXPECT_EQ(Wait(10s), 3) << Err();
   EXPECT_TRUE(OneLine(Err())) << Err();
-  EXPECT_NE(Err().find("lost"), std::string::npos) << Err();
+  EXPECT_NE(Err().find(c.says), std::string::npos) << Err();
+  if (c.loss == LossCase::Loss::WindowDestroyed) EXPECT_NE(Err().find(id), std::string::npos) << Err();
   const nlohmann::json dump = nlohmann::json::parse(testsupport::ReadWholeFile(dir + "/dump.json"));
   EXPECT_EQ(dump["exit"], 3);
   EXPECT_EQ(dump["screen"], "graphics");

@@ -1,10 +1,12 @@
 // The frames of a recording: an animated GIF of one fixed size written frame by frame
-// through a sink, by the platform's encoder (GifEncoder.h). Each frame is a whole canvas-sized picture with its own
-// palette; the stream keeps what the GIF shows so far (as colours, since palettes change
-// between frames) and stores only the sub-rectangle that changed:
-//   - unchanged pixels inside it become a transparent index that no changed pixel uses
-//     (long runs of one code compress well); when every index is in use, the rectangle
-//     is stored as plain replacement;
+// through a sink, by the platform's encoder (GifEncoder.h). Each frame is a picture with its own palette and what
+// changed in it since the frame before (FrameChanges, the stage's spans); the stream
+// stores only the rectangle that holds the changes:
+//   - a whole frame (a new shape or palette) is the picture centred on black over the
+//     whole canvas;
+//   - otherwise the pixels outside the changed spans become a transparent index that no
+//     changed pixel uses (long runs of one code compress well); when every index is in
+//     use, the rectangle is stored as plain replacement;
 //   - the frame's palette goes in the global colour table when it is the first frame's,
 //     else in a local colour table;
 //   - an unchanged picture is a 1x1 frame that repaints one pixel with its own colour,
@@ -23,6 +25,15 @@
 
 namespace record {
 
+// What changed in a frame's picture since the frame before: everything, or one span
+// [first, end) per row, in the picture's own coordinates.
+struct FrameChanges {
+  bool whole = true;
+  std::vector<int> first, end;  // per row; first >= end: unchanged
+  bool Any() const;
+  void Clear(int rows);  // nothing changed, for a picture of `rows` rows
+};
+
 class GifStream {
  public:
   GifStream() = default;
@@ -32,8 +43,9 @@ class GifStream {
   // Writes the header: the screen of width x height with `globalPalette` as its global
   // colour table, looping forever.
   bool Start(GifSink sink, int width, int height, const std::vector<dos::Rgb>& globalPalette);
-  // Adds a frame of exactly the stream's size, shown for `delayCs` hundredths of a second.
-  bool AddFrame(const IndexedImage& frame, uint64_t delayCs);
+  // Adds a frame shown for `delayCs` hundredths of a second: `picture` centred in the
+  // stream's canvas, of which `changes` changed since the last frame.
+  bool AddFrame(const IndexedImage& picture, const FrameChanges& changes, uint64_t delayCs);
   // Writes the trailer.
   bool Close();
 
@@ -56,7 +68,6 @@ class GifStream {
   int width_ = 0;
   int height_ = 0;
   std::vector<dos::Rgb> globalTable_;  // padded to a power of two
-  std::vector<uint32_t> shown_;         // what the GIF shows so far, 0xRRGGBB
   bool anyFrame_ = false;
   std::string failure_;
 };

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "host/Displays.h"
+#include "host/ErrorLine.h"
 #include "host/KeyTable.h"
 #include "host/terminal/Capabilities.h"
 #include "host/terminal/FinalScreen.h"
@@ -131,7 +132,9 @@ class TerminalDisplay final : public Display {
       terminal::session::WriteAll(STDOUT_FILENO, "\x1b[0m\x1b[H\x1b[2J");
     }
     if (options_.verbose) {
-      verboseLine_ = choice.reason + "\n";
+      // TERM and the terminal's own name are the environment's and the terminal's words:
+      // escaped, as the error lines' values are, so that none reaches a terminal as a command.
+      verboseLine_ = EscapeControls(choice.reason) + "\n";
       // On the terminal itself the line would vanish with the alternate screen: it is
       // printed when the terminal is left.
       if (isatty(STDERR_FILENO) != 1) {

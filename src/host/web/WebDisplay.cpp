@@ -209,6 +209,8 @@ class PageDisplay final : public WebDisplay {
     if (recorder_) return false;
     recorder_ = std::make_unique<record::GifRecorder>(look_);
     recorder_->OpenInMemory(recording_, "the recording");
+    // The recorder takes its frames from the run's stage, from the screen shown now on.
+    if (host::stage::Stage* stage = ShownStage()) recorder_->AttachStage(*stage);
     if (video_) recorder_->ShowScreen(*video_, PcClockNow());
     return true;
   }
@@ -219,6 +221,7 @@ class PageDisplay final : public WebDisplay {
       return {};
     }
     const bool saved = recorder_->Finish(PcClockNow(), error);
+    recorder_->DetachStage();
     recorder_.reset();
     std::string bytes;
     if (saved) bytes.swap(recording_);

@@ -14,8 +14,8 @@
 //
 // Closing the window types Esc, so the demo ends its own way (summary, pause, exit 0);
 // a second close while it ends asks the machine to stop the run at once, with status 0.
-// A lost connection to the desktop asks it to stop with status 3 (one line on standard
-// error), the outputs written as ever.
+// A lost connection to the desktop, or the window destroyed under the run, asks it to
+// stop with status 3 (one line on standard error), the outputs written as ever.
 //
 // The window keeps one size for the whole run, chosen when it opens (ViewGeometry.h's
 // WindowSizeFor on the desktop's usable area less the window manager's frame, or
@@ -47,6 +47,7 @@
 #include "host/window/SdlKeys.h"
 #include "host/window/StretchedFrame.h"
 #include "host/window/ViewGeometry.h"
+#include "host/window/WaylandDesktop.h"
 #include "host/window/X11Desktop.h"
 #include "platform/dos/TextScreen.h"
 
@@ -110,10 +111,21 @@ const char* Environment(const char* name) {
   return value && *value ? value : nullptr;
 }
 
+// Said once: a Wayland compositor without a seat, passed over for another desktop.
+void SayPassedOver(const std::string& why) {
+  static bool said = false;
+  if (said) return;
+  said = true;
+  std::fprintf(stderr, "kaleidrome: %s\n", OneLine(why).c_str());
+  std::fflush(stderr);
+}
+
 // Starts SDL's video on the desktop that the environment names: Wayland first, then X11.
 // SDL would otherwise fall back to its off-screen driver and "open" a window that nobody
-// sees. SDL_VIDEODRIVER, when set, is the user's own choice and is taken as it is.
-bool StartVideo(std::string& reason) {
+// sees. SDL_VIDEODRIVER, when set, is the user's own choice and is taken as it is. A
+// compositor without a seat, where SDL's Wayland start crashes, is passed over for X11
+// with one line; `passedOver` says why when there is no X11 to fall back on.
+bool StartVideo(std::string& reason, std::string* passedOver = nullptr) {
   SetHints();
   if (Environment("SDL_VIDEODRIVER")) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
@@ -126,18 +138,30 @@ bool StartVideo(std::string& reason) {
     reason = "no graphical desktop: neither DISPLAY nor WAYLAND_DISPLAY is set";
     return false;
   }
+  std::string seatless;
   if (wayland) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-    reason = std::string("cannot connect to the Wayland display \"") + wayland + "\"";
+    const window::SeatLook look = window::LookForWaylandSeat(wayland, ConnectTimeout, reason);
+    if (look == window::SeatLook::NoSeat) {
+      seatless = reason;
+    } else if (look == window::SeatLook::Offered) {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+      reason = std::string("cannot connect to the Wayland display \"") + wayland + "\"";
+    }
   }
   if (x11) {
     // Xlib would wait for ever on a server that never answers; it is tried first.
-    if (!window::XServerAnswers(x11, ConnectTimeout, reason)) return false;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-    reason = std::string("cannot connect to the X display \"") + x11 + "\"";
+    bool started = window::XServerAnswers(x11, ConnectTimeout, reason);
+    if (started) {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+      started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+      if (!started) reason = std::string("cannot connect to the X display \"") + x11 + "\"";
+    }
+    if (started && !seatless.empty()) SayPassedOver(seatless + "; the X display \"" + x11 + "\" is used instead");
+    if (!started && !seatless.empty()) reason = seatless + "; and " + reason;
+    if (started) return true;
   }
+  if (passedOver) *passedOver = seatless;
   return false;
 }
 
@@ -526,14 +550,19 @@ class WindowDisplay final : public Display {
     Type(keyboard, KeyForSpecial(SpecialKey::Escape));
   }
 
-  // The desktop went away: the machine is asked to end the run with status 3, and the
-  // outputs are written; no more is asked of the dead connection.
+  // The desktop or the window went away: the machine is asked to end the run with
+  // status 3, and the outputs are written; no more is asked of the connection.
   void CheckConnection() {
-    if (lost_ || !window::ConnectionLost()) return;
+    if (lost_) return;
+    std::string failure;
+    if (window::ConnectionLost()) {
+      const char* name = Environment("DISPLAY");
+      failure = std::string("the connection to the X display \"") + (name ? name : "") + "\" was lost";
+    } else if (!window::WindowGone(failure)) {
+      return;
+    }
     lost_ = true;
-    const char* name = Environment("DISPLAY");
-    std::fprintf(stderr, "kaleidrome: --display=window: the connection to the X display \"%s\" was lost\n",
-                 name ? name : "");
+    std::fprintf(stderr, "kaleidrome: --display=window: %s\n", OneLine(failure).c_str());
     std::fflush(stderr);
     stop_ = dos::StopRequest{dos::EndReason::Exit, 3};
   }
@@ -542,6 +571,7 @@ class WindowDisplay final : public Display {
 
   void StartRecording() {
     std::string error;
+    recording_.SetStage(ShownStage());
     if (!recording_.Start(error)) {
       std::fprintf(stderr, "kaleidrome: recording: %s\n", OneLine(error).c_str());
       ShowTitle("cannot record", TitleNoteTime);
@@ -654,7 +684,12 @@ std::unique_ptr<Display> MakeWindowDisplay(const DisplayOptions& options) {
 
 bool DesktopAvailable(std::string& reason) {
   // A desktop named in the environment may be gone (a stale DISPLAY): connect to see.
-  if (!StartVideo(reason)) return false;
+  std::string passedOver;
+  if (!StartVideo(reason, &passedOver)) {
+    // Another display is looked for: a compositor that looked usable and is not is said.
+    if (!passedOver.empty()) SayPassedOver(passedOver + "; another display is looked for");
+    return false;
+  }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return true;
 }
