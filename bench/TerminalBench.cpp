@@ -1,6 +1,6 @@
 // BM_TerminalFrame: what the terminal display does after each figure of the random
-// display: the renderer compares the framebuffer with the last frame, converts what
-// changed and appends the bytes that bring the terminal up to date. Three outputs:
+// display: the stage compares the framebuffer with the last frame shown, the renderer
+// converts what changed and appends the bytes that bring the terminal up to date. Three outputs:
 //   /0 symbols (block and sextant) at 160x50 cells, true colour;
 //   /1 sixel images, /2 kitty images, on a 1280x800-pixel terminal (128x40 cells of
 //   10x20 pixels, and the free last row); /3 the sixel images through tmux's
@@ -23,12 +23,20 @@
 #include "graphics/ScreenSetup.h"
 #include "platform/bgi/Graph.h"
 #include "platform/dos/Dos.h"
+#include "host/stage/Stage.h"
 #include "host/terminal/Renderer.h"
 
 namespace bench {
 namespace {
 
 constexpr int FiguresPerScreen = 300;
+
+// The terminal display's frame: the present (the stage's diff) and the renderer's work.
+void ShowFrame(host::stage::Stage& stage, host::stage::Stage::ConsumerId consumer, const dos::Video& video,
+               host::terminal::Renderer& renderer, std::string& out) {
+  stage.Present(video);
+  renderer.Render(stage.Frame(), stage.Take(consumer), out);
+}
 
 void Counted(benchmark::internal::Benchmark* registered) {
   const char* count = std::getenv("KFR_BENCH_ITERATIONS");
@@ -54,6 +62,8 @@ void BM_TerminalFrame(benchmark::State& state) {
     setup.cellHeightPx = 20;
   }
   host::terminal::Renderer renderer(setup);
+  host::stage::Stage stage;
+  const host::stage::Stage::ConsumerId consumer = stage.Join();
   std::string out;
   int figures = 0;
   int64_t bytes = 0, cells = 0;
@@ -61,13 +71,13 @@ void BM_TerminalFrame(benchmark::State& state) {
     state.PauseTiming();
     if (figures % FiguresPerScreen == 0) {
       ClearDevice();
-      renderer.Render(pc.Video(), out);
+      ShowFrame(stage, consumer, pc.Video(), renderer, out);
       out.clear();
     }
     PaintRandomFigure();
     ++figures;
     state.ResumeTiming();
-    renderer.Render(pc.Video(), out);
+    ShowFrame(stage, consumer, pc.Video(), renderer, out);
     bytes += static_cast<int64_t>(out.size());
     cells += output == 0 ? renderer.ConvertedCells() : renderer.SentTiles();
     out.clear();
@@ -100,8 +110,10 @@ void BM_TerminalPolygon(benchmark::State& state) {
   setup.rows = 50;
   setup.conversion = state.range(0) == 0 ? host::terminal::SymbolConversion::Cells : host::terminal::SymbolConversion::Tiles;
   host::terminal::Renderer renderer(setup);
+  host::stage::Stage stage;
+  const host::stage::Stage::ConsumerId consumer = stage.Join();
   std::string out;
-  renderer.Render(pc.Video(), out);
+  ShowFrame(stage, consumer, pc.Video(), renderer, out);
   int64_t bytes = 0, cells = 0, chafa = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -112,7 +124,7 @@ void BM_TerminalPolygon(benchmark::State& state) {
     OutTextXY(static_cast<int16_t>(GetMaxX() / 2), static_cast<int16_t>(GetMaxY() - 10), IntToText(points) + " pts");
     out.clear();
     state.ResumeTiming();
-    renderer.Render(pc.Video(), out);
+    ShowFrame(stage, consumer, pc.Video(), renderer, out);
     bytes += static_cast<int64_t>(out.size());
     cells += renderer.ConvertedCells();
     chafa += renderer.ChafaCells();

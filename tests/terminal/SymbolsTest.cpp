@@ -12,6 +12,7 @@
 #include "StandardMode.h"
 #include "VtScreen.h"
 #include "host/terminal/Capabilities.h"
+#include "StagedRenderer.h"
 #include "host/terminal/Renderer.h"
 #include "host/terminal/TextView.h"
 
@@ -21,6 +22,7 @@ using terminal_test::StandardMode;
 
 using host::terminal::ColorDepth;
 using host::terminal::Renderer;
+using terminal_test::StagedRenderer;
 using host::terminal::RenderSetup;
 using terminal_test::Indexed;
 using terminal_test::VtColor;
@@ -65,7 +67,7 @@ TEST_P(Hatches, CellsShowOnlyThePcColoursTheyCoverAndHatchesStayPatterns) {
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) video.Pixels()[y * 640 + x] = static_cast<uint8_t>(BandPixel(x, y));
   }
-  Renderer renderer(SymbolSetup(c.depth, c.columns, c.rows));
+  StagedRenderer renderer(SymbolSetup(c.depth, c.columns, c.rows));
   std::string out;
   renderer.Render(video, out);
   VtScreen screen(c.columns, c.rows);
@@ -153,7 +155,7 @@ TEST(Console, EverySymbolIsInTheConsoleFonts) {
   dos::Video video;
   video.SetGraphicsMode(StandardMode(640, 480));
   std::mt19937 random(3);
-  Renderer renderer(SymbolSetup(ColorDepth::Ansi16, 80, 25, host::terminal::ConsoleSymbols));
+  StagedRenderer renderer(SymbolSetup(ColorDepth::Ansi16, 80, 25, host::terminal::ConsoleSymbols));
   std::set<char32_t> used;
   for (int figure = 0; figure < 30; ++figure) {
     const int x0 = static_cast<int>(random() % 600), y0 = static_cast<int>(random() % 440);
@@ -208,10 +210,14 @@ TEST(Sizes, WhatEachTerminalShowsOfTheTextScreen) {
     video.Cell(1, 1) = {'T', 0x07};
     if (c.lastRowUsed) video.Cell(1, 25) = {'L', 0x07};
     video.CursorState().row = c.cursorRow;
-    const auto window = host::terminal::FitTextScreen(video, c.columns, c.rows);
+    host::stage::Stage stage;
+    const host::stage::Stage::ConsumerId consumer = stage.Join();
+    stage.Present(video);
+    stage.Take(consumer);
+    const auto window = host::terminal::FitTextScreen(stage.Frame(), c.columns, c.rows);
     EXPECT_EQ(window.fits, c.fits);
     if (!c.fits) {
-      Renderer renderer(SymbolSetup(ColorDepth::TrueColor, c.columns, c.rows));
+      StagedRenderer renderer(SymbolSetup(ColorDepth::TrueColor, c.columns, c.rows));
       std::string out;
       renderer.Render(video, out);
       VtScreen screen(c.columns, c.rows);
@@ -235,7 +241,7 @@ TEST(Sizes, GraphicsFromFortyByTwelveUp) {
   for (auto [columns, rows, picture] : {std::tuple{40, 12, true}, std::tuple{39, 12, false}, std::tuple{40, 11, false},
                                          std::tuple{80, 24, true}}) {
     SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
-    Renderer renderer(SymbolSetup(ColorDepth::TrueColor, columns, rows));
+    StagedRenderer renderer(SymbolSetup(ColorDepth::TrueColor, columns, rows));
     std::string out;
     renderer.Render(video, out);
     VtScreen screen(columns, rows);
