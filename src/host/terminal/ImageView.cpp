@@ -174,7 +174,10 @@ void ImageView::SendTileHere(const stage::ShownFrame& frame, int tileX, int tile
     SendSixelTile(frame, x0, y0, widthPx, heightPx, out);
     return;
   }
-  const int stride = widthPx * 3;
+  // Rows a multiple of 4 bytes apart: libchafa (1.12) reads RGB rows of any other
+  // stride askew, and a tile of an odd number of pixels across came out sheared, with
+  // parts of the picture before it.
+  const int stride = (widthPx * 3 + 3) / 4 * 4;
   ScaleTile(frame, x0, y0, widthPx, heightPx, stride);
   ChafaCanvas* canvas = chafa_->Canvas(widthPx, heightPx);
   chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb_.data(), widthPx, heightPx, stride);
