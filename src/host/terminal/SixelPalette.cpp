@@ -88,8 +88,7 @@ uint8_t SixelPalette::Nearest(int r, int g, int b) {
           for (int i = 0; i < Count(); ++i) {
             const int dr = colors_[static_cast<size_t>(i) * 3] - cr, dg = colors_[static_cast<size_t>(i) * 3 + 1] - cg,
                       db = colors_[static_cast<size_t>(i) * 3 + 2] - cb;
-            // Weighted as the eye weighs the channels (about 3:4:2), in whole numbers.
-            const int d = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+            const int d = dr * dr + dg * dg + db * db;
             if (d < bestDistance) {
               bestDistance = d;
               best = i;
