@@ -29,6 +29,9 @@ namespace {
 // when they are the same. Eight bytes at a time from either end: the middle of a row is
 // never looked at once both ends are found.
 bool ChangedPart(const uint8_t* a, const uint8_t* b, int width, int& first, int& end) {
+  // Most rows of a present are as they were: told by memcmp, which compares a row many
+  // bytes at a time, before the ends are looked for.
+  if (std::memcmp(a, b, static_cast<size_t>(width)) == 0) return false;
   int low = 0;
   while (low + 8 <= width) {
     uint64_t x, y;
