@@ -4,8 +4,10 @@
 //   /0 symbols (block and sextant) at 160x50 cells, true colour;
 //   /1 sixel images, /2 kitty images, on a 1280x800-pixel terminal (128x40 cells of
 //   10x20 pixels, and the free last row); /3 the sixel images through tmux's
-//   passthrough, wrapped and placed at a pane below a status line. The bytes go to a
-// string, which the benchmark empties; the figure itself is painted outside the timing.
+//   passthrough, wrapped and placed at a pane below a status line; /4 sixel and /5 kitty
+//   images at 80x24 cells of 9x18 pixels, where the picture is averaged down to 582x437.
+//   The bytes go to a string, which the benchmark empties; the figure itself is painted
+//   outside the timing.
 // After every 300 figures the screen is cleared and drawn whole, as the display does,
 // also outside the timing.
 //
@@ -51,15 +53,16 @@ void BM_TerminalFrame(benchmark::State& state) {
   host::terminal::RenderSetup setup;
   setup.depth = host::terminal::ColorDepth::TrueColor;
   const int output = static_cast<int>(state.range(0));
-  setup.pixels = output == 0   ? host::terminal::PixelMode::Symbols
-                 : output == 2 ? host::terminal::PixelMode::Kitty
-                               : host::terminal::PixelMode::Sixel;
+  setup.pixels = output == 0                 ? host::terminal::PixelMode::Symbols
+                 : output == 2 || output == 5 ? host::terminal::PixelMode::Kitty
+                                              : host::terminal::PixelMode::Sixel;
   if (output == 3) setup.route = host::terminal::ImageRoute{true, 1, 0};
-  setup.columns = output == 0 ? 160 : 128;
-  setup.rows = output == 0 ? 50 : 41;
+  const bool small = output >= 4;
+  setup.columns = output == 0 ? 160 : small ? 80 : 128;
+  setup.rows = output == 0 ? 50 : small ? 24 : 41;
   if (output != 0) {
-    setup.cellWidthPx = 10;
-    setup.cellHeightPx = 20;
+    setup.cellWidthPx = small ? 9 : 10;
+    setup.cellHeightPx = small ? 18 : 20;
   }
   host::terminal::Renderer renderer(setup);
   host::stage::Stage stage;
@@ -89,9 +92,11 @@ void BM_TerminalFrame(benchmark::State& state) {
   state.SetLabel(output == 0   ? "symbols 160x50"
                  : output == 1 ? "sixel 1280x800"
                  : output == 2 ? "kitty 1280x800"
-                               : "sixel 1280x800 through tmux");
+                 : output == 3 ? "sixel 1280x800 through tmux"
+                 : output == 4 ? "sixel 80x24, averaged"
+                               : "kitty 80x24, averaged");
 }
-BENCHMARK(BM_TerminalFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond)->Apply(Counted);
+BENCHMARK(BM_TerminalFrame)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond)->Apply(Counted);
 
 // BM_TerminalPolygon: one frame of the polygon display in symbols at 160x50 cells in 256
 // colours, as tmux gets them: the last polygon cleared, a new filled one and its caption

@@ -113,6 +113,17 @@ void ImageView::Relayout(const stage::ShownFrame& frame, int columns, int rows) 
   scaler_ = stage::Scaler(sourceWidth_, sourceHeight_, layout_.pictureWidth, layout_.pictureHeight);
   tilesAcross_ = (layout_.columns + TileColumns - 1) / TileColumns;
   tilesDown_ = (layout_.rows + TileRows - 1) / TileRows;
+  // At a whole scale, the PC pixel of each area pixel (-1 in the margin), for the sixel
+  // tiles that send the PC's indices as they are.
+  auto sources = [](int areaPx, int offset, int size, int source, std::vector<int>& of) {
+    of.assign(static_cast<size_t>(areaPx), -1);
+    const int factor = source > 0 ? size / source : 0;
+    for (int d = std::max(0, offset); d < std::min(areaPx, offset + size) && factor > 0; ++d) {
+      of[static_cast<size_t>(d)] = (d - offset) / factor;
+    }
+  };
+  sources(layout_.columns * cellWidth_, layout_.pictureX, layout_.pictureWidth, sourceWidth_, sourceOfX_);
+  sources(layout_.rows * cellHeight_, layout_.pictureY, layout_.pictureHeight, sourceHeight_, sourceOfY_);
   dirty_.assign(static_cast<size_t>(tilesAcross_ * tilesDown_), 1);
 }
 
@@ -122,10 +133,13 @@ void ImageView::MarkChanges(const stage::Changes& changes) {
     valid_ = true;
     return;
   }
-  // The shown pixels the changes reach, in the area's pixels, and the tiles over them.
-  scaler_.Reach(changes, reached_);
+  // The shown pixels each changed span reaches, in the area's pixels, and the tiles over
+  // them. Span by span: the union of a diagonal line's spans would be its whole
+  // bounding box, and every tile in it.
   const int tileWidth = TileColumns * cellWidth_, tileHeight = TileRows * cellHeight_;
-  for (const stage::Rect& r : reached_) {
+  for (const stage::Span& span : changes.spans) {
+    const stage::Rect r = scaler_.Reach(span.first, span.row, span.end, span.row + 1);
+    if (r.Empty()) continue;
     const int x0 = layout_.pictureX + r.x, y0 = layout_.pictureY + r.y;
     const int column0 = x0 / tileWidth, column1 = std::min(tilesAcross_ - 1, (x0 + r.width - 1) / tileWidth);
     const int row0 = y0 / tileHeight, row1 = std::min(tilesDown_ - 1, (y0 + r.height - 1) / tileHeight);
@@ -198,7 +212,7 @@ void ImageView::SendTileHere(const stage::ShownFrame& frame, int tileX, int tile
 void ImageView::SendSixelTile(const stage::ShownFrame& frame, int x0, int y0, int widthPx, int heightPx,
                               std::string& out) {
   const std::vector<dos::Rgb>& palette = frame.Palette();
-  std::vector<uint8_t> rgb;
+  std::vector<uint8_t>& rgb = sixelColors_;
   int colors = 1;
   if (scaler_.Whole()) {
     // The PC's own palette, exactly: libsixel encodes the indices as they are, with no
@@ -221,16 +235,15 @@ void ImageView::SendSixelTile(const stage::ShownFrame& frame, int x0, int y0, in
     colors = std::max(1, hasBlack || entries == 256 ? entries : entries + 1);
     const uint8_t margin = static_cast<uint8_t>(hasBlack || entries == 256 ? darkest : entries);
     indices_.assign(static_cast<size_t>(widthPx) * static_cast<size_t>(heightPx), margin);
-    // Each shown pixel one PC pixel: the scale's whole factor on each axis.
-    const int scaleX = layout_.pictureWidth / sourceWidth_, scaleY = layout_.pictureHeight / sourceHeight_;
+    // Each shown pixel one PC pixel: the source column and row of each area pixel.
     for (int y = 0; y < heightPx; ++y) {
-      const int py = y0 + y - layout_.pictureY;
-      if (py < 0 || py >= layout_.pictureHeight) continue;
-      const uint8_t* row = frame.Row(py / scaleY);
+      const int sy = sourceOfY_[static_cast<size_t>(y0 + y)];
+      if (sy < 0) continue;
+      const uint8_t* row = frame.Row(sy);
       uint8_t* to = indices_.data() + static_cast<size_t>(y) * static_cast<size_t>(widthPx);
+      const int* columns = sourceOfX_.data() + x0;
       for (int x = 0; x < widthPx; ++x) {
-        const int px = x0 + x - layout_.pictureX;
-        if (px >= 0 && px < layout_.pictureWidth) to[x] = static_cast<uint8_t>(std::min<int>(row[px / scaleX], colors - 1));
+        if (columns[x] >= 0) to[x] = static_cast<uint8_t>(std::min<int>(row[columns[x]], colors - 1));
       }
     }
   } else {
@@ -240,7 +253,7 @@ void ImageView::SendSixelTile(const stage::ShownFrame& frame, int x0, int y0, in
     sixelPalette_.Use(palette);
     indices_.resize(static_cast<size_t>(widthPx) * static_cast<size_t>(heightPx));
     sixelPalette_.Map(rgb_.data(), widthPx, heightPx, stride, indices_.data());
-    rgb = sixelPalette_.Colors();
+    rgb.assign(sixelPalette_.Colors().begin(), sixelPalette_.Colors().end());
     colors = sixelPalette_.Count();
     rgb.resize(256 * 3, 0);
   }

@@ -105,10 +105,13 @@ class ImageView {
   ImageLayout layout_;
   stage::Scaler scaler_;
   int tilesAcross_ = 0, tilesDown_ = 0;
-  std::vector<stage::Rect> reached_;  // the shown rectangles a Draw's changes reach
+  // At a whole scale, for each area pixel column (row), the source column (row) it
+  // shows, -1 in the margin.
+  std::vector<int> sourceOfX_, sourceOfY_;
   std::vector<uint8_t> dirty_;  // one per tile
   std::vector<uint8_t> rgb_;    // one tile's pixels (RGB)
   std::vector<uint8_t> indices_;  // one sixel tile's palette indices
+  std::vector<uint8_t> sixelColors_;  // its palette, R, G, B
   std::string tile_;            // one tile's sequence, before it is wrapped for tmux
   int sentTiles_ = 0;
   bool clearImages_ = false;  // the layout changed: delete every kitty image first
