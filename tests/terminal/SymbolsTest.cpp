@@ -112,6 +112,53 @@ INSTANTIATE_TEST_SUITE_P(Depths, Hatches,
                                            DepthCase{ColorDepth::Indexed256, &Xterm256, 160, 50},
                                            DepthCase{ColorDepth::Ansi16, &Ansi, 250, 70}));
 
+// One-pixel lines of the 1024x768 mode at 80x24, where a cell covers about 17x43 of its
+// pixels: every cell a line crosses shows the line's colour, as a shape or a shade (its
+// foreground over a symbol with a shape, or its background), so no line breaks into
+// dashes or vanishes.
+TEST(ThinLines, EveryCellALineCrossesShowsIt) {
+  constexpr int Width = 1024, Height = 768, Yellow = 14, Blue = 1;
+  struct Line {
+    const char* name;
+    int x0, y0, x1, y1;
+  } lines[] = {{"across", 0, 383, Width - 1, 383},
+               {"down", 511, 0, 511, Height - 1},
+               {"diagonal", 0, 0, Width - 1, Height - 1},
+               {"shallow", 0, 700, Width - 1, 640},
+               {"edge of a cell", 0, 42, Width - 1, 42}};
+  for (const Line& line : lines) {
+    SCOPED_TRACE(line.name);
+    for (const int background : {0, Blue}) {
+      dos::Video video;
+      video.SetGraphicsMode(StandardMode(Width, Height));
+      std::fill_n(video.Pixels(), Width * Height, static_cast<uint8_t>(background));
+      std::vector<std::pair<int, int>> points;
+      const int steps = std::max(std::abs(line.x1 - line.x0), std::abs(line.y1 - line.y0));
+      for (int i = 0; i <= steps; ++i) {
+        const int x = line.x0 + (line.x1 - line.x0) * i / steps, y = line.y0 + (line.y1 - line.y0) * i / steps;
+        video.Pixels()[y * Width + x] = Yellow;
+        points.emplace_back(x, y);
+      }
+      StagedRenderer renderer(SymbolSetup(ColorDepth::Ansi16, 80, 24));
+      std::string out;
+      renderer.Render(video, out);
+      VtScreen screen(80, 24);
+      screen.Feed(out);
+      const auto layout = host::terminal::FitPicture(80, 24, 2.0);
+      std::set<std::pair<int, int>> crossed;
+      for (auto [x, y] : points) crossed.insert({x * layout.columns / Width, y * layout.rows / Height});
+      int missing = 0;
+      for (auto [column, row] : crossed) {
+        const auto cell = screen.Cell(layout.left + column, layout.top + row);
+        const bool shown = (cell.ch != U' ' && cell.fg == Indexed(static_cast<uint32_t>(Ansi[Yellow]))) ||
+                           (cell.ch != U'\u2588' && cell.bg == Indexed(static_cast<uint32_t>(Ansi[Yellow])));
+        missing += !shown;
+      }
+      EXPECT_EQ(missing, 0) << "of " << crossed.size() << " cells, on background " << background;
+    }
+  }
+}
+
 // The Unicode characters a PSF font holds, from its table (PSF 1 and 2, gzipped).
 std::set<char32_t> FontCharacters(const std::string& path) {
   gzFile file = gzopen(path.c_str(), "rb");

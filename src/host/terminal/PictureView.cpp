@@ -136,6 +136,8 @@ void PictureView::Layout(const stage::ShownFrame& frame, int terminalColumns, in
     boxBits_[sx] = boxX1_[sx] - cx0 <= 64 ? WidthMask(boxX1_[sx] - boxX0_[sx]) << (boxX0_[sx] - cx0) : 0;
   }
 
+  // The pixels a one-pixel line needs to cross a cell's box: the box's shorter side.
+  lineCrossing_ = std::max(2, std::min(sourceWidth_ / std::max(1, layout_.columns), sourceHeight_ / std::max(1, layout_.rows)));
   dirty_.assign(static_cast<size_t>(layout_.columns * layout_.rows), 1);
   // The whole scaled picture only for the tiles; cells are scaled one at a time.
   const size_t scaledBytes =
@@ -253,8 +255,11 @@ TermCell PictureView::FinishCell(SymbolChoice choice) {
     // chafa saw one flat colour where the pixels hold two in a fair share: a shade.
     const int major = seen_[0].count, minor = seen_[1].count;
     const double share = static_cast<double>(minor) / (major + minor);
-    // From a tenth on: a sparse dotted fill still shows, as the lightest shade.
-    if (share >= 0.1) {
+    // From a tenth on: a sparse dotted fill still shows, as the lightest shade. So does a
+    // one-pixel line through the cell, however small its share: enough pixels of it to
+    // cross the cell's box. (A line in the box's middle rows has no block symbol of its
+    // own, and chafa leaves it out.)
+    if (share >= 0.1 || minor >= lineCrossing_) {
       symbol = share < 0.375 ? U'\u2591' : U'\u2592';
       front = seen_[1].color;
       back = seen_[0].color;

@@ -120,6 +120,7 @@ class PictureView {
   std::vector<int> boxX0_, boxX1_, boxY0_, boxY1_;
   std::vector<uint64_t> boxBits_;  // for each scaled-picture column, its box as bits from its cell's left
   std::vector<uint8_t> dirty_;   // one per picture cell
+  int lineCrossing_ = 2;         // how many pixels of a colour cross a cell's box
   std::vector<uint8_t> scaled_;  // RGB, 8x8 per cell (tiles only)
   int convertedCells_ = 0;
   int chafaCells_ = 0;
