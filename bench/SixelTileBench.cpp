@@ -1,5 +1,5 @@
 // BM_SixelTile: one sixel tile of an averaged picture (144x108 pixels of a screen of
-// random figures shrunk to 582x437, as at 80x24 cells of 9x18), its palette chosen and
+// random figures shrunk to 552x414, as at 80x24 cells of 9x18), its palette chosen and
 // its pixels mapped and encoded, the two ways there are:
 //   /0, /1 the display's: the PC's colours and a cube of blends (SixelPalette.h), the
 //          pixels mapped to the nearest; /0 the 256-colour mode, whose colours fill the
@@ -44,7 +44,7 @@ void BM_SixelTile(benchmark::State& state) {
     for (uint8_t& p : pixels) p &= 15;
     palette.assign(dos::StandardColors().begin(), dos::StandardColors().end());
   }
-  host::stage::Scaler scaler(video.Width(), video.Height(), 582, 437);
+  host::stage::Scaler scaler(video.Width(), video.Height(), 552, 414);
   std::vector<uint8_t> rgb(TileWidth * TileHeight * 3);
   scaler.Scale(pixels.data(), video.Width(), palette, {200, 150, TileWidth, TileHeight},
                host::stage::Scaler::Format::Rgb24, rgb.data(), TileWidth * 3);

@@ -5,7 +5,7 @@
 //   /1 sixel images, /2 kitty images, on a 1280x800-pixel terminal (128x40 cells of
 //   10x20 pixels, and the free last row); /3 the sixel images through tmux's
 //   passthrough, wrapped and placed at a pane below a status line; /4 sixel and /5 kitty
-//   images at 80x24 cells of 9x18 pixels, where the picture is averaged down to 582x437.
+//   images at 80x24 cells of 9x18 pixels, where the picture is averaged down to 552x414.
 //   The bytes go to a string, which the benchmark empties; the figure itself is painted
 //   outside the timing.
 // After every 300 figures the screen is cleared and drawn whole, as the display does,
