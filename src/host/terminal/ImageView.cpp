@@ -127,7 +127,7 @@ void ImageView::Relayout(const stage::ShownFrame& frame, int columns, int rows) 
   dirty_.assign(static_cast<size_t>(tilesAcross_ * tilesDown_), 1);
 }
 
-void ImageView::MarkChanges(const stage::Changes& changes) {
+void ImageView::MarkReachedTiles(const stage::Changes& changes) {
   if (!valid_ || changes.whole) {
     std::fill(dirty_.begin(), dirty_.end(), 1);
     valid_ = true;
@@ -278,7 +278,7 @@ void ImageView::Draw(const stage::ShownFrame& frame, const stage::Changes& chang
   black.fg = black.bg;
   grid.Fill(black);
   grid.cursor = TermCursor{};
-  MarkChanges(changes);
+  MarkReachedTiles(changes);
   if (clearImages_) out += DeleteSequence();
   clearImages_ = false;
   for (int tileY = 0; tileY < tilesDown_; ++tileY) {

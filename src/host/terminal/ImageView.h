@@ -86,7 +86,7 @@ class ImageView {
  private:
   struct Chafa;
   void Relayout(const stage::ShownFrame& frame, int columns, int rows);
-  void MarkChanges(const stage::Changes& changes);
+  void MarkReachedTiles(const stage::Changes& changes);
   void SendTile(const stage::ShownFrame& frame, int tileX, int tileY, std::string& out);
   void SendTileHere(const stage::ShownFrame& frame, int tileX, int tileY, std::string& out);
   // The shown pixels of the tile's area [x0, x0 + widthPx) x [y0, y0 + heightPx) as RGB

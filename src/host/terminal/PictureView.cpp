@@ -145,7 +145,7 @@ void PictureView::Layout(const stage::ShownFrame& frame, int terminalColumns, in
   scaled_.assign(conversion_ == SymbolConversion::Tiles ? scaledBytes : 0, 0);
 }
 
-bool PictureView::MarkChanges(const stage::Changes& changes) {
+bool PictureView::MarkChangedCells(const stage::Changes& changes) {
   if (!valid_ || changes.whole) {
     std::fill(dirty_.begin(), dirty_.end(), 1);
     valid_ = true;
@@ -527,7 +527,7 @@ void PictureView::DrawSymbols(const stage::ShownFrame& frame, const stage::Chang
     grid.Fill(border);
   }
   grid.cursor = TermCursor{};
-  if (!MarkChanges(changes)) return;
+  if (!MarkChangedCells(changes)) return;
   if (conversion_ == SymbolConversion::Cells) {
     DrawCells(frame, grid);
   } else {

@@ -73,7 +73,7 @@ class PictureView {
 
  private:
   // Marks the cells that hold changed pixels; true when any does.
-  bool MarkChanges(const stage::Changes& changes);
+  bool MarkChangedCells(const stage::Changes& changes);
   void Layout(const stage::ShownFrame& frame, int terminalColumns, int terminalRows);
   void DrawCells(const stage::ShownFrame& frame, CellGrid& grid);
   void DrawTiles(const stage::ShownFrame& frame, CellGrid& grid);
