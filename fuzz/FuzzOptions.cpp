@@ -1,11 +1,15 @@
-// Fuzzes the command-line parser: the input is split at NUL bytes into arguments. A
-// failure is one line of text; a success has values in their ranges.
+// Fuzzes the command-line parser with the command's table of displays: the input is
+// split at NUL bytes into arguments. A failure is one line of text; a success has values
+// in their ranges, the displays' settings included.
+#include <any>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "host/Displays.h"
 #include "host/Options.h"
+#include "host/window/WindowSettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> args(1);
@@ -16,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       args.back() += static_cast<char>(data[i]);
     }
   }
-  const host::ParsedOptions parsed = host::ParseOptions(args, {"window", "terminal", "headless"});
+  const host::ParsedOptions parsed = host::ParseOptions(args, host::DisplayTable());
   if (!parsed.ok) {
     if (parsed.error.empty()) std::abort();
     return 0;
@@ -24,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const host::Options& o = parsed.options;
   const int memory = o.videoMemoryKb;
   if (memory != 256 && memory != 512 && memory != 1024 && memory != 2048) std::abort();
-  if (o.scale < 0 || o.scale > 64) std::abort();
+  const auto window = std::any_cast<window::WindowSettings>(o.displaySettings.at("window"));
+  if (window.scale < 0 || window.scale > 64) std::abort();
+  if (window.Screensaver() && (window.scale != 0 || window.fullscreen || o.display != "window")) std::abort();
   return 0;
 }

@@ -20,16 +20,19 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build"
 
 # The Debian packages, in one place for both commands. `run` installs what building the
-# command and running it need; `test` adds what the tests, benchmarks, fuzzers, the
-# web page, the builds with parts off and the package checks need.
+# command, making its Debian package (cpack runs `file`) and running it need; `test`
+# adds what the tests, benchmarks, fuzzers, the web page, the builds with parts off and
+# the package checks need.
 # `scripts/dev.sh packages [run|test]` prints them, one a line (the test suite checks
 # that each of the run part is needed).
 run_packages=(
   build-essential cmake pkg-config
   zlib1g-dev libpng-dev libgif-dev nlohmann-json3-dev
-  libchafa-dev libtermkey-dev libsdl2-dev libx11-dev
+  libchafa-dev libtermkey-dev libsdl2-dev libx11-dev libwayland-dev
   console-data console-setup-linux
   libsixel-dev
+  file
+  libdecor-0-plugin-1-cairo
 )
 test_packages=(
   git ccache
@@ -38,7 +41,7 @@ test_packages=(
   xterm mlterm kitty foot weston fonts-dejavu-core
   clang libclang-rt-14-dev
   emscripten chromium time
-  file lintian man-db zsh bash-completion desktop-file-utils appstream
+  lintian python3-debian man-db zsh bash-completion desktop-file-utils appstream
 )
 packages=("${run_packages[@]}")
 

@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "host/Options.h"
+#include "host/stage/Look.h"
 #include "host/stage/Stage.h"
 #include "platform/dos/Host.h"
 #include "platform/dos/Keyboard.h"
@@ -29,20 +29,20 @@ namespace host {
 struct RunOutcome {
   int status = 0;
   dos::EndReason reason = dos::EndReason::Exit;
+  // The demo ended itself, and not on a key of the --keys script: an end that a person
+  // watching brought about (or a failure to start, for them to read). A display may
+  // keep its final screen for them.
+  bool endedForAPerson = false;
 };
 
+// What a display is given of the command's common options. Its own options are its
+// settings, made by the option rows it declares in its row of the display table
+// (Displays.h).
 struct DisplayOptions {
-  int scale = 0;            // window: whole-number scale, 0 to fit the desktop
-  bool fullscreen = false;  // window: the whole screen
-  unsigned long windowId = 0;  // window: draw into this X window (a screensaver's), no keys
-  bool root = false;           // window: the same in XSCREENSAVER_WINDOW or the root window
-  std::string record;          // window: --record's name, which key recordings are numbered after
-  bool captureAspect = false;  // window: key recordings 4:3, as --capture-aspect makes --record's
+  std::string record;          // --record's name, which the window's key recordings are numbered after
+  bool captureAspect = false;  // key recordings 4:3, as --capture-aspect makes --record's
   MonitorChoice monitor = MonitorChoice::Color;  // the colours of two-colour graphics and monochrome text
-  std::string terminalGraphics = "auto";  // terminal: auto, kitty, sixel, iterm, symbols
-  std::string terminalColors = "auto";    // terminal: auto, truecolor, 256, 16
-  std::string terminalSymbols;            // terminal: a chafa symbol selector, or empty
-  bool verbose = false;                   // one line on stderr: the output chosen and why
+  bool verbose = false;                          // one line on stderr: the output chosen and why
 };
 
 class Display : public dos::Host {
@@ -55,20 +55,24 @@ class Display : public dos::Host {
   // real terminal or desktop.
   virtual void Close(const dos::Video& finalScreen, const RunOutcome& outcome) = 0;
 
-  // The run's stage (the shown frame and its changes), given by the run's host before
-  // Open and valid until Close returns. A display shows the stage's frame, never the
+  // The run's stage (the shown frame and its changes), given by the run's host after
+  // Open and before the first Present, and valid until Close returns. A display shows the stage's frame, never the
   // live video: Present says that the stage has a new frame.
   void AttachStage(stage::Stage& stage) { stage_ = &stage; }
 
   // The real time: the steady clock and the local time of day.
   TimePoint Now() override;
   dos::TimeOfDay LocalTime() override;
+  // --verbose: the display says itself what it chose and why (the terminal, whose line
+  // says more than its name; a window drawn into another program's); for the others the
+  // command says which display it took.
+  virtual bool SaysItsChoice() const { return false; }
   // No stop request of the display's own unless it overrides this (the window's close).
   std::optional<dos::StopRequest> TakeStopRequest() override { return std::nullopt; }
 
  protected:
-  // The stage attached to this display; null before the run's host attaches it (a test
-  // that drives a display alone attaches one of its own).
+  // The stage attached to this display; null before the run's host attaches it (in
+  // Open, and in a test that drives a display alone without attaching one).
   stage::Stage* ShownStage() const { return stage_; }
 
  private:

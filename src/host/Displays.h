@@ -1,14 +1,17 @@
 // The table of displays: one row per display, in the order --display=auto tries them.
 // A new display is its folder (with its library target) and one row in Displays.cpp;
-// neither the options nor the run name a display.
+// the row carries the display's own options (OptionRow.h), so neither the command's
+// options nor the run name a display.
 #pragma once
 
+#include <any>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "host/Display.h"
+#include "host/OptionRow.h"
 
 namespace host {
 
@@ -19,10 +22,23 @@ struct DisplayEntry {
   // Whether the display can serve here (a terminal on standard input and output, a
   // desktop to open a window on); false with a one-line reason.
   bool (*available)(std::string& reason) = nullptr;
-  std::unique_ptr<Display> (*make)(const DisplayOptions& options) = nullptr;
+  // `settings` are the display's own, as its option rows made them; empty (a test
+  // that makes a display directly): its defaults.
+  std::unique_ptr<Display> (*make)(const DisplayOptions& options, const std::any& settings) = nullptr;
   bool automatic = false;       // --display=auto tries it, in table order
   bool checkWhenNamed = false;  // --display=NAME refuses it (exit 2) when not available
   bool virtualClock = false;    // its clock when --clock is not given
+  // It shows nothing: a --replay that names no display runs on it, and the error of a
+  // --display=auto that found nothing to use names it.
+  bool unattended = false;
+  // What an automatic display needs, as that error says it was not there ("no " + needs).
+  const char* needs = nullptr;
+  // It draws on the terminal of standard input and output: no output may name that
+  // terminal (exit 2), or the output would be written into the picture.
+  bool drawsOnTheTerminal = false;
+  // Its own options, listed and read alike whether or not this build has the display
+  // (its Missing.cpp row carries the same); null when it has none.
+  const DisplayOptionSet* options = nullptr;
 };
 
 // Every display the command knows, built or not.

@@ -98,9 +98,18 @@ std::string KeyToken(const PcKey& key) {
 
 }  // namespace
 
-KeyScriptResult ParseKeyScript(std::string_view script) {
+std::string KeyScriptResult::Problem() const {
+  if (ok) return "";
+  if (pastClock) {
+    return "'" + badToken + "' takes the script's clock past " + std::to_string(dos::MaxClockMs) +
+           " ms, the end of the PC's clock";
+  }
+  return "unknown key or token '" + badToken + "'";
+}
+
+KeyScriptResult ParseKeyScript(std::string_view script, uint64_t startMs) {
   KeyScriptResult result;
-  uint64_t clock = 0;
+  uint64_t clock = startMs;
   size_t pos = 0;
   while (pos < script.size()) {
     if (IsSeparator(script[pos])) {
@@ -114,9 +123,12 @@ KeyScriptResult ParseKeyScript(std::string_view script) {
 
     if (token[0] == '+' && token.size() > 1 && token[1] >= '0' && token[1] <= '9') {
       const std::optional<uint64_t> delay = ParseDecimal(token.substr(1), std::numeric_limits<uint32_t>::max());
-      if (!delay) {
+      // Each wait is below 2^32 and the clock at most MaxClockMs, so the sum cannot wrap.
+      if (!delay || clock + *delay > dos::MaxClockMs) {
         result.ok = false;
+        result.pastClock = delay.has_value();
         result.badToken = std::string(token);
+        result.endMs = clock;
         return result;
       }
       clock += *delay;
@@ -137,8 +149,10 @@ KeyScriptResult ParseKeyScript(std::string_view script) {
     }
     result.ok = false;
     result.badToken = std::string(token);
+    result.endMs = clock;
     return result;
   }
+  result.endMs = clock;
   return result;
 }
 

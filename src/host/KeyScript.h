@@ -17,10 +17,19 @@ namespace host {
 struct KeyScriptResult {
   std::vector<dos::ScriptedKey> keys;  // in time order
   std::string badToken;                // the first token that is not understood
+  // The script's clock ran past the PC's (dos::MaxClockMs) at badToken: waits that add
+  // up to more than any run can reach, which the machine's clock could not hold.
+  bool pastClock = false;
   bool ok = true;
+  uint64_t endMs = 0;  // the script's clock after its last token
+
+  // What is wrong, for an error line: "unknown key or token 'X'", or the wait that
+  // went past the clock.
+  std::string Problem() const;
 };
 
-KeyScriptResult ParseKeyScript(std::string_view script);
+// The script's clock starts at `startMs` (a run file's keys lines carry it on).
+KeyScriptResult ParseKeyScript(std::string_view script, uint64_t startMs = 0);
 
 // The script that ParseKeyScript reads back as `keys` (in time order): each key's wait
 // after the one before as "+N", then its token (the character itself where it is

@@ -1,95 +1,75 @@
-// Parsing and checking of the kaleidrome command line. Every option takes its value as
-// --name=value or --name value; a wrong option or value is one line of error text.
+// The command's own option rows (the PC's and the run's), and the reading of a command
+// line: every option takes its value as --name=value or --name value, the command's
+// rows and each display's are looked up alike, and a wrong option or value is one line
+// of error text.
 #include "host/Options.h"
 
 #include <algorithm>
 #include <limits>
 #include <set>
 
-#include "host/Decimal.h"
+#include "host/Displays.h"
 #include "host/KeyScript.h"
 
 namespace host {
 
 namespace {
 
-bool ParseUnsigned(const std::string& text, uint64_t max, uint64_t& out) {
-  if (text.size() > 20) return false;
-  const std::optional<uint64_t> value = ParseDecimal(text, max);
-  if (value) out = *value;
-  return value.has_value();
-}
-
-enum class Kind { Flag, Value };
-
-struct OptionSpec {
-  const char* name;
-  Kind kind;
-};
-
-// A symbol selection as chafa takes it: tag names and code points (u2588, 0x2588,
-// u2580..u259f) joined by + (add) and - (take away). The terminal display hands it to
-// chafa; checking it here keeps a misspelling a command-line error.
-bool SymbolSelectionLooksValid(const std::string& value) {
-  static const std::vector<std::string> tags = {
-      "all",   "none",    "space",   "solid",     "stipple", "block",    "border", "diagonal", "dot",
-      "quad",  "half",    "hhalf",   "vhalf",     "inverted", "braille", "technical", "geometric", "ascii",
-      "alpha", "digit",   "alnum",   "narrow",    "wide",    "ambiguous", "ugly",  "legacy",   "sextant",
-      "wedge", "latin",   "import",  "imported",  "extra",   "bad"};
-  if (value.empty()) return false;
-  size_t i = 0;
-  while (i < value.size()) {
-    if (value[i] == '+' || value[i] == '-') ++i;
-    const size_t end = value.find_first_of("+-", i);
-    const std::string token = value.substr(i, end == std::string::npos ? std::string::npos : end - i);
-    if (token.empty()) return false;
-    const bool tag = std::find(tags.begin(), tags.end(), token) != tags.end();
-    const bool code = (token[0] == 'u' || token.starts_with("0x")) &&
-                      token.find_first_not_of("0123456789abcdefABCDEFux.") == std::string::npos;
-    if (!tag && !code) return false;
-    if (end == std::string::npos) break;
-    i = end;
-  }
-  return true;
-}
-
-constexpr OptionSpec Specs[] = {
-    {"display", Kind::Value}, {"adapter", Kind::Value},     {"video-memory", Kind::Value},
-    {"mono", Kind::Flag},     {"seed", Kind::Value},        {"keys", Kind::Value},
-    {"clock", Kind::Value},   {"stop-after", Kind::Value},  {"dump-screen", Kind::Value},
-    {"screenshot", Kind::Value}, {"record", Kind::Value},   {"trace", Kind::Value},
-    {"scale", Kind::Value},   {"fullscreen", Kind::Flag},   {"help", Kind::Flag},
-    {"version", Kind::Flag},  {"save-run", Kind::Value},    {"replay", Kind::Value},
-    {"capture-aspect", Kind::Flag}, {"monitor", Kind::Value}, {"window-id", Kind::Value},
-    {"root", Kind::Flag},
-    {"terminal-graphics", Kind::Value}, {"terminal-colors", Kind::Value},
-    {"terminal-symbols", Kind::Value}, {"verbose", Kind::Flag},
-    {"driver-dir", Kind::Value},
-};
-
 // What a run file sets, so that these cannot be given beside --replay.
 constexpr const char* ReplaySets[] = {"adapter", "video-memory", "mono", "seed", "keys"};
 
-// An X window id as xwininfo and xscreensaver write it: decimal or 0x hexadecimal.
-bool ParseWindowId(const std::string& text, unsigned long& out) {
-  uint64_t value = 0;
-  if (text.size() > 2 && (text.starts_with("0x") || text.starts_with("0X"))) {
-    if (text.size() > 10) return false;
-    for (char ch : text.substr(2)) {
-      const int digit = ch >= '0' && ch <= '9' ? ch - '0'
-                        : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
-                        : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
-                                                 : -1;
-      if (digit < 0) return false;
-      value = value * 16 + static_cast<uint64_t>(digit);
-    }
-  } else if (!ParseUnsigned(text, 0xFFFFFFFFull, value)) {
+using Row = OptionRow<Options>;
+
+// A file that the run writes or reads: an empty name is refused.
+Row FileRow(OptionText text, std::string Options::*field) {
+  text.kind = ValueKind::File;
+  text.placeholder = "FILE";
+  return {std::move(text), [field](const OptionText& option, const std::string& value, Options& o, std::string& error) {
+            if (value.empty()) {
+              error = "--" + option.name + " needs a file name";
+              return false;
+            }
+            o.*field = value;
+            return true;
+          }};
+}
+
+Row FlagRow(OptionText text, bool Options::*field) {
+  return {std::move(text), [field](const OptionText&, const std::string&, Options& o, std::string&) {
+            o.*field = true;
+            return true;
+          }};
+}
+
+// The display of a run that nobody watches: a replay's when it names none.
+const char* UnattendedDisplay(std::span<const DisplayEntry> displays) {
+  for (const DisplayEntry& entry : displays) {
+    if (entry.unattended) return entry.name;
+  }
+  return nullptr;
+}
+
+// What the display's options ask of the run, made of the options read so far.
+class CommandRequests final : public RunRequests {
+ public:
+  CommandRequests(Options& options, const std::set<std::string>& given, const char* display)
+      : options_(options), given_(given), display_(display) {}
+
+  bool NeedThisDisplay(const std::string& option, std::string& error) override {
+    if (options_.display == "auto") options_.display = display_;
+    if (options_.display == display_) return true;
+    error = option + " needs --display=" + display_ + " (or auto)";
     return false;
   }
-  if (value == 0) return false;
-  out = static_cast<unsigned long>(value);
-  return true;
-}
+  void DefaultKeys(std::vector<dos::ScriptedKey> keys) override {
+    if (!given_.contains("keys")) options_.keys = std::move(keys);
+  }
+
+ private:
+  Options& options_;
+  const std::set<std::string>& given_;
+  std::string display_;
+};
 
 }  // namespace
 
@@ -99,7 +79,235 @@ const std::vector<std::string>& AdapterNames() {
   return names;
 }
 
-ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::vector<std::string>& displayNames) {
+std::vector<OptionRow<Options>> CommandOptionRows(const std::vector<std::string>& displayNames) {
+  std::vector<std::string> displays = {"auto"};
+  displays.insert(displays.end(), displayNames.begin(), displayNames.end());
+  std::vector<Row> rows;
+  rows.push_back(
+      {{.name = "display",
+        .kind = ValueKind::Choice,
+        .values = displays,
+        .help = "where the PC's screen is shown (default auto: a window on a graphical desktop, else the "
+                "terminal, else an error that names --display=headless)",
+        .more = "; DISPLAYS says what each one shows, and the options of each display follow"},
+       [](const OptionText& option, const std::string& value, Options& o, std::string& error) {
+         if (!ReadChoice(option, value, error)) return false;
+         o.display = value;
+         return true;
+       }});
+  rows.push_back(
+      {{.name = "adapter",
+        .kind = ValueKind::Choice,
+        .placeholder = "NAME",
+        .values = AdapterNames(),
+        .help = "the video hardware: svga (default), vga, ega, cga, mcga, herc, att, pc3270, ibm8514, none",
+        .more = "; ADAPTERS says what each one shows"},
+       [](const OptionText& option, const std::string& value, Options& o, std::string& error) {
+         if (std::find(option.values.begin(), option.values.end(), value) == option.values.end()) {
+           std::string names;
+           for (const std::string& name : option.values) names += (names.empty() ? "" : ", ") + name;
+           error = "--adapter: unknown adapter '" + value + "' (" + names + ")";
+           return false;
+         }
+         o.adapter = value;
+         return true;
+       }});
+  rows.push_back(
+      {{.name = "video-memory",
+        .kind = ValueKind::Number,
+        .placeholder = "KB",
+        .values = {"256", "512", "1024", "2048"},
+        .low = 256,
+        .high = 2048,
+        .help = "video memory of the svga adapter: 256, 512, 1024 (default), 2048",
+        .more = " kilobytes. The 256-colour driver takes the largest of its modes that fits: 1024x768 with "
+                "1024 or 2048, 800x600 with 512, 640x400 with 256"},
+       [](const OptionText& option, const std::string& value, Options& o, std::string& error) {
+         const std::optional<uint64_t> kb = OptionNumber(value, 4096);
+         if (!kb || std::find(option.values.begin(), option.values.end(), std::to_string(*kb)) == option.values.end()) {
+           error = NotA(option, value, ListOfValues(option.values));
+           return false;
+         }
+         o.videoMemoryKb = static_cast<int>(*kb);
+         return true;
+       }});
+  rows.push_back(FlagRow({.name = "mono",
+                          .help = "the text display is monochrome (video mode 7)",
+                          .more = ", whatever the adapter"},
+                         &Options::mono));
+  rows.push_back(
+      {{.name = "seed",
+        .kind = ValueKind::Number,
+        .placeholder = "N",
+        .low = 0,
+        .high = std::numeric_limits<uint32_t>::max(),
+        .help = "every seeding of the random generator sets it to N (0 to 4294967295) instead of the time of "
+                "day",
+        .more = "; the same seed and keys give the same run"},
+       [](const OptionText& option, const std::string& value, Options& o, std::string& error) {
+         uint64_t seed = 0;
+         if (!ReadNumber(option, value, seed, error)) return false;
+         o.seed = static_cast<uint32_t>(seed);
+         return true;
+       }});
+  rows.push_back(
+      {{.name = "keys",
+        .kind = ValueKind::Text,
+        .placeholder = "SCRIPT",
+        .help = "keys typed into the PC: tokens separated by blanks or commas; +N waits N ms; a printable "
+                "character types itself; named keys: Esc Enter Backspace Tab Space Comma Plus Ctrl+A..Ctrl+Z "
+                "Ctrl+Break Up Down Left Right Home End PgUp PgDn Ins Del F1..F12 Alt+F1..Alt+F10 "
+                "Alt+A..Alt+Z; Code+N types character code N (0-255), Scan+N the extended key with scan code "
+                "N (1-255)",
+        .more = ". Key names are case-insensitive. The script has its own clock, which starts at 0 when the "
+                "demo starts; a key is waiting once the PC's clock has reached its time. In the window and "
+                "the terminal the script types its keys besides the person's; headless it is the only "
+                "keyboard, and a run that neither ends nor has --stop-after ends an hour of the PC's time "
+                "after the script's last key (exit status 124)"},
+       [](const OptionText&, const std::string& value, Options& o, std::string& error) {
+         KeyScriptResult script = ParseKeyScript(value);
+         if (!script.ok) {
+           error = "--keys: " + script.Problem();
+           return false;
+         }
+         o.keys = std::move(script.keys);
+         return true;
+       }});
+  rows.push_back(
+      {{.name = "clock",
+        .kind = ValueKind::Choice,
+        .values = {"real", "virtual"},
+        .help = "real time, or a simulated clock that a delay moves on at once (default: virtual with "
+                "--display=headless, else real)",
+        .more = ". On the virtual clock a run of minutes takes milliseconds, and a key read with nothing "
+                "waiting moves the clock on to the next scripted key"},
+       [](const OptionText& option, const std::string& value, Options& o, std::string& error) {
+         if (!ReadChoice(option, value, error)) return false;
+         o.clock = value == "real" ? ClockChoice::Real : ClockChoice::Virtual;
+         return true;
+       }});
+  rows.push_back(
+      {{.name = "stop-after",
+        .kind = ValueKind::Number,
+        .placeholder = "MS",
+        .low = 0,
+        .high = std::numeric_limits<uint32_t>::max() * 1000ull,
+        .help = "end the run when the PC's clock reaches MS milliseconds (at most 4294967295000, where the "
+                "PC's clock ends)",
+        .more = ". The run ends with exit status 124; a delay that would pass MS ends there, so the screen "
+                "dump's clock_ms is exactly MS. The PC's clock ends after about 136 years: a larger MS, or a "
+                "--keys script or saved run whose waits add up past it, is refused (exit status 2)"},
+       [](const OptionText& option, const std::string& value, Options& o, std::string& error) {
+         const std::optional<uint64_t> ms = OptionNumber(value, option.high);
+         if (!ms) {
+           error = NotA(option, value, "a whole number of milliseconds");
+           return false;
+         }
+         o.stopAfterMs = *ms;
+         return true;
+       }});
+  rows.push_back(FileRow({.name = "dump-screen",
+                          .help = "when the run ends, write the screen state as JSON",
+                          .more = ": the exit status, how the run ended, the PC's clock, the text screen's "
+                                  "characters and attributes, the cursor, and the graphics mode when one is "
+                                  "set"},
+                         &Options::dumpScreen));
+  rows.push_back(FileRow({.name = "screenshot",
+                          .help = "when the run ends, write the screen as a PNG; a SIGUSR1 writes one at once "
+                                  "as FILE-N.png, N the first number not in use (without --screenshot, or "
+                                  "beside no regular file: kaleidrome-screenshot-N.png), at most four a second",
+                          .more = ". Graphics are stored at the mode's own resolution with its palette, the "
+                                  "text screen as 640x400 in the PC's font. No earlier screenshot is replaced; "
+                                  "beside no regular file (such as /dev/stdout) they are written in the current "
+                                  "directory, and one that cannot be written is skipped with a line on standard "
+                                  "error while the run goes on. The window's Ctrl+Alt+S takes one as SIGUSR1 "
+                                  "does"},
+                         &Options::screenshot));
+  rows.push_back(FileRow({.name = "record",
+                          .help = "record the whole run as an animated GIF",
+                          .more = ", with the PC's time between frames; changes that come closer than 20 ms "
+                                  "are merged into one frame"},
+                         &Options::record));
+  rows.push_back(FileRow({.name = "trace",
+                          .help = "write every graphics library call as a line of text",
+                          .more = ": the PC's clock, the call's name, its arguments, and its results after "
+                                  "->"},
+                         &Options::trace));
+  rows.push_back(FileRow({.name = "save-run",
+                          .help = "when the run ends, write a file that replays it exactly: the seeds, the "
+                                  "adapter, every key with the PC's clock when it reached the keyboard, and "
+                                  "how the run ended",
+                          .more = ". The file is text, the keys in the grammar of --keys"},
+                         &Options::saveRun));
+  rows.push_back(FileRow({.name = "replay",
+                          .help = "run a saved run again, headless on the virtual clock unless a display is "
+                                  "named; --adapter, --video-memory, --mono, --seed and --keys come from the "
+                                  "file",
+                          .more = ", and cannot be given beside it. The replay has the same trace and final "
+                                  "screen as the run that saved it; a replay that ends otherwise than the file's "
+                                  "end line says is told in a line on standard error. No output may name the "
+                                  "replayed file (exit status 2)"},
+                         &Options::replay));
+  rows.push_back(FlagRow({.name = "capture-aspect",
+                          .help = "screenshots and recordings 4:3 as the window shows them (each stored row "
+                                  "repeated whole), not the stored pixels",
+                          .more = "; the on-demand screenshots and the window's recordings too"},
+                         &Options::captureAspect));
+  rows.push_back(
+      {{.name = "monitor",
+        .kind = ValueKind::Choice,
+        .values = {"color", "white", "green", "amber"},
+        .help = "the phosphor that two-colour graphics and monochrome text are shown in, in every display "
+                "and capture (default color)",
+        .more = "; the PC's palette and the screen dump are unchanged"},
+       [](const OptionText& option, const std::string& value, Options& o, std::string& error) {
+         if (!ReadChoice(option, value, error)) return false;
+         o.monitor = value == "white"   ? MonitorChoice::White
+                     : value == "green" ? MonitorChoice::Green
+                     : value == "amber" ? MonitorChoice::Amber
+                                        : MonitorChoice::Color;
+         return true;
+       }});
+  rows.push_back(FlagRow({.name = "verbose",
+                          .help = "say on standard error which output and driver directory were chosen and "
+                                  "why",
+                          .more = ": one line for each choice (the display, the terminal's graphics and "
+                                  "colours, the driver directory)"},
+                         &Options::verbose));
+  rows.push_back(
+      {{.name = "driver-dir",
+        .kind = ValueKind::Directory,
+        .placeholder = "DIR",
+        .help = "the directory put at the end of the PC's PATH, where the demo finds BGI256.BGI (default: the "
+                "program's own, drivers/ beside a built kaleidrome or lib/kaleidrome/ of an installed one); "
+                "--driver-dir= puts none there",
+        .more = ", so that the demo searches only the current directory and the host's PATH (see FILES)"},
+       [](const OptionText&, const std::string& value, Options& o, std::string&) {
+         o.driverDir = value;
+         return true;
+       }});
+  rows.push_back(FlagRow({.name = "help", .shortName = "-h", .help = "print the usage text and exit", .endsCommand = true},
+                         &Options::help));
+  rows.push_back(FlagRow({.name = "version", .help = "print the version and exit", .endsCommand = true},
+                         &Options::version));
+  return rows;
+}
+
+std::vector<OptionGroup> OptionGroups(std::span<const DisplayEntry> displays) {
+  std::vector<std::string> names;
+  for (const DisplayEntry& entry : displays) names.push_back(entry.name);
+  std::vector<OptionGroup> groups(1);
+  for (const Row& row : CommandOptionRows(names)) groups[0].options.push_back(row.text);
+  for (const DisplayEntry& entry : displays) {
+    if (!entry.options) continue;
+    OptionGroup group{entry.name, {}, entry.options->keysHelp};
+    for (const OptionRow<std::any>& row : entry.options->rows) group.options.push_back(row.text);
+    groups.push_back(std::move(group));
+  }
+  return groups;
+}
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args, std::span<const DisplayEntry> displays) {
   ParsedOptions parsed;
   Options& o = parsed.options;
   auto fail = [&](std::string message) {
@@ -108,22 +316,47 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::vect
     return parsed;
   };
 
+  std::vector<std::string> displayNames;
+  for (const DisplayEntry& entry : displays) displayNames.push_back(entry.name);
+  const std::vector<Row> commandRows = CommandOptionRows(displayNames);
+  // Every option the line may hold: the command's row, or a display's row with the
+  // settings it reads into.
+  struct Known {
+    const OptionText* text;
+    const Row* command = nullptr;
+    const OptionRow<std::any>* display = nullptr;
+    std::any* settings = nullptr;
+  };
+  std::vector<Known> known;
+  for (const Row& row : commandRows) known.push_back({&row.text, &row});
+  for (const DisplayEntry& entry : displays) {
+    if (!entry.options) continue;
+    std::any& settings = o.displaySettings[entry.name] = entry.options->defaults;
+    for (const OptionRow<std::any>& row : entry.options->rows) known.push_back({&row.text, nullptr, &row, &settings});
+  }
+
   std::set<std::string> given;
+  std::string error;
   for (size_t i = 0; i < args.size(); ++i) {
-    // -h is the one short option, the usual spelling of --help.
-    const std::string& arg = args[i] == "-h" ? std::string("--help") : args[i];
-    if (!arg.starts_with("--") || arg.size() == 2) {
+    const std::string& arg = args[i];
+    // A short name (-h, the usual spelling of --help) stands alone, without a value.
+    auto row = std::find_if(known.begin(), known.end(),
+                            [&](const Known& k) { return !k.text->shortName.empty() && arg == k.text->shortName; });
+    const bool shortForm = row != known.end();
+    if (!shortForm && (!arg.starts_with("--") || arg.size() == 2)) {
       return fail("unexpected argument '" + arg + "' (the demo takes no arguments; see --help)");
     }
-    const size_t equals = arg.find('=');
-    const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-    const auto spec = std::find_if(std::begin(Specs), std::end(Specs),
-                                   [&](const OptionSpec& s) { return name == s.name; });
-    if (spec == std::end(Specs)) return fail("unknown option '--" + name + "' (see --help)");
-    const std::string option = "--" + name;
-    given.insert(name);
+    const size_t equals = shortForm ? std::string::npos : arg.find('=');
+    if (!shortForm) {
+      const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+      row = std::find_if(known.begin(), known.end(), [&](const Known& k) { return name == k.text->name; });
+      if (row == known.end()) return fail("unknown option '--" + name + "' (see --help)");
+    }
+    const OptionText& text = *row->text;
+    const std::string option = "--" + text.name;
+    given.insert(text.name);
     std::string value;
-    if (spec->kind == Kind::Flag) {
+    if (text.kind == ValueKind::Flag) {
       if (equals != std::string::npos) return fail(option + " takes no value");
     } else if (equals != std::string::npos) {
       value = arg.substr(equals + 1);
@@ -131,218 +364,24 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::vect
       if (i + 1 >= args.size()) return fail(option + " needs a value");
       value = args[++i];
     }
-
-    uint64_t number = 0;
-    if (name == "display") {
-      if (value != "auto" && std::find(displayNames.begin(), displayNames.end(), value) == displayNames.end()) {
-        std::string names = "auto";
-        for (size_t n = 0; n < displayNames.size(); ++n) {
-          names += (n + 1 == displayNames.size() ? " or " : ", ") + displayNames[n];
-        }
-        return fail(option + ": '" + value + "' is not " + names);
-      }
-      o.display = value;
-    } else if (name == "adapter") {
-      const auto& names = AdapterNames();
-      if (std::find(names.begin(), names.end(), value) == names.end()) {
-        return fail(option + ": unknown adapter '" + value +
-                    "' (svga, vga, ega, cga, mcga, herc, att, pc3270, ibm8514, none)");
-      }
-      o.adapter = value;
-    } else if (name == "video-memory") {
-      if (!ParseUnsigned(value, 4096, number) ||
-          (number != 256 && number != 512 && number != 1024 && number != 2048)) {
-        return fail(option + ": '" + value + "' is not 256, 512, 1024 or 2048");
-      }
-      o.videoMemoryKb = static_cast<int>(number);
-    } else if (name == "mono") {
-      o.mono = true;
-    } else if (name == "seed") {
-      if (!ParseUnsigned(value, std::numeric_limits<uint32_t>::max(), number)) {
-        return fail(option + ": '" + value + "' is not a whole number from 0 to 4294967295");
-      }
-      o.seed = static_cast<uint32_t>(number);
-    } else if (name == "window-id") {
-      if (!ParseWindowId(value, o.windowId)) return fail(option + ": '" + value + "' is not an X window id");
-    } else if (name == "root") {
-      o.root = true;
-    } else if (name == "keys") {
-      KeyScriptResult script = ParseKeyScript(value);
-      if (!script.ok) return fail(option + ": unknown key or token '" + script.badToken + "'");
-      o.keys = std::move(script.keys);
-    } else if (name == "clock") {
-      if (value == "real") o.clock = ClockChoice::Real;
-      else if (value == "virtual") o.clock = ClockChoice::Virtual;
-      else return fail(option + ": '" + value + "' is not real or virtual");
-    } else if (name == "stop-after") {
-      if (!ParseUnsigned(value, std::numeric_limits<uint32_t>::max() * 1000ull, number)) {
-        return fail(option + ": '" + value + "' is not a whole number of milliseconds");
-      }
-      o.stopAfterMs = number;
-    } else if (name == "dump-screen" || name == "screenshot" || name == "record" || name == "trace" ||
-               name == "save-run" || name == "replay") {
-      if (value.empty()) return fail(option + " needs a file name");
-      (name == "dump-screen" ? o.dumpScreen
-       : name == "screenshot" ? o.screenshot
-       : name == "record"     ? o.record
-       : name == "save-run"   ? o.saveRun
-       : name == "replay"     ? o.replay
-                              : o.trace) = value;
-    } else if (name == "capture-aspect") {
-      o.captureAspect = true;
-    } else if (name == "monitor") {
-      if (value == "color") o.monitor = MonitorChoice::Color;
-      else if (value == "white") o.monitor = MonitorChoice::White;
-      else if (value == "green") o.monitor = MonitorChoice::Green;
-      else if (value == "amber") o.monitor = MonitorChoice::Amber;
-      else return fail(option + ": '" + value + "' is not color, white, green or amber");
-    } else if (name == "scale") {
-      if (!ParseUnsigned(value, 64, number) || number < 1) {
-        return fail(option + ": '" + value + "' is not a whole number from 1 to 64");
-      }
-      o.scale = static_cast<int>(number);
-    } else if (name == "fullscreen") {
-      o.fullscreen = true;
-    } else if (name == "terminal-graphics") {
-      if (value != "auto" && value != "kitty" && value != "sixel" && value != "iterm" && value != "symbols") {
-        return fail(option + ": '" + value + "' is not auto, kitty, sixel, iterm or symbols");
-      }
-      o.terminalGraphics = value;
-    } else if (name == "terminal-colors") {
-      if (value != "auto" && value != "truecolor" && value != "256" && value != "16") {
-        return fail(option + ": '" + value + "' is not auto, truecolor, 256 or 16");
-      }
-      o.terminalColors = value;
-    } else if (name == "terminal-symbols") {
-      if (!SymbolSelectionLooksValid(value)) {
-        return fail(option + ": '" + value + "' is not a symbol selection (e.g. block+sextant, space+u2588)");
-      }
-      o.terminalSymbols = value;
-    } else if (name == "verbose") {
-      o.verbose = true;
-    } else if (name == "driver-dir") {
-      o.driverDir = value;
-    } else if (name == "help") {
-      o.help = true;
-    } else if (name == "version") {
-      o.version = true;
-    }
+    const bool read = row->command ? row->command->parse(text, value, o, error)
+                                   : row->display->parse(text, value, *row->settings, error);
+    if (!read) return fail(error);
   }
   if (!o.replay.empty()) {
     for (const char* set : ReplaySets) {
       if (given.contains(set)) return fail(std::string("--") + set + " cannot be given with --replay: the run file sets it");
     }
     // A replay is watched only when a display is named.
-    if (!given.contains("display")) o.display = "headless";
+    const char* unattended = UnattendedDisplay(displays);
+    if (!given.contains("display") && unattended) o.display = unattended;
   }
-  if (o.windowId != 0 || o.root) {
-    // A screensaver: the window display in a window that another program gives.
-    if (o.windowId != 0 && o.root) return fail("--window-id and --root: give one of them");
-    const char* option = o.root ? "--root" : "--window-id";
-    if (o.display == "auto") o.display = "window";
-    if (o.display != "window") return fail(std::string(option) + " needs --display=window (or auto)");
-    if (o.fullscreen || o.scale != 0) {
-      return fail(std::string(option) + ": the window's size is its owner's; no --scale or --fullscreen");
-    }
-    if (!given.contains("keys")) o.keys = ParseKeyScript(ScreensaverKeys).keys;
+  for (const DisplayEntry& entry : displays) {
+    if (!entry.options || !entry.options->settle) continue;
+    CommandRequests requests(o, given, entry.name);
+    if (!entry.options->settle(o.displaySettings[entry.name], requests, error)) return fail(error);
   }
   return parsed;
-}
-
-std::string UsageText() {
-  return R"(Usage: kaleidrome [OPTION]...
-Runs the demo "Kaleidrome Figures Revue" on an emulated IBM PC.
-
-The demo's keys: Esc ends it from any screen; P switches the random display to the
-polygon display; H shows the help screen again; any other key clears the random display
-or leaves the polygon display.
-
-Options (--name=value or --name value):
-  --display=auto|window|terminal|headless
-                        where the PC's screen is shown (default auto: a window on a
-                        graphical desktop, else the terminal, else an error that
-                        names --display=headless)
-  --adapter=NAME        the video hardware: svga (default), vga, ega, cga, mcga, herc,
-                        att, pc3270, ibm8514, none
-  --video-memory=KB     video memory of the svga adapter: 256, 512, 1024 (default), 2048
-  --mono                the text display is monochrome (video mode 7)
-  --seed=N              every seeding of the random generator sets it to N
-                        (0 to 4294967295) instead of the time of day
-  --keys=SCRIPT         keys typed into the PC: tokens separated by blanks or commas;
-                        +N waits N ms; a printable character types itself; named keys:
-                        Esc Enter Backspace Tab Space Comma Plus Ctrl+A..Ctrl+Z
-                        Ctrl+Break Up Down Left Right Home End PgUp PgDn Ins Del
-                        F1..F12 Alt+F1..Alt+F10 Alt+A..Alt+Z; Code+N types
-                        character code N (0-255), Scan+N the extended key with
-                        scan code N (1-255)
-  --clock=real|virtual  real time, or a simulated clock that a delay moves on at once
-                        (default: virtual with --display=headless, else real)
-  --stop-after=MS       end the run when the PC's clock reaches MS milliseconds
-  --dump-screen=FILE    when the run ends, write the screen state as JSON
-  --screenshot=FILE     when the run ends, write the screen as a PNG; a SIGUSR1
-                        writes one at once as FILE-1.png, FILE-2.png, ... (without
-                        --screenshot, kaleidrome-screenshot-N.png), at most four
-                        a second
-  --record=FILE         record the whole run as an animated GIF
-  --trace=FILE          write every graphics library call as a line of text
-  --save-run=FILE       when the run ends, write a file that replays it exactly: the
-                        seeds, the adapter, every key with the PC's clock when it
-                        reached the keyboard, and how the run ended
-  --replay=FILE         run a saved run again, headless on the virtual clock unless a
-                        display is named; --adapter, --video-memory, --mono, --seed
-                        and --keys come from the file
-  --capture-aspect      screenshots and recordings 4:3 as the window shows them
-                        (each stored row repeated whole), not the stored pixels
-  --monitor=color|white|green|amber
-                        the phosphor that two-colour graphics and monochrome text
-                        are shown in, in every display and capture (default color)
-  --scale=N             window size: N times the 640x480 of the text screen; every
-                        mode is fitted into it (default: the largest that fits the
-                        desktop, which the window keeps for the whole run)
-  --fullscreen          the window takes the whole screen
-  --window-id=ID        screensaver: draw into the existing X window ID (decimal or
-                        0x hexadecimal) instead of a window of its own; no keys are
-                        read from it; unless --keys says otherwise, the help screen
-                        shows for 3 s, then the random display runs until SIGTERM
-  --root                screensaver: the same in the window named by
-                        XSCREENSAVER_WINDOW, else on the root window
-  --terminal-graphics=auto|kitty|sixel|iterm|symbols
-                        the terminal display's picture: kitty, sixel or iTerm2
-                        images, or character symbols (default auto: what the
-                        environment and the terminal's answers at start say; in tmux
-                        with allow-passthrough on, the outer terminal's too)
-  --terminal-colors=auto|truecolor|256|16
-                        the terminal's colours (default auto: from COLORTERM and TERM)
-  --terminal-symbols=SELECTION
-                        the symbols the picture is drawn with, as chafa names them
-                        (default: blocks, and sextants in kitty, foot, WezTerm and
-                        Ghostty; on the Linux console the glyphs its fonts hold)
-  --verbose             say on standard error which output and driver directory
-                        were chosen and why
-  --driver-dir=DIR      the directory put at the end of the PC's PATH, where the
-                        demo finds BGI256.BGI (default: the program's own, drivers/
-                        beside a built kaleidrome or lib/kaleidrome/ of an
-                        installed one); --driver-dir= puts none there
-  -h, --help            print this text and exit
-  --version             print the version and exit
-
-The window's own keys, never typed into the PC: Alt+Enter full screen on and off;
-Ctrl+Alt+S a screenshot, as a SIGUSR1 takes it; Ctrl+Alt+R starts a GIF recording and
-stops it (FILE-N.gif after --record=FILE, else kaleidrome-recording-N.gif, N the first
-number not in use).
-
-Exit status: 0 or 1 as the demo ends (1: graphics could not start); 2 a wrong command
-line or no display; 3 the machine failed (a display could not be opened or was
-lost, an output file could not be written); 124 the run was ended from outside
-(--stop-after, or the headless display ran out of scripted keys); 128+N ended by
-signal N.
-
-The demo looks for the 256-colour driver BGI256.BGI in the current directory, then
-along the PC's PATH: the host's PATH followed by the driver directory, so the driver
-that came with the program is found from any directory, while a BGI256.BGI in the
-current directory or earlier on PATH comes first. With it the svga adapter shows
-1024x768 in 256 colours.
-)";
 }
 
 }  // namespace host

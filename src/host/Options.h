@@ -1,16 +1,25 @@
 // The kaleidrome command line: which display shows the PC, which adapter and text
-// display it has, its clock, keyboard script, and what the run records.
+// display it has, its clock, keyboard script, and what the run records. The command's
+// own options are rows (OptionRow.h) in Options.cpp; each display declares its own in
+// its row of the display table (Displays.h), and they are read here alike.
 #pragma once
 
+#include <any>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "host/OptionRow.h"
 #include "host/stage/Look.h"
 #include "platform/dos/Machine.h"
 
 namespace host {
+
+struct DisplayEntry;
 
 enum class ClockChoice { Real, Virtual };
 
@@ -21,7 +30,7 @@ struct Options {
   bool mono = false;
   std::optional<uint32_t> seed;
   std::vector<dos::ScriptedKey> keys;
-  std::optional<ClockChoice> clock;  // default: virtual with headless, else real
+  std::optional<ClockChoice> clock;  // default: that of the display, virtual for headless
   std::optional<uint64_t> stopAfterMs;
   std::string dumpScreen;
   std::string screenshot;
@@ -31,19 +40,15 @@ struct Options {
   std::string replay;  // the run file; its settings are applied when the run is built
   bool captureAspect = false;
   MonitorChoice monitor = MonitorChoice::Color;
-  int scale = 0;
-  bool fullscreen = false;
-  unsigned long windowId = 0;  // --window-id: draw into this X window
-  bool root = false;           // --root: draw into XSCREENSAVER_WINDOW or the root window
-  std::string terminalGraphics = "auto";
-  std::string terminalColors = "auto";
-  std::string terminalSymbols;
   bool verbose = false;
   // Appended to the PC's PATH; empty optional: the program's own driver directory,
   // found next to the executable; an empty text: nothing.
   std::optional<std::string> driverDir;
   bool help = false;
   bool version = false;
+  // Each display's own settings, by its name, as its option rows made them (its
+  // defaults when none of its options was given); the display's `make` takes them.
+  std::map<std::string, std::any, std::less<>> displaySettings;
 };
 
 struct ParsedOptions {
@@ -52,17 +57,28 @@ struct ParsedOptions {
   std::string error;  // one line naming the offending option or token
 };
 
-// `displayNames` are the names that --display takes besides "auto", in the order the
-// error line lists them (the command passes its display table's).
-ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::vector<std::string>& displayNames);
+// `displays` is the display table (the command passes DisplayTable()): --display takes
+// its names besides "auto", and each display's own options are read into its settings.
+// An empty table (the web page's): the command's own options only.
+ParsedOptions ParseOptions(const std::vector<std::string>& args, std::span<const DisplayEntry> displays);
+
+// The command's own options, the PC's and the run's, in the order --help lists them;
+// --display takes "auto" and `displayNames`.
+std::vector<OptionRow<Options>> CommandOptionRows(const std::vector<std::string>& displayNames);
+
+// The options as --help, the manual page and the completions list them: the command's
+// own, then those of each display that has its own, in the table's order.
+struct OptionGroup {
+  std::string display;  // empty for the command's own
+  std::vector<OptionText> options;
+  std::string keysHelp;  // --help's paragraph on the display's own keys, or empty
+};
+std::vector<OptionGroup> OptionGroups(std::span<const DisplayEntry> displays);
 
 // The adapter names that --adapter takes, in the order --help lists them.
 const std::vector<std::string>& AdapterNames();
 
-std::string UsageText();
-
-// The keys a screensaver run types when --keys gives none: the help screen shows for a
-// moment, then Enter starts the random display, which runs until the run is ended.
-inline constexpr const char* ScreensaverKeys = "+3000 Enter";
+// The --help text.
+std::string UsageText(std::span<const DisplayEntry> displays);
 
 }  // namespace host

@@ -10,10 +10,15 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <thread>
 
+#include <dirent.h>
+
 #include "host/Signals.h"
+#include "host/TemporaryFiles.h"
 
 namespace host {
 
@@ -168,6 +173,28 @@ int OpenFifo(const std::string& path, std::string& why) {
   }
 }
 
+// How old a leftover temporary file must be before a run takes it for a dead run's: no
+// run writes one output for a day without touching it (the trace and the recording are
+// written as the run goes, the others in a moment at its end).
+constexpr time_t StaleAfterSeconds = 24 * 60 * 60;
+
+// Removes "STEM.tmp-XXXXXX" files in `directory` that this user left a day ago or more.
+void RemoveStaleTemporaries(const std::string& directory, const std::string& stem) {
+  DIR* listing = ::opendir(directory.c_str());
+  if (!listing) return;
+  const std::string prefix = stem + ".tmp-";
+  const time_t now = ::time(nullptr);
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (!name.starts_with(prefix) || name.size() != prefix.size() + 6) continue;
+    struct stat info{};
+    if (::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || now - info.st_mtime < StaleAfterSeconds) continue;
+    ::unlinkat(::dirfd(listing), entry->d_name, 0);
+  }
+  ::closedir(listing);
+}
+
 mode_t CurrentUmask() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -232,6 +259,7 @@ bool OutputFile::Open(const std::string& path, std::string_view what, std::strin
   if (nameMax <= 0) nameMax = NAME_MAX;
   std::string stem = "." + NameOf(target_);
   if (stem.size() + Suffix.size() > static_cast<size_t>(nameMax)) stem.resize(static_cast<size_t>(nameMax) - Suffix.size());
+  RemoveStaleTemporaries(directory, stem);
   std::string pattern = prefix + stem + std::string(Suffix);
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) {
@@ -239,6 +267,7 @@ bool OutputFile::Open(const std::string& path, std::string_view what, std::strin
     return false;
   }
   tempPath_ = pattern;
+  slot_ = temporaries::Add(tempPath_);
   if (target.exists) {
     // The replacement keeps what was set on the file it replaces.
     ::fchmod(fd, target.info.st_mode & 0777);
@@ -253,7 +282,7 @@ bool OutputFile::Open(const std::string& path, std::string_view what, std::strin
     const int saved = errno;
     ::close(fd);
     ::unlink(tempPath_.c_str());
-    tempPath_.clear();
+    ForgetTemporary();
     error = Reason(what, path, saved);
     return false;
   }
@@ -333,9 +362,17 @@ bool OutputFile::Commit(std::string& error) {
     if ((saved == EBUSY || saved == EXDEV) && CopyInPlace(copyError)) {
       ::unlink(tempPath_.c_str());
     } else {
-      // The output is complete under its temporary name: kept, and named.
-      error = Reason(what_, path_, copyError ? copyError : saved) + "; the output is kept in '" + tempPath_ + "'";
-      tempPath_.clear();
+      error = Reason(what_, path_, copyError ? copyError : saved);
+      struct stat info{};
+      if (::lstat(tempPath_.c_str(), &info) == 0) {
+        // The output is complete under its temporary name: kept, and named.
+        error += "; the output is kept in '" + tempPath_ + "'";
+      } else if (::stat(DirectoryOf(tempPath_).c_str(), &info) != 0) {
+        error += "; the output was lost: its directory was removed while the run wrote it";
+      } else {
+        error += "; the output was lost: its temporary file was removed while the run wrote it";
+      }
+      ForgetTemporary();
       return false;
     }
   }
@@ -343,7 +380,7 @@ bool OutputFile::Commit(std::string& error) {
     if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
     error = Reason(what_, path_, saved ? saved : EIO);
   }
-  tempPath_.clear();
+  ForgetTemporary();
   return ok;
 }
 
@@ -351,6 +388,12 @@ void OutputFile::Abandon() {
   if (stream_) std::fclose(stream_);
   stream_ = nullptr;
   if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+  ForgetTemporary();
+}
+
+void OutputFile::ForgetTemporary() {
+  temporaries::Remove(slot_);
+  slot_ = -1;
   tempPath_.clear();
 }
 
@@ -379,6 +422,29 @@ std::optional<std::string> OutputFile::Identity(const std::string& path) {
   std::string identity = std::string("name ") + directory + "/" + NameOf(target.path);
   std::free(directory);
   return identity;
+}
+
+bool OutputFile::NamesRegularFile(const std::string& path) {
+  const Target target = Resolve(path);
+  return target.refusal.empty() && target.error == 0 && target.kind == TargetKind::Replace;
+}
+
+std::string FreeNumberedPath(const std::string& base, const std::string& extension, int& first) {
+  const size_t slash = base.rfind('/');
+  const size_t dot = base.rfind('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const std::string stem = hasExtension ? base.substr(0, dot) : base;
+  const std::string ending = hasExtension ? base.substr(dot) : extension;
+  for (int n = std::max(first, 1);; ++n) {
+    const std::string path = stem + "-" + std::to_string(n) + ending;
+    struct stat info{};
+    // Free, or not to be looked at (a directory that cannot be searched): its write
+    // then says why.
+    if (::lstat(path.c_str(), &info) != 0) {
+      first = n;
+      return path;
+    }
+  }
 }
 
 bool WriteOutputFile(const std::string& path, std::string_view what, std::string_view data,

@@ -14,6 +14,11 @@
 //   only when named directly. In a sticky directory that everyone may write (/tmp), a
 //   symlink owned by another user (nor the directory's owner) is not followed at all.
 // - a file with no write permission bit at all is not replaced (as for the PC's files).
+//
+// The temporary names are in host/TemporaryFiles.h's table while they exist, for the
+// handlers of the signals that dump core. What a run killed outright (SIGKILL, a power
+// cut) leaves, ".NAME.tmp-XXXXXX" beside NAME, the next run that writes NAME removes
+// once it is a day old and its own user's: by then no run can still be writing it.
 #pragma once
 
 #include <cstdio>
@@ -53,18 +58,30 @@ class OutputFile {
   // that are written in place, where writing twice is no loss.
   static std::optional<std::string> Identity(const std::string& path);
 
+  // Whether `path` leads to a regular file, or to none yet: a name that numbered names
+  // may be made beside (not a device, a FIFO, a descriptor, a planted symlink).
+  static bool NamesRegularFile(const std::string& path);
+
  private:
   bool CopyInPlace(int& error);
+  // The temporary name is gone (renamed, removed or kept on purpose).
+  void ForgetTemporary();
 
   std::string path_;      // the name given, for messages
   std::string target_;    // the file replaced, once symlinks are followed
   std::string tempPath_;
   std::string what_;
   std::FILE* stream_ = nullptr;
+  int slot_ = -1;  // the temporary name's place in the signal handlers' table
   bool inPlace_ = false;
   bool failed_ = false;
   int errno_ = 0;
 };
+
+// `base` with -N before its extension (`extension` when it has none), N the first number
+// from `first` on whose name nothing on disk has (a symlink, even a dangling one, counts):
+// shot.png -> shot-1.png, shot-2.png, ... `first` is set to the N taken.
+std::string FreeNumberedPath(const std::string& base, const std::string& extension, int& first);
 
 // Writes `data` to `path` through an OutputFile.
 bool WriteOutputFile(const std::string& path, std::string_view what, std::string_view data,

@@ -48,6 +48,7 @@ RunOutcome PcRun::Run(const std::function<void()>& program, std::string& interna
   } catch (const dos::RunEnded& ended) {
     outcome.status = ended.status;
     outcome.reason = ended.reason;
+    outcome.endedForAPerson = ended.reason == dos::EndReason::Exit && !machine_.LastKeyScripted();
   } catch (const std::exception& exception) {
     internalError = exception.what();
     outcome.status = 3;

@@ -30,6 +30,7 @@
 #include "host/SavedRuns.h"
 #include "host/ScreenDump.h"
 #include "host/Signals.h"
+#include "host/TerminalTarget.h"
 #include "host/record/GifRecorder.h"
 #include "host/record/CaptureLook.h"
 #include "host/record/Picture.h"
@@ -64,20 +65,39 @@ class OutputStreamBuf final : public std::streambuf {
 struct DisplayPick {
   std::unique_ptr<Display> display;
   bool virtualClock = false;
+  bool drawsOnTheTerminal = false;
   std::string error;
 };
 
+// The error of a --display=auto that found no display to use: what each automatic
+// display needs, and the display that needs nothing.
+std::string NothingToShowOn() {
+  std::string lacking;
+  const char* unattended = nullptr;
+  for (const DisplayEntry& entry : DisplayTable()) {
+    if (entry.unattended && !unattended) unattended = entry.name;
+    if (!entry.automatic || entry.missing || !entry.needs) continue;
+    lacking += std::string(lacking.empty() ? "no " : " and no ") + entry.needs;
+  }
+  if (lacking.empty()) lacking = "this build has no display that it tries";
+  return "--display=auto: " + lacking + "; use --display=" + (unattended ? unattended : "NAME");
+}
+
 DisplayPick PickDisplay(const Options& options) {
   DisplayPick pick;
-  const DisplayOptions displayOptions{options.scale,         options.fullscreen,       options.windowId,
-                                      options.root,          options.record,           options.captureAspect,
-                                      options.monitor,       options.terminalGraphics, options.terminalColors,
-                                      options.terminalSymbols, options.verbose};
+  const DisplayOptions displayOptions{options.record, options.captureAspect, options.monitor, options.verbose};
+  auto make = [&](const DisplayEntry& entry) {
+    const auto settings = options.displaySettings.find(entry.name);
+    pick.display = entry.make(displayOptions, settings == options.displaySettings.end() ? std::any() : settings->second);
+    pick.virtualClock = entry.virtualClock;
+    pick.drawsOnTheTerminal = entry.drawsOnTheTerminal;
+  };
   std::string reason;
-  // --verbose: the terminal display says what it chose itself; the others here.
-  auto say = [&options](const DisplayEntry& entry, const std::string& why) {
-    if (options.verbose && std::string_view(entry.name) != "terminal") {
-      std::fprintf(stderr, "display: %s (%s)\n", entry.name, why.c_str());
+  // --verbose: a display that says what it chose itself (the terminal, a screensaver
+  // window) is left to say it.
+  auto say = [&options, &pick](const DisplayEntry& entry, const std::string& why) {
+    if (options.verbose && !pick.display->SaysItsChoice()) {
+      std::fprintf(stderr, "display: %s (%s)\n", entry.name, EscapeControls(why).c_str());
     }
   };
   if (options.display == "auto") {
@@ -88,14 +108,11 @@ DisplayPick PickDisplay(const Options& options) {
         passed += std::string(passed.empty() ? "" : "; ") + entry.name + ": " + reason;
         continue;
       }
-      pick.display = entry.make(displayOptions);
-      pick.virtualClock = entry.virtualClock;
+      make(entry);
       say(entry, "--display=auto" + (passed.empty() ? std::string() : ", passing over " + passed));
       return pick;
     }
-    pick.error =
-        "--display=auto: no graphical desktop and no terminal on standard input and output; "
-        "use --display=headless";
+    pick.error = NothingToShowOn();
     return pick;
   }
   const DisplayEntry* entry = FindDisplay(options.display);
@@ -107,22 +124,20 @@ DisplayPick PickDisplay(const Options& options) {
   } else if (entry->checkWhenNamed && !entry->available(reason)) {
     pick.error = option + reason;
   } else {
-    pick.display = entry->make(displayOptions);
-    pick.virtualClock = entry->virtualClock;
+    make(*entry);
     say(*entry, "--display=" + options.display);
   }
   return pick;
 }
 
-// The file name of the N-th screenshot taken on demand: shot.png -> shot-N.png.
-std::string NumberedScreenshotPath(const std::string& path, int n) {
-  const std::string base = path.empty() ? "kaleidrome-screenshot.png" : path;
-  const size_t slash = base.rfind('/');
-  const size_t dot = base.rfind('.');
-  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  const std::string stem = hasExtension ? base.substr(0, dot) : base;
-  const std::string extension = hasExtension ? base.substr(dot) : ".png";
-  return stem + "-" + std::to_string(n) + extension;
+// The name of the next screenshot taken on demand: FILE-N.png beside a --screenshot
+// that names a regular file (or a new one), else kaleidrome-screenshot-N.png in the
+// current directory (a device, a FIFO, /dev/stdout has no "beside"); N the first number
+// from `first` on whose name nothing on disk has, so that no earlier run's is replaced.
+std::string NextScreenshotPath(const std::string& screenshot, int& first) {
+  const std::string base =
+      !screenshot.empty() && OutputFile::NamesRegularFile(screenshot) ? screenshot : "kaleidrome-screenshot.png";
+  return FreeNumberedPath(base, ".png", first);
 }
 
 // Fails early, before the demo starts, when an output could not be written at the end.
@@ -135,7 +150,7 @@ bool SameFileTwice(const Options& options, std::string& error) {
   const std::pair<const std::string*, const char*> outputs[] = {
       {&options.trace, "--trace"}, {&options.record, "--record"},
       {&options.screenshot, "--screenshot"}, {&options.dumpScreen, "--dump-screen"},
-      {&options.saveRun, "--save-run"}};
+      {&options.saveRun, "--save-run"}, {&options.replay, "--replay"}};
   struct Seen {
     std::string identity;
     const std::string* path;
@@ -157,9 +172,42 @@ bool SameFileTwice(const Options& options, std::string& error) {
   return false;
 }
 
+// An output that the terminal display would draw over, and whose bytes would land in
+// its picture.
+bool OutputOnTheTerminal(const Options& options, std::string& error) {
+  const std::pair<const std::string*, const char*> outputs[] = {
+      {&options.trace, "--trace"}, {&options.record, "--record"},
+      {&options.screenshot, "--screenshot"}, {&options.dumpScreen, "--dump-screen"},
+      {&options.saveRun, "--save-run"}};
+  for (const auto& [path, what] : outputs) {
+    if (path->empty() || !LeadsToStandardTerminal(*path)) continue;
+    error = std::string(what) + ": '" + *path + "' is the terminal that the display draws on";
+    return true;
+  }
+  return false;
+}
+
 // The status of a failure of the machine before the demo starts: 3, or 128 + N when
 // signal N came meanwhile (while an output waited for a FIFO's reader, say).
 int MachineFailure() { return signals::EndSignal() != 0 ? 128 + signals::EndSignal() : 3; }
+
+// A replay that did not end as its file says (an edited `end` line, a file from another
+// build of the demo): one line that says both, so that the difference is not passed over.
+// An earlier --stop-after and a signal to this run are ends of the replay's own.
+std::optional<std::string> ReplayEndDiffers(const Options& options, const SavedRun& replay,
+                                            const RunOutcome& outcome, uint64_t clockMs) {
+  if (!replay.end || outcome.reason == dos::EndReason::Signal) return std::nullopt;
+  if (options.stopAfterMs && *options.stopAfterMs <= replay.end->clockMs && clockMs == *options.stopAfterMs) {
+    return std::nullopt;
+  }
+  const RunEnd& end = *replay.end;
+  if (end == RunEnd{clockMs, outcome.reason, outcome.status}) return std::nullopt;
+  auto describe = [](uint64_t ms, dos::EndReason reason, int status) {
+    return std::to_string(ms) + " ms by " + dos::EndReasonName(reason) + " " + std::to_string(status);
+  };
+  return "--replay: " + options.replay + ": the file's run ended at " + describe(end.clockMs, end.reason, end.status) +
+         ", the replay at " + describe(clockMs, outcome.reason, outcome.status);
+}
 
 // Writes the help or the version, which fails like any output: a full disk, a closed
 // standard output.
@@ -176,15 +224,13 @@ int WriteToStandardOutput(std::ostream& out, std::ostream& err, std::string_view
 }  // namespace
 
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  std::vector<std::string> displayNames;
-  for (const DisplayEntry& entry : DisplayTable()) displayNames.push_back(entry.name);
-  const ParsedOptions parsed = ParseOptions(args, displayNames);
+  const ParsedOptions parsed = ParseOptions(args, DisplayTable());
   if (!parsed.ok) {
     WriteErrorLine(err, parsed.error);
     return 2;
   }
   Options options = parsed.options;
-  if (options.help) return WriteToStandardOutput(out, err, "--help", UsageText());
+  if (options.help) return WriteToStandardOutput(out, err, "--help", UsageText(DisplayTable()));
   if (options.version) {
     return WriteToStandardOutput(out, err, "--version",
                                  "kaleidrome " KALEIDROME_VERSION " (Kaleidrome Figures Revue, Version 2.0)\n");
@@ -210,6 +256,13 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     WriteErrorLine(err, pick.error);
     return 2;
   }
+  if (pick.drawsOnTheTerminal) {
+    std::string onTerminal;
+    if (OutputOnTheTerminal(options, onTerminal)) {
+      WriteErrorLine(err, onTerminal);
+      return 2;
+    }
+  }
 
   PcSetup setup;
   std::string error;
@@ -224,7 +277,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     const std::string why = options.driverDir ? "--driver-dir"
                             : directory.empty() ? "no drivers/ or installed driver directory beside the executable"
                                                 : "the program's own, beside the executable";
-    err << "driver directory: " << (directory.empty() ? "none" : directory) << " (" << why << ")\n";
+    err << "driver directory: " << (directory.empty() ? "none" : EscapeControls(directory)) << " (" << why << ")\n";
   }
   if (!options.replay.empty()) ConfigureReplay(replay, setup.machine);
 
@@ -273,14 +326,17 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     machine.SetKeyObserver([&](dos::PcKey key, uint64_t clockMs) { keyLog.Typed(clockMs, key); });
   }
   std::vector<std::string> lateErrors;
-  int screenshotsTaken = 0;
+  // Said at the end, where they cannot break a terminal's picture, and no failure of the
+  // run: an on-demand screenshot whose name could not be used is skipped.
+  std::vector<std::string> notes;
+  int nextScreenshot = 1;
   auto takeRequestedScreenshot = [&](bool atEnd) {
     if (!signals::TakeScreenshotRequest(atEnd)) return;
-    ++screenshotsTaken;
     std::string shotError;
-    const std::string path = NumberedScreenshotPath(options.screenshot, screenshotsTaken);
+    const std::string path = NextScreenshotPath(options.screenshot, nextScreenshot);
+    ++nextScreenshot;
     if (!record::WritePng(record::RenderCapture(machine.GetVideo(), look), path, shotError)) {
-      lateErrors.push_back("SIGUSR1 screenshot: " + shotError);
+      notes.push_back("SIGUSR1 screenshot: " + shotError + "; skipped");
     }
   };
   run.Host().SetPendingWork([&] { takeRequestedScreenshot(false); });
@@ -292,6 +348,9 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   takeRequestedScreenshot(true);
 
   int status = outcome.status;
+  // A signal that came once the demo had ended (while the window kept the final screen)
+  // ends the process as that signal, and the dump says so.
+  if (signals::EndSignal() != 0 && outcome.reason != dos::EndReason::Signal) status = 128 + signals::EndSignal();
   if (!internalError.empty()) lateErrors.push_back("internal error: " + internalError);
   graphics.SetTrace(nullptr);
   traceStream.flush();
@@ -318,6 +377,14 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   // A signal that came once the demo had ended (while an output waited for a FIFO's
   // reader, say) still ends the process as that signal.
   if (signals::EndSignal() != 0 && outcome.reason != dos::EndReason::Signal) status = 128 + signals::EndSignal();
+  // Only a replay on the display that shows nothing has no person's keys to end it otherwise.
+  const DisplayEntry* shownOn = FindDisplay(options.display);
+  if (!options.replay.empty() && shownOn && shownOn->unattended) {
+    if (const std::optional<std::string> differs = ReplayEndDiffers(options, replay, outcome, machine.ClockMs())) {
+      notes.push_back(*differs);
+    }
+  }
+  for (const std::string& line : notes) WriteErrorLine(err, line);
   for (const std::string& line : lateErrors) WriteErrorLine(err, line);
   return status;
 }

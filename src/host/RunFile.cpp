@@ -18,8 +18,18 @@ namespace {
 const dos::EndReason AllReasons[] = {dos::EndReason::Exit, dos::EndReason::StopAfter, dos::EndReason::KeysEnded,
                                      dos::EndReason::Signal};
 
-// Far beyond any run (about 285,000 years), and far from overflowing the clock.
-constexpr uint64_t MaxClockMs = 1ull << 53;
+// The exit status that goes with each way a run ends: the demo's own exit gives any
+// (0 after Esc, 1 after a failed start, 3 when its display was lost); the ends from
+// outside give 124, or 128 + N for signal N.
+bool StatusFits(dos::EndReason reason, uint64_t status) {
+  switch (reason) {
+    case dos::EndReason::Exit: return status <= 255;
+    case dos::EndReason::StopAfter:
+    case dos::EndReason::KeysEnded: return status == 124;
+    case dos::EndReason::Signal: return status > 128 && status < 128 + 65;
+  }
+  return false;
+}
 
 std::optional<uint64_t> ParseNumber(std::string_view text, uint64_t max) {
   if (text.size() > 20) return std::nullopt;
@@ -62,7 +72,7 @@ RunFileResult ParseRunFile(std::string_view text) {
   int lineNumber = 0;
   bool versionSeen = false;
   std::set<std::string, std::less<>> seen;
-  std::string keyScript;
+  uint64_t keyClock = 0;  // the keys lines read as one script: the clock goes on
   auto fail = [&](const std::string& what) {
     result.ok = false;
     result.error = "line " + std::to_string(lineNumber) + ": " + what;
@@ -91,8 +101,10 @@ RunFileResult ParseRunFile(std::string_view text) {
       continue;
     }
     if (directive == "keys") {
-      keyScript += line.substr(line.find("keys") + 4);
-      keyScript += '\n';
+      const KeyScriptResult keys = ParseKeyScript(line.substr(line.find("keys") + 4), keyClock);
+      if (!keys.ok) return fail("keys: " + keys.Problem());
+      run.keys.insert(run.keys.end(), keys.keys.begin(), keys.keys.end());
+      keyClock = keys.endMs;
       continue;
     }
     if (!seen.insert(std::string(directive)).second) return fail("'" + std::string(directive) + "' given twice");
@@ -120,19 +132,35 @@ RunFileResult ParseRunFile(std::string_view text) {
       run.mono = words[1] == "on";
     } else if (directive == "end") {
       if (words.size() != 4) return fail("end needs the clock, how the run ended and its exit status");
-      const std::optional<uint64_t> clock = ParseNumber(words[1], MaxClockMs);
+      const std::optional<uint64_t> clock = ParseNumber(words[1], UINT64_MAX);
       const std::optional<uint64_t> status = ParseNumber(words[3], 255);
       std::optional<dos::EndReason> reason;
       for (dos::EndReason candidate : AllReasons) {
         if (words[2] == dos::EndReasonName(candidate)) reason = candidate;
       }
       if (!clock || !reason || !status) return fail("end needs the clock, how the run ended and its exit status");
+      if (*clock > dos::MaxClockMs) {
+        return fail("end " + std::string(words[1]) + " is past " + std::to_string(dos::MaxClockMs) +
+                    " ms, the end of the PC's clock");
+      }
+      if (!StatusFits(*reason, *status)) {
+        return fail("end: a run ended by " + std::string(words[2]) + " cannot have exit status " +
+                    std::string(words[3]) +
+                    (*reason == dos::EndReason::Signal ? " (a signal N gives 128 + N)"
+                     : *reason == dos::EndReason::Exit ? ""
+                                                       : " (it gives 124)"));
+      }
       run.end = RunEnd{*clock, *reason, static_cast<int>(*status)};
     } else {
       return fail("unknown directive '" + std::string(directive) + "'");
     }
   }
-  if (!versionSeen) return fail("not a kaleidrome run file");
+  if (!versionSeen) {
+    result.ok = false;
+    result.error = lineNumber == 0 ? "the file is empty: not a kaleidrome run file"
+                                   : "no 'kaleidrome-run' line: not a kaleidrome run file";
+    return result;
+  }
   for (const char* required : {"seed", "adapter", "video-memory", "mono"}) {
     if (!seen.contains(std::string_view(required))) {
       lineNumber = 0;
@@ -141,13 +169,6 @@ RunFileResult ParseRunFile(std::string_view text) {
       return result;
     }
   }
-  const KeyScriptResult keys = ParseKeyScript(keyScript);
-  if (!keys.ok) {
-    result.ok = false;
-    result.error = "keys: unknown key '" + keys.badToken + "'";
-    return result;
-  }
-  run.keys = keys.keys;
   return result;
 }
 

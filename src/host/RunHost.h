@@ -15,7 +15,7 @@
 
 #include "host/Display.h"
 #include "host/ScreenWatcher.h"
-#include "host/headless/VirtualClock.h"
+#include "host/VirtualClock.h"
 
 namespace host {
 

@@ -4,7 +4,10 @@
 
 #include <signal.h>
 
+#include <array>
 #include <chrono>
+
+#include "host/TemporaryFiles.h"
 
 namespace host::signals {
 
@@ -25,6 +28,21 @@ void OnEndSignal(int signal) {
 }
 
 void OnScreenshotSignal(int) { screenshotRequests = screenshotRequests + 1; }
+
+// The signals sent to ask for a core dump. They keep their default action, after the
+// temporary output files are removed (the faults are left alone: a sanitizer reports
+// them, and their core is the more useful the less ran after the fault).
+constexpr std::array<int, 3> CoreSignals = {SIGQUIT, SIGTRAP, SIGSYS};
+std::array<struct sigaction, CoreSignals.size()> previousCore{};
+
+void OnCoreSignal(int signal) {
+  temporaries::UnlinkAll();
+  for (size_t i = 0; i < CoreSignals.size(); ++i) {
+    if (CoreSignals[i] == signal) sigaction(signal, &previousCore[i], nullptr);
+  }
+  // Blocked while this handler runs: delivered, with its old action, once it returns.
+  raise(signal);
+}
 
 // The signals whose default action ends the process without a core dump.
 bool EndsByDefault(int signal) {
@@ -60,6 +78,12 @@ void Install() {
     if (sigaction(signal, nullptr, &previous) != 0) continue;  // reserved by the C library
     if (previous.sa_handler == SIG_IGN) continue;
     sigaction(signal, &action, nullptr);
+  }
+  action.sa_handler = OnCoreSignal;
+  for (size_t i = 0; i < CoreSignals.size(); ++i) {
+    if (sigaction(CoreSignals[i], nullptr, &previousCore[i]) != 0) continue;
+    if (previousCore[i].sa_handler == SIG_IGN) continue;
+    sigaction(CoreSignals[i], &action, nullptr);
   }
   action.sa_handler = OnScreenshotSignal;
   sigaction(SIGUSR1, &action, nullptr);

@@ -6,7 +6,8 @@
 // real-time ones) ends the run instead, through its normal end: the outputs complete,
 // the display restored, exit 128 + N. Those that dump core (SIGQUIT, SIGTRAP, SIGSYS,
 // and the faults) are left to their default action, which the displays precede by
-// restoring what they changed. SIGPIPE and SIGXFSZ are ignored: a closed pipe or a
+// restoring what they changed; for SIGQUIT, SIGTRAP and SIGSYS the temporary output
+// files are removed first (host/TemporaryFiles.h). SIGPIPE and SIGXFSZ are ignored: a closed pipe or a
 // file-size limit is a write error, reported as such with exit 3.
 #pragma once
 

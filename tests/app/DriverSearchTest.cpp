@@ -15,6 +15,7 @@
 
 #include "DemoHarness.h"
 #include "ExpectedScreen.h"
+#include "ScratchDir.h"
 
 #ifndef KALEIDROME_BGI256_FILE
 #error "KALEIDROME_BGI256_FILE must name the BGI256.BGI that the build produces"
@@ -46,9 +47,6 @@ class DriverSearchTest : public testing::Test {
   void SetUp() override {
     savedDirectory_ = fs::current_path();
     if (const char* path = getenv("PATH")) savedPath_ = path;
-    char pattern[] = "/tmp/kaleidrome-driver-search-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
     fs::current_path(root_);
     ASSERT_TRUE(fs::exists(KALEIDROME_BGI256_FILE)) << KALEIDROME_BGI256_FILE;
   }
@@ -59,9 +57,6 @@ class DriverSearchTest : public testing::Test {
     } else {
       unsetenv("PATH");
     }
-    std::error_code ignored;
-    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(root_, ignored);
   }
 
   // The directory `name` under the test's root, made if missing, as an absolute path.
@@ -94,7 +89,8 @@ class DriverSearchTest : public testing::Test {
     EXPECT_EQ(run.Calls("InitGraph"), std::vector<std::string>{"InitGraph 0 0 \"\" -> 9 2 0"});
   }
 
-  fs::path root_;
+  testsupport::ScratchDir scratch_{"kaleidrome-driver-search"};
+  fs::path root_ = scratch_.Path();
   fs::path savedDirectory_;
   std::optional<std::string> savedPath_;
 };

@@ -5,27 +5,28 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
+
+#include "ScratchDir.h"
 
 namespace {
 
 class HermeticDirectory : public testing::Environment {
  public:
   void SetUp() override {
-    char pattern[] = "/tmp/kaleidrome-app-tests-XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-    directory_ = pattern;
-    if (chdir(pattern) != 0) throw std::runtime_error("chdir failed");
+    directory_.emplace("kaleidrome-app-tests");
+    if (chdir(directory_->Path().c_str()) != 0) throw std::runtime_error("chdir failed");
     setenv("PATH", "", 1);
   }
   void TearDown() override {
     std::error_code ignored;
     std::filesystem::current_path("/", ignored);
-    std::filesystem::remove_all(directory_, ignored);
+    directory_.reset();
   }
 
  private:
-  std::filesystem::path directory_;
+  std::optional<testsupport::ScratchDir> directory_;
 };
 
 [[maybe_unused]] testing::Environment* const environment =

@@ -43,7 +43,7 @@ struct FileCase {
 
 const FileCase FileCases[] = {
     {"Missing", [](const ScratchDir&) {}, grFileNotFound},
-    {"Empty", [](const ScratchDir& d) { d.Write("BGI256.BGI", {}); }, grInvalidDriver},
+    {"Empty", [](const ScratchDir& d) { d.Write("BGI256.BGI", ""); }, grInvalidDriver},
     {"Truncated",
      [](const ScratchDir& d) {
        std::vector<uint8_t> bytes = Bgi256Bytes();
@@ -74,13 +74,13 @@ const FileCase FileCases[] = {
        d.Write("BGI256.BGI", bytes);
      },
      grNoLoadMem},
-    {"Directory", [](const ScratchDir& d) { fs::create_directory(d.Path() / "BGI256.BGI"); }, grFileNotFound},
-    {"Fifo", [](const ScratchDir& d) { ASSERT_EQ(mkfifo((d.Path() / "BGI256.BGI").c_str(), 0644), 0); },
+    {"Directory", [](const ScratchDir& d) { fs::create_directory(d / "BGI256.BGI"); }, grFileNotFound},
+    {"Fifo", [](const ScratchDir& d) { ASSERT_EQ(mkfifo((d / "BGI256.BGI").c_str(), 0644), 0); },
      grFileNotFound},
     {"DeviceThroughSymlink",
-     [](const ScratchDir& d) { fs::create_symlink("/dev/zero", d.Path() / "BGI256.BGI"); }, grFileNotFound},
+     [](const ScratchDir& d) { fs::create_symlink("/dev/zero", d / "BGI256.BGI"); }, grFileNotFound},
     {"DanglingSymlink",
-     [](const ScratchDir& d) { fs::create_symlink(d.Path() / "nothing", d.Path() / "BGI256.BGI"); },
+     [](const ScratchDir& d) { fs::create_symlink(d / "nothing", d / "BGI256.BGI"); },
      grFileNotFound},
     {"Valid", [](const ScratchDir& d) { d.Write("BGI256.BGI", Bgi256Bytes()); }, grOk},
 };
@@ -95,10 +95,10 @@ TEST_P(DriverFileTest, GivesItsCodeWithoutBlocking) {
   const int16_t installed = InstallUserDriver("BGI256", nullptr);
   int16_t driver = installed, mode = 2;
   // A hung open or read fails the test instead of hanging it.
-  auto attempt = std::async(std::launch::async, [&] { InitGraph(driver, mode, dir.Path().string()); });
+  auto attempt = std::async(std::launch::async, [&] { InitGraph(driver, mode, dir.Path()); });
   if (attempt.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
     // Give a blocked FIFO reader a writer so that the thread can finish.
-    const int writer = ::open((dir.Path() / "BGI256.BGI").c_str(), O_WRONLY | O_NONBLOCK);
+    const int writer = ::open((dir / "BGI256.BGI").c_str(), O_WRONLY | O_NONBLOCK);
     if (writer >= 0) ::close(writer);
     attempt.wait();
     FAIL() << "InitGraph blocked on " << c.name;
@@ -146,12 +146,12 @@ TEST(DriverPathTest, EmptyPathIsTheCurrentDirectory) {
 TEST(DriverPathTest, FailedAttemptsPassTheirCodeOn) {
   // As the demo does it: the driver variable is not set again between the attempts.
   ScratchDir dir;
-  dir.Write("BGI256.BGI", {});
+  dir.Write("BGI256.BGI", "");
   TestPc pc;
   int16_t driver = InstallUserDriver("BGI256", nullptr);
   for (int16_t mode = 4; mode >= 1; --mode) {
     int16_t m = mode;
-    InitGraph(driver, m, dir.Path().string());
+    InitGraph(driver, m, dir.Path());
     EXPECT_EQ(GraphResult(), grInvalidDriver) << mode;
     EXPECT_EQ(driver, grInvalidDriver) << mode;
   }

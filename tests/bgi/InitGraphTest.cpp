@@ -91,7 +91,7 @@ TEST(AutodetectTest, Ibm8514NeedsItsDriverFile) {
   TestPc pc({AdapterKind::Ibm8514, 1024});
   pc.RegisterImages();
   int16_t driver = Detect, mode = 0;
-  InitGraph(driver, mode, empty.Path().string());
+  InitGraph(driver, mode, empty.Path());
   EXPECT_EQ(driver, grFileNotFound);
   EXPECT_EQ(GraphResult(), grFileNotFound);
   EXPECT_EQ(GraphErrorMsg(driver), "Device driver file not found (IBM8514.BGI)");
@@ -110,7 +110,7 @@ TEST(AutodetectTest, UnregisteredImageIsLookedForAsAFile) {
   ScratchDir empty;
   TestPc pc;
   int16_t driver = Detect, mode = 0;
-  InitGraph(driver, mode, empty.Path().string());
+  InitGraph(driver, mode, empty.Path());
   EXPECT_EQ(driver, grFileNotFound);
   EXPECT_EQ(GraphErrorMsg(GraphResult()), "Device driver file not found (EGAVGA.BGI)");
 }
@@ -274,7 +274,7 @@ TEST(RegisterTest, AcceptsTheImagesAtTheirSlots) {
   // A registered image is used without looking for a file.
   ScratchDir empty;
   int16_t driver = IBM8514, mode = 0;
-  InitGraph(driver, mode, empty.Path().string());
+  InitGraph(driver, mode, empty.Path());
   EXPECT_EQ(GraphResult(), grOk);
   EXPECT_EQ(pc.Video().Width(), 640);
 }

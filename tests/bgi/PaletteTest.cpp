@@ -2,6 +2,7 @@
 // black and white, and the VGA's default 256 colours.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 #include "TestPc.h"

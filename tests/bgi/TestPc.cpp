@@ -1,10 +1,6 @@
 // The library tests' PC.
 #include "TestPc.h"
 
-#include <stdlib.h>
-
-#include <fstream>
-
 #include "platform/bgi/DriverImages.h"
 
 namespace bgitest {
@@ -42,24 +38,6 @@ std::vector<std::string> TestPc::TakeTrace() {
   std::string line;
   while (std::getline(in, line)) lines.push_back(line.substr(line.find(' ') + 1));
   return lines;
-}
-
-ScratchDir::ScratchDir() {
-  char pattern[] = "/tmp/kaleidrome-bgi-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::filesystem::path ScratchDir::Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-  const std::filesystem::path file = path_ / name;
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return file;
 }
 
 namespace {

@@ -1,19 +1,18 @@
 // A PC with its graphics library for the library's tests (on the headless host, as a
-// headless run of the command has it), the five in-memory drivers at
-// hand, a scratch directory, and a comparison of framebuffer regions with hand-made
-// pictures.
+// headless run of the command has it), the five in-memory drivers at hand, the tests'
+// scratch directory, and a comparison of framebuffer regions with hand-made pictures.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ScratchDir.h"
+#include "host/headless/HeadlessPc.h"
 #include "platform/bgi/Library.h"
 #include "platform/dos/Machine.h"
-#include "host/headless/HeadlessPc.h"
 
 namespace bgitest {
 
@@ -39,17 +38,7 @@ class TestPc {
   size_t traceRead_ = 0;
 };
 
-// A fresh directory, removed with everything in it at the end.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  const std::filesystem::path& Path() const { return path_; }
-  std::filesystem::path Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
-
- private:
-  std::filesystem::path path_;
-};
+using testsupport::ScratchDir;
 
 // Compares the framebuffer region whose top left corner is (left, top) with `rows`:
 // '.' is colour 0, '0'-'9' and 'A'-'F' the colours 0-15. Empty when equal; else names

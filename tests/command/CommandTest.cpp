@@ -113,6 +113,8 @@ TEST_F(CommandTest, TheProgramsOwnDriverDirectoryEndsThePath) {
       {{}, "driver directory: " + drivers.substr(0, drivers.size() - 1) + " (the program's own, beside the executable)"},
       {{"--driver-dir=/opt/k"}, "driver directory: /opt/k (--driver-dir)"},
       {{"--driver-dir="}, "driver directory: none (--driver-dir)"},
+      // A path's control characters are shown escaped, as in the error lines.
+      {{"--driver-dir=/opt/\x1b]0;pwn\a"}, "driver directory: /opt/\\x1b]0;pwn\\x07 (--driver-dir)"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {KALEIDROME_EXE, "--display=headless", "--verbose", "--keys=Esc"};

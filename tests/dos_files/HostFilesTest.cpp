@@ -1,6 +1,5 @@
 // ProbeHostPath and FindOnPath against the host's real file system: every kind of
 // entry that may carry the file's name, and directories the search may not enter.
-#include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -8,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 
-#include "TempDir.h"
+#include "ScratchDir.h"
+#include "Spawn.h"
 #include "platform/dos/Files.h"
 
 namespace {
@@ -21,7 +22,7 @@ using dos::FindOnPath;
 using dos::PathKind;
 using dos::PathRules;
 using dos::ProbeHostPath;
-using dosfilestest::TempDir;
+using testsupport::ScratchDir;
 
 const char* KindName(PathKind kind) {
   switch (kind) {
@@ -81,7 +82,8 @@ class HostFilesTest : public ::testing::Test {
         << std::strerror(errno);
   }
 
-  TempDir temp;
+  // Searchable by everyone, so that a check may look into it as another user.
+  ScratchDir temp{"kfr-files", 0755};
   int socketFd = -1;
 };
 
@@ -151,21 +153,19 @@ TEST_F(HostFilesTest, PlainNameIsRelativeToTheCurrentDirectory) {
   }
 }
 
-// Run in a child process under the "nobody" user id, for whom a directory without
-// permissions is closed even when the tests themselves run as root.
-void SearchAsNobody(const std::string& list, const std::string& expected) {
-  if (::geteuid() == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
-      std::fprintf(stderr, "cannot become nobody\n");
-      std::_Exit(2);
-    }
-  }
-  const std::string found = FindOnPath("BGI256.BGI", list, PathRules::Posix);
-  if (found != expected) {
+// The search under the "nobody" user id, for whom a directory without permissions is
+// closed even when the tests themselves run as root: then in a child process (the
+// tests' spawner) that has become nobody. Its status is 0 when it found `expected`.
+testsupport::SpawnResult SearchAsNobody(const std::string& list, const std::string& expected) {
+  testsupport::ChildOptions options;
+  options.asNobody = ::geteuid() == 0;
+  auto search = [&] {
+    const std::string found = FindOnPath("BGI256.BGI", list, PathRules::Posix);
+    if (found == expected) return 0;
     std::fprintf(stderr, "found \"%s\", expected \"%s\"\n", found.c_str(), expected.c_str());
-    std::_Exit(1);
-  }
-  std::_Exit(0);
+    return 1;
+  };
+  return testsupport::Child(search, options).Wait();
 }
 
 TEST_F(HostFilesTest, UnsearchableDirectoryIsPassedOver) {
@@ -174,8 +174,8 @@ TEST_F(HostFilesTest, UnsearchableDirectoryIsPassedOver) {
   ASSERT_EQ(::chmod((temp / "closed").c_str(), 0), 0);
   const std::string list = temp / "closed:" + temp / "reg";
 
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(SearchAsNobody(list, temp / "reg/BGI256.BGI"), ::testing::ExitedWithCode(0), "");
+  const testsupport::SpawnResult nobody = SearchAsNobody(list, temp / "reg/BGI256.BGI");
+  EXPECT_EQ(nobody.status, 0) << nobody.err;
 
   // Root may search any directory, so for root the file behind it is there.
   const std::string expectedHere =

@@ -1,6 +1,5 @@
 // OpenFile, FileLength, ReadBlock, CloseFile and AllocBlock on real files.
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,12 +7,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "TempDir.h"
+#include "ScratchDir.h"
+#include "Spawn.h"
 #include "platform/dos/Files.h"
 
 namespace {
@@ -23,7 +24,7 @@ using dos::FileLength;
 using dos::FileRec;
 using dos::OpenFile;
 using dos::ReadBlock;
-using dosfilestest::TempDir;
+using testsupport::ScratchDir;
 
 std::string ErrorName(int error) { return error == 0 ? "0" : std::strerror(error); }
 
@@ -45,7 +46,8 @@ class OpenFileTest : public ::testing::Test {
   }
   void TearDown() override { CloseFile(file); }
 
-  TempDir temp;
+  // Searchable by everyone, so that a check may look into it as another user.
+  ScratchDir temp{"kfr-files", 0755};
   FileRec file;
 };
 
@@ -85,28 +87,25 @@ TEST_F(OpenFileTest, ForRootWriteBitsOfGroupOrOthersAreEnough) {
 
 // What OpenFile and a write through the record give to the user nobody, for files owned
 // by root: "open read write", each 0 or the error; the read and the write of one byte
-// each, made only after an open.
-std::string OpenAndWriteAsNobody(const std::string& path) {
-  if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
-    std::fprintf(stderr, "cannot become nobody\n");
-    std::_Exit(2);
-  }
-  FileRec file;
-  const int openError = OpenFile(file, path);
-  std::string result = ErrorName(openError);
-  if (openError == 0) {
-    char byte = 0;
-    result += " " + ErrorName(ReadBlock(file, &byte, 1) ? 0 : EIO);
-    result += " " + ErrorName(dos::WriteBlock(file, "X", 1));
-  }
-  return result;
-}
-
-void ExpectAsNobody(const std::string& path, const std::string& expected) {
-  const std::string got = OpenAndWriteAsNobody(path);
-  if (got == expected) std::_Exit(0);
-  std::fprintf(stderr, "got \"%s\", expected \"%s\"\n", got.c_str(), expected.c_str());
-  std::_Exit(1);
+// each, made only after an open. In a child process (the tests' spawner) that has
+// become nobody; its status is 0 when that is `expected`.
+testsupport::SpawnResult OpenAndWriteAsNobody(const std::string& path, const std::string& expected) {
+  testsupport::ChildOptions options;
+  options.asNobody = true;
+  auto openAndWrite = [&] {
+    FileRec file;
+    const int openError = OpenFile(file, path);
+    std::string got = ErrorName(openError);
+    if (openError == 0) {
+      char byte = 0;
+      got += " " + ErrorName(ReadBlock(file, &byte, 1) ? 0 : EIO);
+      got += " " + ErrorName(dos::WriteBlock(file, "X", 1));
+    }
+    if (got == expected) return 0;
+    std::fprintf(stderr, "got \"%s\", expected \"%s\"\n", got.c_str(), expected.c_str());
+    return 1;
+  };
+  return testsupport::Child(openAndWrite, options).Wait();
 }
 
 // The read-only attribute is the file's own (no write bit at all), the same for every
@@ -125,12 +124,10 @@ TEST_F(OpenFileTest, AnotherUsersFileIsOrdinaryButWritesAreDenied) {
       {0444, denied},                   // marked read-only
       {0600, denied},                   // not even readable: the host refuses the open
   };
-  // Forked without re-running the test, so the child works on this test's files.
-  GTEST_FLAG_SET(death_test_style, "fast");
   for (const auto& c : cases) {
     const std::string path = MakeFile("n" + std::to_string(c.mode), "data", c.mode);
-    EXPECT_EXIT(ExpectAsNobody(path, c.expected), ::testing::ExitedWithCode(0), "")
-        << "mode 0" << std::oct << c.mode;
+    const testsupport::SpawnResult nobody = OpenAndWriteAsNobody(path, c.expected);
+    EXPECT_EQ(nobody.status, 0) << "mode 0" << std::oct << c.mode << ": " << nobody.err;
     EXPECT_EQ(ReadBack(path), c.mode == 0666 ? "dXta" : "data")
         << "mode 0" << std::oct << c.mode;
   }

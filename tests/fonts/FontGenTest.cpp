@@ -1,52 +1,38 @@
 // The font generator refuses, with a message naming the file, every source that would
 // embed a wrong font, and then writes nothing: that is what fails the build.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "PsfBytes.h"
+#include "ScratchDir.h"
+#include "Spawn.h"
 
 namespace {
 
 struct ToolResult {
   int status = -1;
-  std::string output;
+  std::string output;  // standard output and error, in order
 };
 
 ToolResult RunFontGen(const std::vector<std::string>& args) {
-  std::string command = KALEIDROME_FONTGEN;
-  for (const std::string& arg : args) command += " '" + arg + "'";
-  command += " 2>&1";
-  ToolResult result;
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buffer[512];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
-  const int status = ::pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  std::vector<std::string> argv = {KALEIDROME_FONTGEN};
+  argv.insert(argv.end(), args.begin(), args.end());
+  testsupport::ChildOptions options;
+  options.environment = testsupport::TestEnvironment();
+  options.errorsToOutput = true;
+  const testsupport::SpawnResult run = testsupport::Child(argv, options).Wait();
+  // Killed by a signal is no exit status of the generator's own.
+  return {run.status >= 1000 ? -1 : run.status, run.out};
 }
 
 class FontGenTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/fontgen-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const std::string path = dir + "/" + name;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-    return path;
-  }
-  std::string dir;
+  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) { return scratch_.Write(name, bytes); }
+  testsupport::ScratchDir scratch_{"fontgen-test"};
+  const std::string dir = scratch_.Path();
   const std::string fonts = KALEIDROME_CONSOLE_FONTS_DIR;
 };
 

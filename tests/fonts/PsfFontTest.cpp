@@ -9,6 +9,7 @@
 
 #include "PsfBytes.h"
 #include "PsfFont.h"
+#include "ScratchDir.h"
 
 namespace {
 
@@ -116,13 +117,8 @@ TEST(PsfReader, RefusesMalformedFonts) {
 
 class PsfFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/psf-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::string dir;
+  testsupport::ScratchDir scratch_{"psf-test"};
+  const std::string dir = scratch_.Path();
 };
 
 TEST_F(PsfFileTest, ReadsGzipAndPlainFilesAlike) {

@@ -1,12 +1,12 @@
 // The program's driver directory beside an executable's directory: the build tree's
 // drivers/ first, then the installation's lib/kaleidrome/ beside bin/, else none.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "ScratchDir.h"
 #include "host/DriverDirectory.h"
 
 namespace {
@@ -14,9 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(DriverDirectoryTest, BuildTreeFirstThenInstallationElseNone) {
-  char pattern[] = "/tmp/kfr-driver-dir-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path root = pattern;
+  const testsupport::ScratchDir scratch("kfr-driver-dir");
+  const fs::path root = scratch.Path();
   const struct {
     std::vector<std::string> layout;  // directories under root
     std::string executableDirectory;  // under root
@@ -36,7 +35,6 @@ TEST(DriverDirectoryTest, BuildTreeFirstThenInstallationElseNone) {
     EXPECT_EQ(host::DriverDirectoryBeside((root / c.executableDirectory).string() + "/"), expected);
   }
   EXPECT_EQ(host::DriverDirectoryBeside(""), "");
-  fs::remove_all(root);
 }
 
 }  // namespace

@@ -1,16 +1,18 @@
-// The command line: both value forms, defaults, and one error line per bad option.
+// The command line: both value forms, defaults, and one error line per bad option; the
+// rows of the command and of the displays together. Each display's own options are
+// tested in DisplayOptionsTest.cpp.
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 
+#include "host/Displays.h"
 #include "host/KeyScript.h"
 #include "host/Options.h"
 
 namespace {
 
-host::ParsedOptions Parse(std::vector<std::string> args) {
-  return host::ParseOptions(args, {"window", "terminal", "headless"});
-}
+host::ParsedOptions Parse(std::vector<std::string> args) { return host::ParseOptions(args, host::DisplayTable()); }
 
 TEST(OptionsTest, DefaultsAndBothValueForms) {
   const auto none = Parse({});
@@ -24,7 +26,7 @@ TEST(OptionsTest, DefaultsAndBothValueForms) {
   const auto all = Parse({"--display=headless", "--adapter", "herc", "--video-memory=512", "--mono",
                           "--seed", "4294967295", "--keys=+500 Enter", "--clock", "virtual",
                           "--stop-after=41625", "--dump-screen", "d.json", "--screenshot=s.png",
-                          "--record=r.gif", "--trace", "t.txt", "--scale=3", "--fullscreen"});
+                          "--record=r.gif", "--trace", "t.txt"});
   ASSERT_TRUE(all.ok) << all.error;
   const host::Options& o = all.options;
   EXPECT_EQ(o.display, "headless");
@@ -40,8 +42,6 @@ TEST(OptionsTest, DefaultsAndBothValueForms) {
   EXPECT_EQ(o.screenshot, "s.png");
   EXPECT_EQ(o.record, "r.gif");
   EXPECT_EQ(o.trace, "t.txt");
-  EXPECT_EQ(o.scale, 3);
-  EXPECT_TRUE(o.fullscreen);
 }
 
 // Unset: the program's own driver directory; empty: none; a value: that directory.
@@ -67,23 +67,8 @@ TEST(OptionsTest, DriverDirectoryAndShortHelp) {
   EXPECT_FALSE(Parse({"-help"}).ok);
 }
 
-TEST(OptionsTest, TerminalOutputChoices) {
-  const auto none = Parse({});
-  EXPECT_EQ(none.options.terminalGraphics, "auto");
-  EXPECT_EQ(none.options.terminalColors, "auto");
-  EXPECT_EQ(none.options.terminalSymbols, "");
-  EXPECT_FALSE(none.options.verbose);
-  for (const char* graphics : {"auto", "kitty", "sixel", "iterm", "symbols"}) {
-    EXPECT_EQ(Parse({std::string("--terminal-graphics=") + graphics}).options.terminalGraphics, graphics);
-  }
-  for (const char* colors : {"auto", "truecolor", "256", "16"}) {
-    EXPECT_EQ(Parse({"--terminal-colors", colors}).options.terminalColors, colors);
-  }
-  for (const char* symbols : {"block+sextant", "space+u2588", "all-braille", "ascii+0x2580..0x259f"}) {
-    const auto parsed = Parse({std::string("--terminal-symbols=") + symbols});
-    EXPECT_TRUE(parsed.ok) << parsed.error;
-    EXPECT_EQ(parsed.options.terminalSymbols, symbols);
-  }
+TEST(OptionsTest, Verbose) {
+  EXPECT_FALSE(Parse({}).options.verbose);
   EXPECT_TRUE(Parse({"--verbose"}).options.verbose);
 }
 
@@ -127,24 +112,8 @@ TEST(OptionsTest, ErrorsNameTheOffendingOptionOrToken) {
       {{"--stop-after="}, "--stop-after"},
       {{"--stop-after=1.5"}, "--stop-after"},
       {{"--mono=yes"}, "--mono"},
-      {{"--scale=0"}, "--scale"},
-      {{"--terminal-graphics=auto2"}, "--terminal-graphics"},
-      {{"--terminal-colors=24"}, "--terminal-colors"},
-      {{"--terminal-symbols=block++"}, "--terminal-symbols"},
-      {{"--terminal-symbols=sextants"}, "--terminal-symbols"},
       {{"--trace="}, "--trace"},
       {{"--dump-screen"}, "--dump-screen"},
-      {{"--window-id=0"}, "--window-id"},
-      {{"--window-id=0x"}, "--window-id"},
-      {{"--window-id=0x1g"}, "--window-id"},
-      {{"--window-id=0x123456789"}, "--window-id"},
-      {{"--window-id=-5"}, "--window-id"},
-      {{"--root=yes"}, "--root"},
-      {{"--root", "--window-id=7"}, "--root"},
-      {{"--root", "--display=terminal"}, "--display=window"},
-      {{"--window-id=7", "--display=headless"}, "--display=window"},
-      {{"--root", "--scale=2"}, "--scale"},
-      {{"--window-id=7", "--fullscreen"}, "--fullscreen"},
       {{"--save-run="}, "--save-run"},
       {{"--replay"}, "--replay"},
       {{"--monitor=blue"}, "--monitor"},
@@ -163,35 +132,41 @@ TEST(OptionsTest, ErrorsNameTheOffendingOptionOrToken) {
   }
 }
 
-TEST(OptionsTest, AScreensaverWindowMeansTheWindowDisplayAndItsOwnKeyScript) {
-  struct Case {
+// One name for one option: a display's row cannot shadow the command's or another
+// display's. The command's options come first, then each display's that has its own.
+TEST(OptionsTest, EveryOptionHasANameOfItsOwn) {
+  std::set<std::string> names;
+  std::vector<std::string> groups;
+  for (const host::OptionGroup& group : host::OptionGroups(host::DisplayTable())) {
+    groups.push_back(group.display);
+    for (const host::OptionText& option : group.options) {
+      EXPECT_TRUE(names.insert(option.name).second) << "--" << option.name << " twice";
+      EXPECT_FALSE(option.help.empty()) << option.name;
+      EXPECT_FALSE(option.help.ends_with('.')) << option.name << ": the manual adds the stop";
+    }
+  }
+  EXPECT_EQ(groups, (std::vector<std::string>{"", "window", "terminal"}));
+}
+
+// A replay names the display that shows nothing unless a display is named; the display
+// of a screensaver window is the window.
+TEST(OptionsTest, TheDisplayFollowsFromTheOtherOptions) {
+  const struct {
     std::vector<std::string> args;
-    unsigned long windowId;
-    bool root;
+    const char* display;
   } cases[] = {
-      {{"--window-id=0x2a00007"}, 0x2a00007, false},
-      {{"--window-id", "44040199"}, 44040199, false},
-      {{"--root"}, 0, true},
-      {{"--root", "--display=window"}, 0, true},
+      {{}, "auto"},
+      {{"--replay=r.run"}, "headless"},
+      {{"--replay=r.run", "--display=auto"}, "auto"},
+      {{"--replay=r.run", "--display=terminal"}, "terminal"},
+      {{"--root"}, "window"},
+      {{"--window-id=7", "--display=window"}, "window"},
   };
-  const auto saverKeys = host::ParseKeyScript(host::ScreensaverKeys).keys;
-  ASSERT_FALSE(saverKeys.empty());
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     const auto parsed = Parse(c.args);
     ASSERT_TRUE(parsed.ok) << parsed.error;
-    EXPECT_EQ(parsed.options.windowId, c.windowId) << c.args[0];
-    EXPECT_EQ(parsed.options.root, c.root) << c.args[0];
-    EXPECT_EQ(parsed.options.display, "window") << c.args[0];
-    ASSERT_EQ(parsed.options.keys.size(), saverKeys.size()) << c.args[0];
-    EXPECT_EQ(parsed.options.keys[0].timeMs, 3000u);
+    EXPECT_EQ(parsed.options.display, c.display) << testing::PrintToString(c.args);
   }
-  // Keys given on the command line are the script instead; without a screensaver
-  // window there is none.
-  const auto ownKeys = Parse({"--root", "--keys=+10 P"});
-  ASSERT_TRUE(ownKeys.ok);
-  ASSERT_EQ(ownKeys.options.keys.size(), 1u);
-  EXPECT_EQ(ownKeys.options.keys[0].timeMs, 10u);
-  EXPECT_TRUE(Parse({"--display=window"}).options.keys.empty());
 }
 
 }  // namespace

@@ -1,36 +1,22 @@
 // Output files are complete or absent: renamed into place, never left half-written.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 
+#include "ScratchDir.h"
 #include "host/OutputFile.h"
 
 namespace {
 
 class OutputFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kfr-output-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    DIR* d = opendir(dir.c_str());
-    while (dirent* e = readdir(d)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(d);
-    return names;
-  }
-  std::string dir;
+  std::vector<std::string> Entries() const { return scratch_.Names(); }
+  testsupport::ScratchDir scratch_{"kfr-output"};
+  const std::string dir = scratch_.Path();
 };
 
 TEST_F(OutputFileTest, WritesThroughATemporaryNameAndRenames) {

@@ -2,9 +2,9 @@
 // cut, newer, edited wrongly or oversized are refused with a line that says why.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 
+#include "ScratchDir.h"
 #include "host/RunFile.h"
 
 namespace {
@@ -22,6 +22,12 @@ host::SavedRun SampleRun() {
   run.keys.push_back({20000, Kind::Extended, 72});
   run.keys.push_back({20000, Kind::Break, 3});
   return run;
+}
+
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
 }
 
 TEST(RunFileTest, WrittenRunsReadBackUnchanged) {
@@ -56,7 +62,8 @@ TEST(RunFileTest, BadFilesAreRefusedWithTheReason) {
     std::string text;
     const char* error;
   } cases[] = {
-      {"", "line 0: not a kaleidrome run file"},
+      {"", "the file is empty: not a kaleidrome run file"},
+      {"# only a note\n\n", "no 'kaleidrome-run' line: not a kaleidrome run file"},
       {"PK\x03\x04 binary", "line 1: not a kaleidrome run file"},
       {"kaleidrome-run 2\nseed 1\n", "line 1: run file version 2 is newer than this kaleidrome reads (1)"},
       {"kaleidrome-run 0\n", "line 1: not a kaleidrome run file"},
@@ -73,7 +80,17 @@ TEST(RunFileTest, BadFilesAreRefusedWithTheReason) {
       {head + "mono off\nend 100 exit 256\n", "line 6: end needs the clock, how the run ended and its exit status"},
       {head + "mono off\nend 99999999999999999999 exit 0\n",
        "line 6: end needs the clock, how the run ended and its exit status"},
-      {head + "mono off\nkeys +5 Escape\n", "keys: unknown key 'Escape'"},
+      {head + "mono off\nend 100 signal 0\n", "line 6: end: a run ended by signal cannot have exit status 0 (a signal N gives 128 + N)"},
+      {head + "mono off\nend 100 signal 128\n", "line 6: end: a run ended by signal cannot have exit status 128 (a signal N gives 128 + N)"},
+      {head + "mono off\nend 100 stop-after 0\n", "line 6: end: a run ended by stop-after cannot have exit status 0 (it gives 124)"},
+      {head + "mono off\nend 100 keys-ended 143\n", "line 6: end: a run ended by keys-ended cannot have exit status 143 (it gives 124)"},
+      // The PC's clock ends where --stop-after's range does.
+      {head + "mono off\nend 4294967295001 stop-after 124\n",
+       "line 6: end 4294967295001 is past 4294967295000 ms, the end of the PC's clock"},
+      // A key error names its own line of the script.
+      {head + "mono off\nkeys +5 Enter\nkeys +5 Escape\n", "line 7: keys: unknown key or token 'Escape'"},
+      {head + "mono off\nkeys " + Repeated("+4294967295 ", 600) + "\nkeys " + Repeated("+4294967295 ", 400) + "x +1 y\n",
+       "line 7: keys: '+1' takes the script's clock past 4294967295000 ms, the end of the PC's clock"},
   };
   for (const Case& c : cases) {
     const auto parsed = host::ParseRunFile(c.text);
@@ -83,7 +100,8 @@ TEST(RunFileTest, BadFilesAreRefusedWithTheReason) {
 }
 
 TEST(RunFileTest, ReadingNamesThePathAndRefusesOversizedFiles) {
-  const std::string path = ::testing::TempDir() + "run-file-test.run";
+  const testsupport::ScratchDir scratch("run-file-test");
+  const std::string path = scratch / "run-file-test.run";
   EXPECT_EQ(host::ReadRunFile(path + ".missing").error, path + ".missing: No such file or directory");
   {
     std::ofstream out(path, std::ios::binary);
@@ -98,7 +116,6 @@ TEST(RunFileTest, ReadingNamesThePathAndRefusesOversizedFiles) {
     for (uint64_t written = 0; written <= host::RunFileMaxBytes; written += line.size()) out << line;
   }
   EXPECT_EQ(host::ReadRunFile(path).error, path + ": larger than a run file can be (16 MB)");
-  std::remove(path.c_str());
 }
 
 }  // namespace

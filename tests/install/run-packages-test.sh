@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
-# Every package that `scripts/dev.sh run` installs is needed by building the command or
-# by running it. The run build is configured afresh as `run` configures it (no tests,
-# no benchmarks, no web page tests; nothing is compiled), and a package counts as
-# needed when one of its files is one that build uses, or, for a package with no
+# Every package that `scripts/dev.sh run` installs is needed by building the command,
+# by building its Debian package as the README does (cpack), or by running it. The run
+# build is configured afresh as `run` configures it (no tests, no benchmarks, no web
+# page tests; nothing is compiled), and a package counts as needed when one of its
+# files is one that build uses, or, for a package with no
 # programs, libraries or headers of its own (nothing outside /usr/share:
 # build-essential, the transitional pkg-config), when one of the files of a package it
 # depends on directly is:
 #   - a file or tool that its CMake cache names (compilers, libraries, pkg-config), a
 #     file of a CMake package directory it found, or a file its build rules read (the
 #     console fonts);
-#   - a shared library that the built kaleidrome loads (ldd).
+#   - a program that cpack runs to make the package from BUILD_DIR (as its trace of
+#     execute_process shows: file, dpkg-shlibdeps, strip...);
+#   - a shared library that the built kaleidrome loads (ldd);
+#   - a plugin that such a library loads at run time, which ldd cannot see: SDL loads
+#     libdecor on Wayland (libdecor's package a dependency of SDL's), and libdecor a
+#     plugin from its plugin directory to draw the window's title bar where the
+#     compositor draws none.
 # Also: the run part and the test part of the list do not overlap.
-#   run-packages-test.sh SOURCE_DIR KALEIDROME
+#   run-packages-test.sh SOURCE_DIR BUILD_DIR KALEIDROME
 set -euo pipefail
 . "$(dirname "$0")/options.sh"
-source_dir=$1 kaleidrome=$2
+source_dir=$1 build=$2 kaleidrome=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -28,8 +35,15 @@ cmake -S "$source_dir" -B "$work/run-build" -DKALEIDROME_TESTS=OFF -DKALEIDROME_
   -DKALEIDROME_WEB=OFF >/dev/null ||
   fail "the run build does not configure with the run packages"
 
+# The package made from the built tree, with every command cpack runs traced.
+cpack -G DEB -B "$work/package" --config "$build/CPackConfig.cmake" --trace-expand >"$work/cpack.trace" 2>&1 ||
+  fail "cpack: $(grep -i 'error' "$work/cpack.trace" | head -3)"
+
 # The files the run build uses, resolved.
 {
+  # The programs that making the package ran.
+  grep -o 'execute_process(COMMAND [^)]*' "$work/cpack.trace" | tr ' ' '\n' | grep '^/' |
+    while read -r path; do if [ -f "$path" ] && [ -x "$path" ]; then echo "$path"; fi; done
   # Files named in the cache's values, and the files of the CMake package
   # directories it found (the NAME_DIR entries).
   sed -n 's/^[^#/][^=]*=\(\/.*\)/\1/p' "$work/run-build/CMakeCache.txt" | tr ';' '\n' |
@@ -41,6 +55,16 @@ cmake -S "$source_dir" -B "$work/run-build" -DKALEIDROME_TESTS=OFF -DKALEIDROME_
   # The shared libraries the command loads.
   ldd "$kaleidrome" | sed -n 's/.* => \(\/[^ ]*\) .*/\1/p'
 } | xargs -r realpath -e 2>/dev/null | sort -u >"$work/used"
+sdl=$(ldd "$kaleidrome" | sed -n 's/.*libSDL2[^ ]* => \(\/[^ ]*\) .*/\1/p')
+if [ -n "$sdl" ]; then
+  sdl_package=$(dpkg-query -S "$(realpath -e "$sdl")" | head -1 | cut -d: -f1)
+  if dpkg-query -W -f='${Depends}' "$sdl_package" | grep -q 'libdecor-0-0'; then
+    for library in $(dpkg-query -L libdecor-0-0 | grep '/libdecor-0\.so'); do
+      find "$(dirname "$library")/libdecor" -name '*.so' 2>/dev/null
+    done | xargs -r realpath -e 2>/dev/null >>"$work/used"
+    sort -u -o "$work/used" "$work/used"
+  fi
+fi
 [ -s "$work/used" ] || fail "found no files the build uses"
 
 # A package's files but its documentation, resolved.

@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "RecordTestSupport.h"
+#include "ScratchDir.h"
 #include "Spawn.h"
 
 namespace picturetest {
@@ -50,15 +52,15 @@ void PrintTo(const PictureKind& kind, std::ostream* out) { *out << kind.name; }
 // Runs the script into a fresh directory; its status and standard error are kept for
 // the tests to report.
 struct ScriptRun {
+  std::unique_ptr<testsupport::ScratchDir> scratch;
   std::string dir;
   SpawnResult result;
 };
 
 ScriptRun RunScript() {
-  char pattern[] = "/tmp/pictures-made-XXXXXX";
-  if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
   ScriptRun run;
-  run.dir = pattern;
+  run.scratch = std::make_unique<testsupport::ScratchDir>("pictures-made");
+  run.dir = run.scratch->Path();
   run.result = Spawn({"/bin/bash", KALEIDROME_PICTURE_SCRIPT, "--build=" KALEIDROME_BUILD_DIR, run.dir},
                      {"PATH=/usr/bin:/bin", "HOME=" + run.dir}, "/");
   return run;
@@ -75,13 +77,9 @@ class ScriptOutput {
  protected:
   static void MakePictures() { made_ = RunScript(); }
   static void RemoveUnlessFailed() {
-    const auto* suite = ::testing::UnitTest::GetInstance()->current_test_suite();
-    if (suite && suite->failed_test_count() > 0) {
-      std::printf("the script's pictures are kept in %s\n", made_.dir.c_str());
-      return;
-    }
-    std::error_code ignored;
-    fs::remove_all(made_.dir, ignored);
+    if (!made_.scratch) return;
+    made_.scratch->KeepIfFailed();
+    made_.scratch.reset();
   }
   static std::string Made(const std::string& name) { return made_.dir + "/" + name; }
   static std::string Committed(const std::string& name) {
@@ -125,8 +123,6 @@ TEST_F(PictureScriptTest, RunningItAgainGivesTheSameBytes) {
   for (const PictureKind& kind : Pictures) {
     EXPECT_TRUE(ReadWholeFile(Made(kind.name)) == ReadWholeFile(again.dir + "/" + kind.name)) << kind.name;
   }
-  std::error_code ignored;
-  fs::remove_all(again.dir, ignored);
 }
 
 TEST_F(PictureScriptTest, TheRecordingIsShortAndSmall) {

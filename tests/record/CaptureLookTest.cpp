@@ -4,13 +4,14 @@
 
 #include "RecordTestSupport.h"
 #include "host/record/CaptureLook.h"
+#include "host/stage/Scaler.h"
 
 namespace {
 
 using host::MonitorChoice;
 
 // Each mode's stored height and the 4:3 height its capture gets, as the window shows it.
-TEST(CaptureLook, ModesBecomeFourByThreeWithWholeRowsRepeated) {
+TEST(CaptureLook, ModesBecomeFourByThreeThroughTheScaler) {
   struct Case {
     int width, height, expectedHeight;
   } cases[] = {{640, 200, 480}, {640, 350, 480}, {720, 348, 540}, {640, 480, 480}, {320, 200, 240}, {1024, 768, 768}};
@@ -24,15 +25,24 @@ TEST(CaptureLook, ModesBecomeFourByThreeWithWholeRowsRepeated) {
     const record::IndexedImage image = record::RenderCapture(video, {.aspect = true});
     ASSERT_EQ(image.width, c.width);
     ASSERT_EQ(image.height, c.expectedHeight) << c.width << "x" << c.height;
-    // Every source row appears, in order, each a whole number of times.
-    int lastSource = -1;
+    // The rows through the scaler: each captured row the area mean of the source rows
+    // under it, the two colours keeping their indices, so alternating rows keep their
+    // average grey; an already 4:3 mode is the same picture.
+    ASSERT_GE(image.palette.size(), 2u);
+    EXPECT_EQ(image.palette[0], (dos::Rgb{0, 0, 0}));
+    EXPECT_EQ(image.palette[1], (dos::Rgb{255, 255, 255}));
+    host::stage::Scaler scaler(c.width, c.height, c.width, c.expectedHeight);
+    std::vector<uint8_t> rgb(static_cast<size_t>(c.width * c.expectedHeight * 3));
+    scaler.Scale(video.Pixels(), c.width, {{0, 0, 0}, {255, 255, 255}}, {0, 0, c.width, c.expectedHeight},
+                 host::stage::Scaler::Format::Rgb24, rgb.data(), c.width * 3);
+    double light = 0;
     for (int y = 0; y < image.height; ++y) {
-      const int source = record::SourceRow(y, c.height, image.height);
-      EXPECT_TRUE(source == lastSource || source == lastSource + 1) << y;
-      lastSource = source;
-      EXPECT_EQ(image.pixels[static_cast<size_t>(y * c.width)], source % 2);
+      const dos::Rgb shown = image.palette[image.pixels[static_cast<size_t>(y * c.width)]];
+      ASSERT_EQ(shown.r, rgb[static_cast<size_t>(y * c.width * 3)]) << c.width << "x" << c.height << " row " << y;
+      light += shown.r;
     }
-    EXPECT_EQ(lastSource, c.height - 1);
+    EXPECT_NEAR(light / image.height, 127.5, 2) << c.width << "x" << c.height;
+    if (c.height == c.expectedHeight) EXPECT_EQ(image.pixels, plain.pixels);
   }
 }
 

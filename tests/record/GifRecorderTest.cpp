@@ -35,6 +35,26 @@ void Put(dos::Video& video, int x, int y, uint8_t index) {
   video.Pixels()[static_cast<size_t>(y) * static_cast<size_t>(video.Width()) + static_cast<size_t>(x)] = index;
 }
 
+// A run's stage and the recorder that watches it, as the run's host feeds them: every
+// screen presented to the stage first.
+class StagedScreens {
+ public:
+  explicit StagedScreens(record::GifRecorder& recorder) : recorder_(recorder) { recorder_.AttachStage(stage_); }
+  void Show(const dos::Video& video, uint64_t clockMs) {
+    // One video object, as a machine has: each screen copied into it as a new version.
+    const uint64_t last = shown_.Version();
+    shown_ = video;
+    while (shown_.Version() <= last) shown_.Changed();
+    stage_.Present(shown_);
+    recorder_.ShowScreen(shown_, clockMs);
+  }
+
+ private:
+  record::GifRecorder& recorder_;
+  host::stage::Stage stage_;
+  dos::Video shown_;
+};
+
 std::vector<int> Delays(const PlayedGif& gif) {
   std::vector<int> delays;
   for (const auto& frame : gif.frames) delays.push_back(frame.delayCs);
@@ -67,25 +87,27 @@ class GifRecorderTest : public recordtest::ScratchDir {
               "")
         << "frame " << frame;
   }
+  void Show(const dos::Video& video, uint64_t clockMs) { screens.Show(video, clockMs); }
   std::string path;
   record::GifRecorder recorder;
+  StagedScreens screens{recorder};
 };
 
 TEST_F(GifRecorderTest, BurstsMergeIntoTheirLastPictureAndUnchangedScreensAddNothing) {
   const dos::Video a = Text("a"), b = Text("b"), c = Text("c"), d = Text("d"), e = Text("e");
-  recorder.ShowScreen(a, 0);
-  recorder.ShowScreen(b, 10);    // 10 ms after a: replaces it
-  recorder.ShowScreen(c, 100);
-  recorder.ShowScreen(d, 119);   // 19 ms after c: replaces it
-  recorder.ShowScreen(e, 139);   // 20 ms after c's frame began: a frame of its own
-  recorder.ShowScreen(e, 500);   // nothing changed
+  Show(a, 0);
+  Show(b, 10);    // 10 ms after a: replaces it
+  Show(c, 100);
+  Show(d, 119);   // 19 ms after c: replaces it
+  Show(e, 139);   // 20 ms after c's frame began: a frame of its own
+  Show(e, 500);   // nothing changed
   dos::Video moved = Text("e");
   moved.CursorState().hidden = true;
-  recorder.ShowScreen(moved, 700);  // the cursor goes: a change
+  Show(moved, 700);  // the cursor goes: a change
   moved.CursorState().column = 30;
-  recorder.ShowScreen(moved, 800);  // a hidden cursor moves: no change
+  Show(moved, 800);  // a hidden cursor moves: no change
   moved.CursorState() = {31, 2, 7, 6, false};
-  recorder.ShowScreen(moved, 900);  // on, but a shape that covers no line shows nothing: no change
+  Show(moved, 900);  // on, but a shape that covers no line shows nothing: no change
   const PlayedGif gif = Finish(1000);
   EXPECT_EQ(gif.width, 640);
   EXPECT_EQ(gif.height, 400);
@@ -110,7 +132,7 @@ TEST_F(GifRecorderTest, DelaysAreRoundedAtEachFramesEndSoErrorDoesNotAccumulate)
   std::vector<uint64_t> times;
   for (uint64_t i = 0, t = 40; i < 60; ++i, t += 33 + (i % 3 == 0)) times.push_back(t);
   for (size_t i = 0; i < times.size(); ++i) {
-    recorder.ShowScreen(Text(std::to_string(i).c_str()), times[i]);
+    Show(Text(std::to_string(i).c_str()), times[i]);
   }
   const uint64_t endMs = times.back() + 47;
   const PlayedGif gif = Finish(endMs);
@@ -131,10 +153,10 @@ TEST_F(GifRecorderTest, TheFirstGraphicsModeFixesTheSizeAndEarlierTextIsCentredI
   const std::vector<std::pair<int, int>> ink = {{0, 0}, {719, 0}, {3, 1}, {719, 347}, {0, 347}, {360, 100}};
   for (const auto& [x, y] : ink) Put(herc, x, y, 1);
   const dos::Video after = Text("Bye", 0x0A);
-  recorder.ShowScreen(before, 0);
-  recorder.ShowScreen(help, 300);
-  recorder.ShowScreen(herc, 800);
-  recorder.ShowScreen(after, 1500);
+  Show(before, 0);
+  Show(help, 300);
+  Show(herc, 800);
+  Show(after, 1500);
   const PlayedGif gif = Finish(2600);
   EXPECT_EQ(gif.width, 720);
   EXPECT_EQ(gif.height, 400);
@@ -166,9 +188,9 @@ TEST_F(GifRecorderTest, ALargerFirstModeSizesTheRecordingAndSmallerModesAreCentr
   dos::Video small = Graphics(320, 200, vga256);
   Put(small, 0, 0, 255);
   Put(small, 319, 199, 9);
-  recorder.ShowScreen(Text("start"), 0);
-  recorder.ShowScreen(big, 1000);
-  recorder.ShowScreen(small, 2000);
+  Show(Text("start"), 0);
+  Show(big, 1000);
+  Show(small, 2000);
   const PlayedGif gif = Finish(3000);
   EXPECT_EQ(gif.width, 1024);
   EXPECT_EQ(gif.height, 768);
@@ -182,20 +204,20 @@ TEST_F(GifRecorderTest, ALargerFirstModeSizesTheRecordingAndSmallerModesAreCentr
 TEST_F(GifRecorderTest, AChangeIsStoredAsItsRectangleWithUnchangedPixelsTransparent) {
   dos::Video screen = Graphics(640, 480, Ega());
   for (int x = 0; x < 640; x += 3) Put(screen, x, 200, 8);  // a dotted line
-  recorder.ShowScreen(screen, 0);
+  Show(screen, 0);
   Put(screen, 100, 50, 14);
   Put(screen, 110, 57, 12);
-  recorder.ShowScreen(screen, 125);
+  Show(screen, 125);
   const dos::Video twoPixels = screen;
   // A bar: every pixel of its rectangle changes, so it is stored as it is.
   for (int y = 300; y < 310; ++y) {
     for (int x = 20; x < 33; ++x) Put(screen, x, y, 5);
   }
-  recorder.ShowScreen(screen, 250);
+  Show(screen, 250);
   const dos::Video bar = screen;
   // A palette change: the same indices, other colours, wherever index 8 is.
   screen.SetPaletteEntry(8, {0x12, 0x34, 0x56});
-  recorder.ShowScreen(screen, 375);
+  Show(screen, 375);
   const PlayedGif gif = Finish(500);
   ASSERT_EQ(gif.frames.size(), 4u);
   const auto& change = gif.frames[1];
@@ -218,7 +240,7 @@ TEST_F(GifRecorderTest, AChangeIsStoredAsItsRectangleWithUnchangedPixelsTranspar
 TEST_F(GifRecorderTest, DelaysPastTheGifsLimitAreCarriedOn) {
   // An hour on one screen: a GIF delay holds at most 655.35 s.
   const dos::Video waiting = Text("waiting");
-  recorder.ShowScreen(waiting, 0);
+  Show(waiting, 0);
   const PlayedGif gif = Finish(3'600'000);
   const std::vector<int> delays = Delays(gif);
   EXPECT_EQ(std::accumulate(delays.begin(), delays.end(), 0), 360'000);
@@ -235,9 +257,9 @@ TEST_F(GifRecorderTest, ARunThatShowedNothingIsOneBlankScreen) {
 }
 
 TEST_F(GifRecorderTest, TheFileAppearsOnlyWhenFinished) {
-  recorder.ShowScreen(Text("x"), 0);
-  recorder.ShowScreen(Graphics(640, 480, Ega()), 100);
-  recorder.ShowScreen(Text("y"), 200);
+  Show(Text("x"), 0);
+  Show(Graphics(640, 480, Ega()), 100);
+  Show(Text("y"), 200);
   EXPECT_FALSE(std::filesystem::exists(path));
   const PlayedGif gif = Finish(300);
   EXPECT_EQ(gif.frames.size(), 3u);
@@ -289,9 +311,10 @@ class GifRecorderErrors : public recordtest::ScratchDir {
  protected:
   static void Record(record::GifRecorder& recorder) {
     dos::Video screen = Graphics(640, 480, Ega());
+    StagedScreens screens(recorder);
     for (int i = 0; i < 40; ++i) {
       for (int x = 0; x < 640; ++x) Put(screen, x, (x * 7 + i * 13) % 480, static_cast<uint8_t>(i + x));
-      recorder.ShowScreen(screen, static_cast<uint64_t>(i) * 100);
+      screens.Show(screen, static_cast<uint64_t>(i) * 100);
     }
   }
 };

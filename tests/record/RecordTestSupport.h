@@ -1,13 +1,13 @@
-// Shared pieces of the picture tests: a scratch directory, a PNG decoder (libpng's own
-// reader, indices and palette as stored), a GIF player (giflib's reader, frames composed
-// as a viewer shows them), and a comparison that names the first differing pixel.
+// Shared pieces of the picture tests: a test with a scratch directory, a check run as
+// another user, a PNG decoder (libpng's own reader, indices and palette as stored), a
+// GIF player (giflib's reader, frames composed as a viewer shows them), and a
+// comparison that names the first differing pixel.
 #pragma once
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csetjmp>
@@ -19,47 +19,34 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/Video.h"
+#include "ScratchDir.h"
+#include "Spawn.h"
 #include "host/record/Picture.h"
+#include "platform/dos/Video.h"
 
 namespace recordtest {
 
+// A test with the tests' scratch directory as `dir`.
 class ScratchDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/record-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(dir, ignored);
-  }
   // The names in the scratch directory, hidden ones included.
-  std::vector<std::string> Entries(const std::string& sub = "") const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(sub.empty() ? dir : dir + "/" + sub)) {
-      names.push_back(entry.path().filename().string());
-    }
-    return names;
-  }
-  std::string dir;
+  std::vector<std::string> Entries(const std::string& sub = "") const { return scratch_.Names(sub); }
+
+ private:
+  testsupport::ScratchDir scratch_{"record-test"};
+
+ protected:
+  std::string dir = scratch_.Path();
 };
 
 // Runs `check` where the file system's permissions apply: as root, in a child process
-// that has become the unprivileged user 65534. True when `check` returned true.
+// (the tests' spawner) that has become the unprivileged user 65534. True when `check`
+// returned true.
 inline bool AsUnprivileged(const std::function<bool()>& check) {
   if (::geteuid() != 0) return check();
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-    ::_exit(check() ? 0 : 1);
-  }
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  testsupport::ChildOptions options;
+  options.asNobody = true;
+  return testsupport::Child([&check] { return check() ? 0 : 1; }, options).Wait().status == 0;
 }
 
 // Limits the size of files this process writes (writes past it fail with EFBIG) for
@@ -110,9 +97,11 @@ inline bool ReadPngInto(std::FILE* file, DecodedPng& out) {
   }
   png_set_packing(png);
   png_read_update_info(png, info);
-  out.pixels.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+  // Indices, one byte a pixel (packed depths unpacked); a true-colour PNG's R, G, B bytes.
+  const size_t rowBytes = png_get_rowbytes(png, info);
+  out.pixels.resize(rowBytes * static_cast<size_t>(out.height));
   std::vector<png_bytep> rows(static_cast<size_t>(out.height));
-  for (int y = 0; y < out.height; ++y) rows[static_cast<size_t>(y)] = out.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(out.width);
+  for (int y = 0; y < out.height; ++y) rows[static_cast<size_t>(y)] = out.pixels.data() + static_cast<size_t>(y) * rowBytes;
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);

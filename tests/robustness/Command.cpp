@@ -1,12 +1,7 @@
 // The kaleidrome command for the robustness tests, started by the tests' one spawner;
-// their scratch directories and files.
+// their files.
 #include "Command.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -16,8 +11,6 @@
 #endif
 
 namespace robustness {
-
-namespace fs = std::filesystem;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -33,33 +26,6 @@ void WriteFile(const std::string& path, const std::string& content) {
 }
 
 bool OneLine(const std::string& text) { return !text.empty() && text.find('\n') == text.size() - 1; }
-
-ScratchDirectory::ScratchDirectory() {
-  char pattern[] = "/tmp/kfr-robust-XXXXXX";
-  if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-  ::chmod(path_.c_str(), 0777);
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  std::error_code ignored;
-  // Make every directory below enterable again, so that all of it can go.
-  for (auto it = fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ignored);
-       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-    if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
-      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    }
-  }
-  fs::remove_all(path_, ignored);
-}
-
-std::vector<std::string> ScratchDirectory::Names() const {
-  std::vector<std::string> names;
-  std::error_code ignored;
-  for (const auto& entry : fs::directory_iterator(path_, ignored)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 namespace {
 

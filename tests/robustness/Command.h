@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ScratchDir.h"
 #include "Spawn.h"
 
 namespace robustness {
@@ -39,19 +40,11 @@ class Child : public testsupport::Child {
 // Runs to the end.
 Outcome RunKaleidrome(const std::vector<std::string>& args, const SpawnOptions& options);
 
-// A fresh directory under /tmp, removed with everything in it at the end; open to
-// every user, so that a child running as nobody may work in it.
-class ScratchDirectory {
+// The tests' scratch directory, open to every user, so that a child running as nobody
+// may work in it.
+class ScratchDirectory : public testsupport::ScratchDir {
  public:
-  ScratchDirectory();
-  ~ScratchDirectory();
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  // The names in the directory, sorted.
-  std::vector<std::string> Names() const;
-
- private:
-  std::string path_;
+  ScratchDirectory() : ScratchDir("kfr-robust", 0777) {}
 };
 
 std::string ReadFile(const std::string& path);

@@ -1,7 +1,8 @@
 // Values that would break the command's one error line or reach the terminal as
 // commands (a newline in a path, an escape sequence in a key script), byte sequences
 // that are no UTF-8 (an overlong "/", a surrogate half, a value past U+10FFFF), and a
-// help or version that cannot be written (a full device, standard output closed).
+// help or version that cannot be written (a full device, standard output closed), and
+// waits that add up past the PC's clock.
 // Each row: the exit status and the exact line, nothing written beside it.
 #include <gtest/gtest.h>
 
@@ -11,6 +12,12 @@
 
 namespace robustness {
 namespace {
+
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
 
 struct EdgeCase {
   const char* name;
@@ -30,6 +37,10 @@ const EdgeCase Cases[] = {
      "kaleidrome: --keys: unknown key or token '\\xed\\xa0\\x80'\n"},
     {"AValuePastU10FFFFIsNoKey", {"--keys=\xf4\x90\x80\x80"}, {}, 2,
      "kaleidrome: --keys: unknown key or token '\\xf4\\x90\\x80\\x80'\n"},
+    // The PC's clock ends at 4294967295000 ms, where --stop-after's range does: the
+    // 1001st longest wait passes it (2148 of them overflowed the host's clock once).
+    {"WaitsAddingUpPastThePcsClock", {"--keys=" + Repeated("+4294967295 ", 1001) + "x"}, {}, 2,
+     "kaleidrome: --keys: '+4294967295' takes the script's clock past 4294967295000 ms, the end of the PC's clock\n"},
     {"HelpOntoAFullDevice", {"--help"}, "/dev/full", 3,
      "kaleidrome: --help: cannot write to standard output: No space left on device\n"},
     {"HelpWithStandardOutputClosed", {"--help"}, "", 3,

@@ -2,14 +2,17 @@
 // standard output (by /dev/stdout and through a symlink to /proc/self/fd/1), a FIFO
 // with its reader waiting or with none, a file that keeps its mode, names at the
 // longest a directory takes, a file bound over another (as containers mount single
-// files), and two options naming one file. Each row asserts the exit status, the
+// files), two options naming one file, and a directory removed while its output is
+// written. Each row asserts the exit status, the
 // exact error line, what is on disk and, where something waits, the time taken.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -163,6 +166,32 @@ const TargetCase Cases[] = {
        EXPECT_TRUE(IsDump(ReadFile(d / "mounted.json"), 0)) << ReadFile(d / "mounted.json");
        EXPECT_EQ(d.Names(), (std::vector<std::string>{"mounted.json", "mountpoint.json"}));
      }},
+    // The trace is written as the run goes, under a temporary name in "gone", which the
+    // test removes with everything in it while the run is on the random display.
+    {"TheOutputsDirectoryRemovedMidRun", [](const ScratchDirectory& d) { ::mkdir((d / "gone").c_str(), 0755); },
+     Outputs({"--trace=gone/t.txt", "--clock=real"}), Plain, 3,
+     "kaleidrome: --trace: cannot write 'gone/t.txt': No such file or directory; the output was lost: its "
+     "directory was removed while the run wrote it\n",
+     Names({}),
+     [](Child&, const ScratchDirectory& d) {
+       std::this_thread::sleep_for(700ms);
+       std::filesystem::remove_all(d / "gone");
+     }},
+    // What a run killed outright left: this user's, a day old, is removed by the next run
+    // that writes the same output; a newer one, another user's and another output's stay.
+    {"ADayOldTemporaryOfTheSameOutputIsRemoved",
+     [](const ScratchDirectory& d) {
+       for (const char* name : {".t.txt.tmp-Old123", ".t.txt.tmp-New123", ".t.txt.tmp-Their1", ".u.txt.tmp-Old123"}) {
+         WriteFile(d / name, "left by a killed run\n");
+       }
+       const timeval twoDaysAgo[2] = {{::time(nullptr) - 2 * 86400, 0}, {::time(nullptr) - 2 * 86400, 0}};
+       for (const char* name : {".t.txt.tmp-Old123", ".t.txt.tmp-Their1", ".u.txt.tmp-Old123"}) {
+         ::utimes((d / name).c_str(), twoDaysAgo);
+       }
+       ::chown((d / ".t.txt.tmp-Their1").c_str(), 65534, 65534);
+     },
+     Outputs({"--trace=t.txt"}), Plain, 0, "",
+     Names({".t.txt.tmp-New123", ".t.txt.tmp-Their1", ".u.txt.tmp-Old123", "t.txt"})},
     {"TwoOutputsNamingOneFile", Nothing, Outputs({"--trace=o", "--dump-screen=./o"}), Plain, 2,
      "kaleidrome: --trace and --dump-screen name the same file ('o' and './o')\n", Names({})},
     {"TheSavedRunAndTheTraceNamingOneFile", Nothing, Outputs({"--trace=run.txt", "--save-run=./run.txt"}), Plain, 2,

@@ -4,14 +4,19 @@
 // so, the trace is whole lines, the recording and the screenshot decode, and no
 // temporary file is left. The moments are drawn from a seed printed with each run.
 // Every other signal whose default action ends the process ends the run the same way.
+// Those that ask for a core dump keep their default action and leave no temporary file.
 // SIGUSR1 asks for a screenshot: one sent as early as the program runs is kept for
-// its handler, and a storm of them is merged into a few screenshots a second.
+// its handler, a storm of them is merged into a few screenshots a second, and each
+// takes the first free name, replacing none.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
 
+#include <sys/resource.h>
+
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <regex>
@@ -133,6 +138,37 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest,
                            return n >= SIGRTMIN ? "RealTime" + std::to_string(n) : std::string(sigabbrev_np(n));
                          });
 
+// The signals sent to ask for a core dump keep their default action, and leave no
+// temporary output behind: the trace and the recording are being written under theirs.
+class CoreSignalTest : public testing::TestWithParam<int> {
+ protected:
+  // No core file in the directory (the kernel's pattern may be a plain "core").
+  void SetUp() override {
+    ::getrlimit(RLIMIT_CORE, &core_);
+    const rlimit none{0, core_.rlim_max};
+    ::setrlimit(RLIMIT_CORE, &none);
+  }
+  void TearDown() override { ::setrlimit(RLIMIT_CORE, &core_); }
+
+ private:
+  rlimit core_{};
+};
+
+TEST_P(CoreSignalTest, KeepsItsDefaultActionAndLeavesNoTemporaryFile) {
+  const int signal = GetParam();
+  ScratchDirectory dir;
+  Child child(Args({"--display=headless", "--clock=real", "--seed=9", "--keys=+300 Enter"}), {.directory = dir.Path()});
+  ASSERT_TRUE(child.WaitUntilCatching(SIGTERM));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  child.Signal(signal);
+  const Outcome outcome = child.Wait(std::chrono::seconds(10));
+  EXPECT_EQ(outcome.status, 1000 + signal) << outcome.err;
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{}) << "temporary files left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CoreSignalTest, testing::Values(SIGQUIT, SIGTRAP, SIGSYS),
+                         [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+
 constexpr unsigned long long Usr1Bit = 1ull << (SIGUSR1 - 1);
 
 TEST(ScreenshotSignalTest, OneSentAsSoonAsTheProgramRunsIsTakenAndKillsNothing) {
@@ -172,6 +208,82 @@ TEST(ScreenshotSignalTest, OneSentAsSoonAsTheProgramRunsIsTakenAndKillsNothing) 
   }
   EXPECT_GT(beforeHandler, 0) << "no signal came before the handler: the case was not tried";
 }
+
+// Where a SIGUSR1 screenshot goes: the first number not in use beside a regular
+// --screenshot (none replaced), else kaleidrome-screenshot-N.png in the current
+// directory; the run goes on and ends as SIGTERM ends it.
+struct ShotNameCase {
+  const char* name;
+  std::function<void(const ScratchDirectory&)> layOut;
+  std::vector<std::string> options;
+  std::string taken;                      // the file the request makes
+  std::vector<std::string> names;         // the directory's at the end
+  std::function<void(const ScratchDirectory&, SpawnOptions&)> spawn = nullptr;
+};
+
+const auto EarlierShot = [](const char* name) {
+  return [name](const ScratchDirectory& d) { WriteFile(d / name, "earlier\n"); };
+};
+
+const ShotNameCase ShotNameCases[] = {
+    {"AnEarlierShotBesideTheScreenshotIsKept", EarlierShot("shot-1.png"), {"--screenshot=shot.png"}, "shot-2.png",
+     {"shot-1.png", "shot-2.png", "shot.png"}},
+    {"AnEarlierShotOfTheDefaultNameIsKept", EarlierShot("kaleidrome-screenshot-1.png"), {},
+     "kaleidrome-screenshot-2.png", {"kaleidrome-screenshot-1.png", "kaleidrome-screenshot-2.png"}},
+    // Standard output has no "beside"; in a /dev of its own, so that no mistake lands in /dev.
+    {"BesideDevStdoutIsTheCurrentDirectory", [](const ScratchDirectory&) {}, {"--screenshot=/dev/stdout"},
+     "kaleidrome-screenshot-1.png", {"kaleidrome-screenshot-1.png", "out.png"},
+     [](const ScratchDirectory& d, SpawnOptions& s) {
+       s.stdoutPath = d / "out.png";
+       s.privateDev = true;
+     }},
+    {"BesideDevFd1IsTheCurrentDirectory", [](const ScratchDirectory&) {}, {"--screenshot=/dev/fd/1"},
+     "kaleidrome-screenshot-1.png", {"kaleidrome-screenshot-1.png", "out.png"},
+     [](const ScratchDirectory& d, SpawnOptions& s) {
+       s.stdoutPath = d / "out.png";
+       s.privateDev = true;
+     }},
+    // Another user's symlink where the first shot would go, in a shared sticky directory.
+    {"APlantedSymlinkIsPassedOver",
+     [](const ScratchDirectory& d) {
+       ::mkdir((d / "shared").c_str(), 01777);
+       ::chmod((d / "shared").c_str(), 01777);
+       WriteFile(d / "victim.png", "earlier\n");
+       ::symlink("../victim.png", (d / "shared/shot-1.png").c_str());
+       ::lchown((d / "shared/shot-1.png").c_str(), 65534, 65534);
+     },
+     {"--screenshot=shared/shot.png"}, "shared/shot-2.png", {"shared", "victim.png"}},
+};
+
+class ScreenshotNameTest : public testing::TestWithParam<ShotNameCase> {};
+
+TEST_P(ScreenshotNameTest, TheFirstFreeNumberAndTheRunGoesOn) {
+  const ShotNameCase& c = GetParam();
+  ScratchDirectory dir;
+  c.layOut(dir);
+  SpawnOptions spawn{.directory = dir.Path()};
+  if (c.spawn) c.spawn(dir, spawn);
+  Child child(Args({"--display=headless", "--clock=real", "--seed=4", "--keys=+100 Enter"}, c.options), spawn);
+  ASSERT_TRUE(child.WaitUntilCatching(SIGUSR1));
+  child.Signal(SIGUSR1);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!std::filesystem::exists(dir / c.taken) && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  child.Signal(SIGTERM);
+  const Outcome outcome = child.Wait(std::chrono::seconds(10));
+  EXPECT_EQ(outcome.status, 128 + SIGTERM) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(PngFault(dir / c.taken), "");
+  EXPECT_EQ(dir.Names(), c.names);
+  for (const std::string& earlier : {std::string("shot-1.png"), std::string("kaleidrome-screenshot-1.png"),
+                                     std::string("victim.png")}) {
+    if (std::filesystem::exists(dir / earlier) && earlier != c.taken) EXPECT_EQ(ReadFile(dir / earlier), "earlier\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screenshots, ScreenshotNameTest, testing::ValuesIn(ShotNameCases),
+                         [](const testing::TestParamInfo<ShotNameCase>& info) { return std::string(info.param.name); });
 
 TEST(ScreenshotSignalTest, AStormIsMergedAndSigtermAfterItEndsPromptly) {
   ScratchDirectory dir;

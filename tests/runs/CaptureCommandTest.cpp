@@ -12,6 +12,7 @@
 
 #include "RecordTestSupport.h"
 #include "CommandFixture.h"
+#include "host/stage/Scaler.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ class CaptureCommandTest : public testsupport::CommandFixture {
   }
 };
 
-TEST_F(CaptureCommandTest, TheAspectMakesEachModeFourByThreeWithWholeRows) {
+TEST_F(CaptureCommandTest, TheAspectMakesEachModeFourByThreeThroughTheScaler) {
   struct Case {
     const char* adapter;
     int width, storedHeight, height;
@@ -48,13 +49,26 @@ TEST_F(CaptureCommandTest, TheAspectMakesEachModeFourByThreeWithWholeRows) {
     ASSERT_EQ(plain.height, c.storedHeight);
     ASSERT_EQ(wide.width, c.width);
     ASSERT_EQ(wide.height, c.height);
-    EXPECT_EQ(wide.palette, plain.palette);
-    // Each shown row is the stored row under its centre, as the window shows it at scale 1.
+    // The rows are the stored picture through the displays' scaler, as the window shows
+    // it at scale 1: indexed, the stored colours keeping their indices, or in true colour
+    // where the blends are more than a palette holds.
+    const bool trueColour = wide.colorType == PNG_COLOR_TYPE_RGB;
+    if (!trueColour) {
+      ASSERT_GE(wide.palette.size(), plain.palette.size());
+      EXPECT_TRUE(std::equal(plain.palette.begin(), plain.palette.end(), wide.palette.begin()));
+    }
+    host::stage::Scaler scaler(c.width, c.storedHeight, c.width, c.height);
+    std::vector<uint8_t> rgb(static_cast<size_t>(c.width * c.height * 3));
+    scaler.Scale(plain.pixels.data(), c.width, plain.palette, {0, 0, c.width, c.height},
+                 host::stage::Scaler::Format::Rgb24, rgb.data(), c.width * 3);
     for (int y = 0; y < wide.height; ++y) {
-      const int source = (2 * y + 1) * plain.height / (2 * wide.height);
-      ASSERT_TRUE(std::equal(wide.pixels.begin() + y * c.width, wide.pixels.begin() + (y + 1) * c.width,
-                             plain.pixels.begin() + source * c.width))
-          << "row " << y;
+      for (int x = 0; x < c.width; ++x) {
+        const size_t at = static_cast<size_t>(y * c.width + x);
+        const dos::Rgb shown = trueColour ? dos::Rgb{wide.pixels[at * 3], wide.pixels[at * 3 + 1], wide.pixels[at * 3 + 2]}
+                                          : wide.palette[wide.pixels[at]];
+        const uint8_t* expected = &rgb[at * 3];
+        ASSERT_EQ(shown, (dos::Rgb{expected[0], expected[1], expected[2]})) << "x " << x << " row " << y;
+      }
     }
     EXPECT_NE(File("aspect.json").find("\"height\": " + std::to_string(c.storedHeight)),
               std::string::npos);
@@ -104,9 +118,15 @@ TEST_F(CaptureCommandTest, RecordingsTakeTheLookToo) {
   EXPECT_EQ(gif.width, 720);
   EXPECT_EQ(gif.height, 540);
   ASSERT_FALSE(gif.frames.empty());
-  // The last frame is Hercules graphics: black and green only, filling the 4:3 frame.
+  // The last frame is Hercules graphics in the green phosphor, filling the 4:3 frame:
+  // black, green, and where the rows are blended, greens between them.
   std::set<uint32_t> colours(gif.frames.back().shown.begin(), gif.frames.back().shown.end());
-  EXPECT_EQ(colours, (std::set<uint32_t>{0x000000, 0x33FF33}));
+  EXPECT_TRUE(colours.count(0x000000) && colours.count(0x33FF33));
+  for (const uint32_t colour : colours) {
+    const uint32_t r = colour >> 16, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
+    const int off = static_cast<int>(r * 0xFF) - static_cast<int>(g * 0x33);
+    EXPECT_TRUE(r == b && off >= -2 * 0xFF && off <= 2 * 0xFF) << std::hex << colour;
+  }
 }
 
 }  // namespace

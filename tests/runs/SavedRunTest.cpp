@@ -98,13 +98,19 @@ TEST_F(SavedRunTest, AnEditedKeyChangesTheReplayFromThatKeyOnOnly) {
   EXPECT_GE(LineClock(a.substr(lineStart)), 3375u) << "the replay differs before the edited key";
 }
 
-TEST_F(SavedRunTest, BadRunFilesAndConflictingOptionsAreOneLineAndExit2) {
+TEST_F(SavedRunTest, BadRunFilesConflictingOptionsAndAWrongEndAreOneLine) {
   Write("newer.run", "kaleidrome-run 9\nseed 1\n");
   Write("cut.run", "kaleidrome-run 1\nseed 1\nadapter svga\n");
   Write("huge-wait.run", "kaleidrome-run 1\nseed 1\nadapter svga\nvideo-memory 1024\nmono off\nkeys +4294967295 Enter\n");
+  const std::string head = "kaleidrome-run 1\nseed 1\nadapter svga\nvideo-memory 1024\nmono off\n";
+  Write("good.run", head + "keys +300 Enter +1000 Esc\n");
+  Write("past-the-clock.run", head + "end 4294967296000 stop-after 124\nkeys +300 Enter\n");
+  Write("bad-key.run", head + "keys +300 Enter\nkeys +10 Bogus\n");
+  Write("wrong-end.run", head + "end 999999 exit 0\nkeys +300 x\n");
   struct Case {
     std::vector<std::string> args;
-    const char* line;
+    std::string line;
+    int status = 2;
   } cases[] = {
       {{"--replay=newer.run"}, "kaleidrome: --replay: newer.run: line 1: run file version 9 is newer than this "
                                "kaleidrome reads (1)\n"},
@@ -112,12 +118,30 @@ TEST_F(SavedRunTest, BadRunFilesAndConflictingOptionsAreOneLineAndExit2) {
                              "short or not complete\n"},
       {{"--replay=missing.run"}, "kaleidrome: --replay: missing.run: No such file or directory\n"},
       {{"--replay=cut.run", "--seed=3"}, "kaleidrome: --seed cannot be given with --replay: the run file sets it\n"},
+      {{"--replay=past-the-clock.run"}, "kaleidrome: --replay: past-the-clock.run: line 6: end 4294967296000 is past "
+                                        "4294967295000 ms, the end of the PC's clock\n"},
+      {{"--replay=bad-key.run"}, "kaleidrome: --replay: bad-key.run: line 7: keys: unknown key or token 'Bogus'\n"},
+      // An output over the file being replayed would destroy it.
+      {{"--replay=good.run", "--record=good.run"}, "kaleidrome: --record and --replay name the same file ('good.run' "
+                                                   "and 'good.run')\n"},
+      {{"--replay=good.run", "--trace=./good.run"}, "kaleidrome: --trace and --replay name the same file "
+                                                    "('./good.run' and 'good.run')\n"},
+      {{"--replay=good.run", "--screenshot=good.run"}, "kaleidrome: --screenshot and --replay name the same file "
+                                                       "('good.run' and 'good.run')\n"},
+      {{"--replay=good.run", "--dump-screen=good.run"}, "kaleidrome: --dump-screen and --replay name the same file "
+                                                        "('good.run' and 'good.run')\n"},
+      {{"--replay=good.run", "--save-run=good.run"}, "kaleidrome: --save-run and --replay name the same file "
+                                                     "('good.run' and 'good.run')\n"},
+      // An end that the replay does not reach as the file says is said, not passed over.
+      {{"--replay=wrong-end.run"}, "kaleidrome: --replay: wrong-end.run: the file's run ended at 999999 ms by exit 0, "
+                                   "the replay at 3600300 ms by keys-ended 124\n", 124},
   };
   for (const Case& c : cases) {
     const Result result = Run(c.args);
-    EXPECT_EQ(result.status, 2) << c.args[0];
+    EXPECT_EQ(result.status, c.status) << c.args[0];
     EXPECT_EQ(result.err, c.line);
   }
+  EXPECT_EQ(File("good.run"), head + "keys +300 Enter +1000 Esc\n") << "the replayed file was replaced";
   // A wait of 50 days is a run that waits on the help screen; the hour-long limit of a
   // headless script ends it, on the virtual clock at once.
   const Result waiting = Run({"--replay=huge-wait.run", "--dump-screen=wait.json"});

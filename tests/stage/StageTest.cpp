@@ -140,7 +140,20 @@ TEST(Stage, ANewPaletteOrModeIsWholeAndTheMonitorTintsTwoColours) {
   stage.Take(id);
   EXPECT_EQ(stage.Frame().Palette()[1], (dos::Rgb{0x33, 0xFF, 0x33})) << "white on a green phosphor";
   EXPECT_EQ(stage.Frame().Palette()[0], (dos::Rgb{0, 0, 0}));
+  // New colours for an index: exactly its pixels change.
+  video.Pixels()[2 * 32 + 7] = 1;
+  video.Pixels()[2 * 32 + 9] = 1;
+  video.Changed();
+  stage.Present(video);
+  stage.Take(id);
   video.SetPaletteEntry(1, {10, 20, 30});
+  stage.Present(video);
+  const Changes& recoloured = stage.Take(id);
+  EXPECT_FALSE(recoloured.whole);
+  EXPECT_EQ(recoloured.spans, (std::vector<Span>{{2, 7, 10}}));
+  EXPECT_NE(stage.Frame().Palette()[1], (dos::Rgb{0x33, 0xFF, 0x33}));
+  // A mode of another size is new as a whole.
+  video.SetGraphicsMode(Mode(16, 4, 2));
   stage.Present(video);
   EXPECT_TRUE(stage.Take(id).whole);
   video.SetTextMode();

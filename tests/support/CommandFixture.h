@@ -10,25 +10,17 @@
 #include <signal.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ScratchDir.h"
 #include "Spawn.h"
 
 namespace testsupport {
 
 class CommandFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kfr-command-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-
   // Runs the command at `exe` in `dir`; `signalAfter` sends `signal` after that long.
   SpawnResult RunIn(const char* exe, std::vector<std::string> args,
                     std::optional<std::chrono::milliseconds> signalAfter = {}, int signal = SIGTERM) {
@@ -38,9 +30,13 @@ class CommandFixture : public ::testing::Test {
     return Spawn(args, {"PATH=/usr/bin:/bin", "HOME=" + dir, "TERM=dumb"}, dir, signals);
   }
   std::string File(const std::string& name) const { return ReadWholeFile(dir + "/" + name); }
-  void Write(const std::string& name, const std::string& text) const { std::ofstream(dir + "/" + name) << text; }
+  void Write(const std::string& name, const std::string& text) const { scratch_.Write(name, text); }
 
-  std::string dir;
+ private:
+  ScratchDir scratch_{"kfr-command"};
+
+ protected:
+  std::string dir = scratch_.Path();
 };
 
 }  // namespace testsupport

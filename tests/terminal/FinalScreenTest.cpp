@@ -10,6 +10,7 @@
 namespace {
 
 using host::terminal::ColorDepth;
+using terminal_test::Indexed;
 using terminal_test::Rgb;
 using terminal_test::VtScreen;
 
@@ -99,6 +100,67 @@ TEST(TermColor, DepthFromTheEnvironment) {
   EXPECT_EQ(DetectColorDepth(nullptr, "tmux-256color"), ColorDepth::Indexed256);
   EXPECT_EQ(DetectColorDepth("", "screen"), ColorDepth::Ansi16);
   EXPECT_EQ(DetectColorDepth(nullptr, nullptr), ColorDepth::Ansi16);
+}
+
+// The demo's exit screen as the PC leaves it: the summary box and the banner under it.
+dos::Video ExitSummary() {
+  dos::Video video;
+  const std::string line(29, '\xC4'), blank(29, ' ');
+  Write(video, 25, 2, ("\xDA" + line + "\xBF").c_str(), 0x0B);
+  for (int row = 3; row <= 9; ++row) Write(video, 25, row, ("\xB3" + blank + "\xB3").c_str(), 0x0B);
+  Write(video, 25, 10, ("\xC0" + line + "\xD9").c_str(), 0x0B);
+  Write(video, 31, 4, "Graphic Driver: ", 0x0F);
+  Write(video, 47, 4, "16", 0x0E);
+  Write(video, 28, 6, "Resolution: ", 0x0F);
+  Write(video, 40, 6, "1024x768x256", 0x0E);
+  Write(video, 28, 8, "Aspect Ratio: ", 0x0F);
+  Write(video, 42, 8, "10000x10000", 0x0E);
+  const std::string wide(57, '\xC4');
+  Write(video, 11, 12, ("\xDA" + wide + "\xBF").c_str(), 0x0D);
+  Write(video, 11, 13, "\xB3 Kaleidrome Figures Revue \x03 Kaleidrome Lab \x03 Version 2.0 \xB3", 0x0D);
+  Write(video, 11, 14, "\xB3 September 15, 1995                Freely shared for fun \xB3", 0x0D);
+  Write(video, 11, 15, ("\xC0" + wide + "\xD9").c_str(), 0x0D);
+  video.CursorState().column = 1;
+  video.CursorState().row = 16;
+  return video;
+}
+
+// In a terminal too small for it, the summary is not cut through: moved left when its
+// indent makes room, else its text alone, whole, in lines that fit with the prompt's,
+// without frames and without the PC's black behind the text.
+TEST(FinalScreen, ATerminalTooSmallGetsWhatFitsCleanly) {
+  struct Case {
+    int columns, rows;
+    bool framed;
+    int bannerColumn;  // where the banner's corner comes (0-based), framed
+  } cases[] = {{80, 25, true, 10}, {60, 30, true, 1}, {41, 12, false, 0}, {80, 12, false, 0}, {30, 20, false, 0}};
+  const std::vector<std::string> texts = {"Graphic Driver: 16", "Resolution: 1024x768x256", "Aspect Ratio: 10000x10000",
+                                          "September 15, 1995", "Freely shared for fun"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    const std::string text = host::terminal::FinalTextScreen(ExitSummary(), ColorDepth::Indexed256, c.columns, c.rows);
+    VtScreen screen(c.columns, 40);
+    screen.Feed(text);
+    std::string all;
+    for (int row = 0; row < 40; ++row) all += screen.RowText(row) + "\n";
+    if (c.framed) {
+      EXPECT_EQ(screen.Cell(c.bannerColumn, 11).ch, U'\u250C') << all;
+      EXPECT_EQ(screen.Cell(c.bannerColumn + 58, 13).ch, U'\u2502') << all;
+      EXPECT_EQ(screen.CursorRow(), 15);
+      continue;
+    }
+    EXPECT_LT(screen.CursorRow(), c.rows) << "the prompt's row is on the screen too:\n" << all;
+    for (const char* frame : {"\u250C", "\u2500", "\u2502", "\u2518"}) {
+      EXPECT_EQ(all.find(frame), std::string::npos) << "no frames:\n" << all;
+    }
+    for (const std::string& line : texts) EXPECT_NE(all.find(line), std::string::npos) << line << " whole:\n" << all;
+    for (const std::string& word : {"Kaleidrome", "Figures", "Revue", "Lab", "Version", "2.0"}) {
+      EXPECT_NE(all.find(word), std::string::npos) << all;
+    }
+    EXPECT_EQ(text.find("48;5;16"), std::string::npos) << "the PC's black background is the terminal's own";
+    EXPECT_EQ(screen.Cell(0, 0).fg, Indexed(231)) << "the labels stay white";
+    EXPECT_EQ(screen.Cell(16, 0).fg, Indexed(227)) << "the values stay yellow";
+  }
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 // The kaleidrome command on the terminal display in a real terminal (tmux, 80x25), as
 // a person runs it: the help screen, the random display filling the pane with colour,
-// Esc, the summary and banner left on the screen, exit 0 and the terminal's modes back.
+// Esc, the summary and banner left on the screen, exit 0 and the terminal's modes back;
+// Ctrl+Z suspends it to the shell and fg brings it back whole.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 #include <thread>
 
+#include "ScratchDir.h"
 #include "Tmux.h"
 
 #ifndef KALEIDROME_EXE
@@ -20,9 +23,10 @@ namespace {
 using terminal_test::Tmux;
 
 TEST(KaleidromeInTmux, HelpRandomDisplayEscAndTheSummaryStays) {
+  const testsupport::ScratchDir scratch("kaleidrome-modes");
   Tmux tmux(80, 25);
   ASSERT_TRUE(tmux.Started()) << tmux.Error();
-  const std::string modes = ::testing::TempDir() + "kaleidrome-modes-" + std::to_string(getpid());
+  const std::string modes = scratch / "modes";
   tmux.Run("rm -f " + modes + ".after; stty -g > " + modes + ".before; " KALEIDROME_EXE
            " --display=terminal; echo EXIT''=$?; stty -g > " + modes + ".after");
   ASSERT_TRUE(tmux.WaitFor("ANY KEY")) << tmux.Capture();
@@ -56,6 +60,75 @@ TEST(KaleidromeInTmux, HelpRandomDisplayEscAndTheSummaryStays) {
   EXPECT_EQ(terminal_test::Shell("cat " + modes + ".before"), terminal_test::Shell("cat " + modes + ".after"));
   EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
   EXPECT_EQ(tmux.Format("#{cursor_flag}"), "1");
+}
+
+// The process's state letter in /proc (R, S, T...), or '?' when it is gone.
+char ProcessState(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("State:", 0) == 0 && line.size() > 7) return line[7];
+  }
+  return '?';
+}
+
+// Waits up to 5 s for the process to be in (or out of) the stopped state.
+bool WaitForStopped(int pid, bool stopped) {
+  for (int i = 0; i < 250; ++i) {
+    if ((ProcessState(pid) == 'T') == stopped) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+int ColouredRows(const std::string& coloured) {
+  int rows = 0;
+  size_t rowStart = 0;
+  for (size_t end; (end = coloured.find('\n', rowStart)) != std::string::npos; rowStart = end + 1) {
+    if (coloured.substr(rowStart, end - rowStart).find("\x1b[") != std::string::npos) ++rows;
+  }
+  return rows;
+}
+
+// Ctrl+Z is the terminal's suspend character: the program stops with the shell's
+// terminal back (its prompt takes fg as a command, not the demo); fg draws the random
+// display whole again, and Esc then ends the demo as ever.
+TEST(KaleidromeInTmux, CtrlZSuspendsToTheShellAndFgBringsItBackWhole) {
+  Tmux tmux(80, 25);
+  ASSERT_TRUE(tmux.Started()) << tmux.Error();
+  const std::string pidFile = ::testing::TempDir() + "kaleidrome-suspend-" + std::to_string(getpid());
+  std::remove(pidFile.c_str());
+  // The exit status is asked for after fg: a shell goes on with a command line's next
+  // command when the job stops.
+  tmux.Run("sh -c 'echo $$ > " + pidFile + "; exec " KALEIDROME_EXE " --display=terminal'");
+  ASSERT_TRUE(tmux.WaitFor("ANY KEY")) << tmux.Capture();
+  int pid = 0;
+  std::ifstream(pidFile) >> pid;
+  ASSERT_GT(pid, 0);
+  tmux.Keys({"Enter"});
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+
+  tmux.Keys({"C-z"});
+  ASSERT_TRUE(WaitForStopped(pid, true)) << "state " << ProcessState(pid) << "\n" << tmux.Capture();
+  ASSERT_TRUE(tmux.WaitFor("Stopped")) << tmux.Capture();
+  EXPECT_EQ(tmux.Format("#{alternate_on}"), "0") << "the shell's screen is back";
+  EXPECT_EQ(tmux.Format("#{cursor_flag}"), "1");
+
+  tmux.Run("fg");
+  ASSERT_TRUE(WaitForStopped(pid, false)) << tmux.Capture();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(tmux.Format("#{alternate_on}"), "1");
+  // Drawn whole at once, not only the figures painted since.
+  const std::string coloured = tmux.Capture(true);
+  EXPECT_GE(ColouredRows(coloured), 15) << coloured;
+  EXPECT_EQ(tmux.Capture().find("fg"), std::string::npos) << "the picture, not the shell's line";
+
+  tmux.Keys({"Escape"});
+  for (int i = 0; i < 500 && ProcessState(pid) != '?'; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(ProcessState(pid), '?') << "still running after Esc";
+  tmux.Run("echo EXIT''=$?");
+  ASSERT_TRUE(tmux.WaitFor("EXIT=", std::chrono::seconds(10))) << tmux.Capture();
+  EXPECT_NE(tmux.Capture(false, true).find("EXIT=0"), std::string::npos) << tmux.Capture(false, true);
+  std::remove(pidFile.c_str());
 }
 
 TEST(KaleidromeInTmux, NotATerminalIsExit2WithOneLine) {

@@ -94,11 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
     Terminals, Choosing,
     ::testing::Values(
         ChoiceCase{"xterm_vt340_answers_sixel", {"TERM=xterm"}, XtermVt340, Ask("auto"), true, PixelMode::Sixel,
-                   ColorDepth::Ansi16, "space+block", "device attributes include sixel"},
+                   ColorDepth::Ansi16, "space+block",
+                   "terminal output: sixel, images in the PC's own palette (up to 256 colours), text in 16 colours "
+                   "(TERM=xterm): the terminal's device attributes include sixel"},
         ChoiceCase{"xterm_plain_is_symbols", {"TERM=xterm-256color"}, XtermPlain, Ask("auto"), true,
                    PixelMode::Symbols, ColorDepth::Indexed256, "space+block", "answered no image protocol"},
         ChoiceCase{"kitty_by_answer", {"TERM=xterm-256color"}, std::string(KittyOk) + KittyDa, Ask("auto"), true,
-                   PixelMode::Kitty, ColorDepth::Indexed256, "space+block", "kitty's graphics query"},
+                   PixelMode::Kitty, ColorDepth::Indexed256, "space+block",
+                   "terminal output: kitty, images in 24-bit colour, text in 256 colours"},
         ChoiceCase{"kitty_by_environment",
                    {"TERM=xterm-kitty", "KITTY_WINDOW_ID=1", "COLORTERM=truecolor"},
                    KittyDa,
@@ -123,6 +126,22 @@ INSTANTIATE_TEST_SUITE_P(
                    Pane("xterm"), std::string("\x1b[?1;0;16S") + XtermVt340, true},
         ChoiceCase{"window_size_from_csi_14t", {"TERM=xterm"}, std::string("\x1b[4;820;1280t") + XtermVt340,
                    Ask("auto"), false, PixelMode::Sixel, ColorDepth::Ansi16, "space+block", "CSI 14 t"},
+        // Sizes past any screen's: taken for wrong answers, never made into images.
+        ChoiceCase{"cells_of_60000_pixels_are_ignored", {"TERM=xterm"}, std::string("\x1b[6;60000;60000t") + XtermVt340,
+                   Ask("auto"), false, PixelMode::Symbols, ColorDepth::Ansi16, "space+block",
+                   "no cell size in pixels (its answer to CSI 16 t of cells of 60000x60000 pixels ignored: past what "
+                   "any screen has)"},
+        ChoiceCase{"a_window_of_2147483647_pixels_is_ignored", {"TERM=xterm"},
+                   std::string("\x1b[4;2147483647;2147483647t") + XtermVt340, Ask("auto"), false, PixelMode::Symbols,
+                   ColorDepth::Ansi16, "space+block",
+                   "its answer to CSI 14 t of a window of 2147483647x2147483647 pixels ignored"},
+        ChoiceCase{"kitty_cells_of_200000_pixels_are_ignored", {"TERM=xterm-256color"},
+                   std::string(KittyOk) + "\x1b[6;200000;200000t" + KittyDa, Ask("auto"), false, PixelMode::Symbols,
+                   ColorDepth::Indexed256, "space+block", "cells of 200000x200000 pixels ignored"},
+        ChoiceCase{"cells_past_the_window_bound_fall_back_to_14t", {"TERM=xterm"},
+                   std::string("\x1b[6;400;200t\x1b[4;820;1280t") + XtermVt340, Ask("auto"), false, PixelMode::Sixel,
+                   ColorDepth::Ansi16, "space+block", "from its answer to CSI 14 t (its answer to CSI 16 t of cells of "
+                   "200x400 pixels ignored"},
         ChoiceCase{"sixel_without_pixel_size_is_symbols", {"TERM=xterm"}, XtermVt340, Ask("auto"), false,
                    PixelMode::Symbols, ColorDepth::Ansi16, "space+block", "no cell size"},
         ChoiceCase{"silent_terminal_is_symbols", {"TERM=vt100"}, "", Ask("auto"), true, PixelMode::Symbols,
@@ -230,6 +249,41 @@ TEST(AnswerFilter, AnswersAreTakenOutWhereverTheyComeAndKeysStay) {
   EXPECT_FALSE(focus.TakeFocusIn());
   focus.Feed("\x1b[I\x1b[O", keys);
   EXPECT_FALSE(focus.TakeFocusIn());
+}
+
+// An answer that comes in two pieces is held whole wherever it was cut: from its third
+// byte on always, within its first two (which are keys as well: Esc, Alt+[, Alt+P,
+// Alt+_) while answers are due, and then no more once the device attributes came.
+TEST(AnswerFilter, AnAnswerCutAnywhereIsHeldUntilItIsWhole) {
+  const std::string answers[] = {XtermVt340, KittyOk, CellSize, "\x1bP>|XTerm(390)\x1b\\", "\x1b[4;820;1280t"};
+  for (const bool due : {true, false}) {
+    for (const std::string& answer : answers) {
+      for (size_t cut = 1; cut < answer.size(); ++cut) {
+        SCOPED_TRACE(::testing::PrintToString(answer) + " cut after " + std::to_string(cut) +
+                     (due ? " bytes, answers due" : " bytes"));
+        AnswerFilter filter;
+        filter.SetAnswersDue(due);
+        std::string keys;
+        filter.Feed(answer.substr(0, cut), keys);
+        if (!due && cut <= 2) {
+          EXPECT_EQ(keys, answer.substr(0, cut)) << "keys for the key decoder, as ever";
+          continue;
+        }
+        EXPECT_EQ(keys, "");
+        EXPECT_TRUE(filter.Holding());
+        filter.Feed(answer.substr(cut) + "k", keys);
+        EXPECT_EQ(keys, "k");
+        EXPECT_FALSE(filter.Holding());
+      }
+    }
+  }
+  AnswerFilter filter;
+  filter.SetAnswersDue(true);
+  std::string keys;
+  filter.Feed(XtermVt340, keys);
+  EXPECT_FALSE(filter.AnswersDue()) << "the device attributes are the last answer";
+  filter.Feed("\x1b", keys);
+  EXPECT_EQ(keys, "\x1b") << "a lone Esc is the key decoder's again";
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 // The kaleidrome command on a pseudo-terminal that the test holds itself, so that it
-// can answer the start-up query as a terminal would (or not at all, or late) and hang
-// up at a moment of its choosing: a hang-up ends the run at once as SIGHUP with its
-// outputs complete, the answers are never typed into the PC, --verbose says which
-// output was chosen, and a terminal that cannot move its cursor is refused.
+// can answer the start-up query as a terminal would (or not at all, or late, or in
+// pieces) and hang up at a moment of its choosing: a hang-up ends the run at once as
+// SIGHUP with its outputs complete, the answers are never typed into the PC, the
+// terminal's interrupt character ends the run as SIGINT does, every synchronized update
+// that starts ends, --verbose says which output was chosen, and a terminal that cannot
+// move its cursor is refused.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <thread>
 
 #include <chrono>
 #include <csignal>
@@ -17,6 +21,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "ScratchDir.h"
+#include "Spawn.h"
 
 #ifndef KALEIDROME_EXE
 #error "KALEIDROME_EXE must name the kaleidrome executable"
@@ -28,51 +35,23 @@ using Clock = std::chrono::steady_clock;
 
 class PtyRun {
  public:
-  // Starts kaleidrome on a new 80x25 pseudo-terminal of 10x20-pixel cells.
-  PtyRun(const std::vector<std::string>& args, const std::string& term) {
-    int errorPipe[2];
-    EXPECT_EQ(pipe(errorPipe), 0);
-    winsize size{25, 80, 800, 500};
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      dup2(errorPipe[1], STDERR_FILENO);
-      close(errorPipe[0]);
-      for (const char* name : {"TMUX", "COLORTERM", "KITTY_WINDOW_ID", "TERM_PROGRAM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-        unsetenv(name);
-      }
-      setenv("TERM", term.c_str(), 1);
-      std::vector<char*> argv;
-      std::string exe = KALEIDROME_EXE;
-      argv.push_back(exe.data());
-      std::vector<std::string> copy = args;
-      for (std::string& a : copy) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(exe.c_str(), argv.data());
-      _exit(127);
-    }
-    close(errorPipe[1]);
-    error_ = errorPipe[0];
-    fcntl(error_, F_SETFL, O_NONBLOCK);
-  }
-  ~PtyRun() {
-    if (master_ >= 0) close(master_);
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    close(error_);
-  }
+  // Starts kaleidrome on a new pseudo-terminal of `size` (80x25 of 10x20-pixel cells),
+  // in the terminal's usual modes with `modes` changed by `setModes`. "@TTY@" in an
+  // argument is the pty's own name.
+  PtyRun(const std::vector<std::string>& args, const std::string& term, void (*setModes)(termios&) = nullptr,
+         winsize size = {25, 80, 800, 500})
+      : child_(CommandLine(args), Options(term, size, setModes)) {}
 
   // Reads what the command writes for `ms` milliseconds; answers the start-up query's
   // device-attributes request with `answer` if given.
   void Read(int ms, const std::string& answer = "") {
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
     while (Clock::now() < end) {
-      pollfd in{master_, POLLIN, 0};
+      pollfd in{child_.Pty(), POLLIN, 0};
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
       if (poll(&in, 1, static_cast<int>(std::max<int64_t>(left, 0))) <= 0) continue;
       char buffer[65536];
-      const ssize_t n = read(master_, buffer, sizeof buffer);
+      const ssize_t n = read(child_.Pty(), buffer, sizeof buffer);
       if (n <= 0) break;
       output_.append(buffer, static_cast<size_t>(n));
       if (!answer.empty() && !answered_ && output_.find("\x1b[c") != std::string::npos) {
@@ -81,40 +60,68 @@ class PtyRun {
       }
     }
   }
-  void Write(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
-  // The terminal goes away: the master side closed, as when tmux or sshd dies.
-  void HangUp() {
-    close(master_);
-    master_ = -1;
+  void Write(const std::string& bytes) {
+    ASSERT_EQ(write(child_.Pty(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
+  void Signal(int signal) { child_.Signal(signal); }
+  // The terminal goes away: the master side closed, as when tmux or sshd dies.
+  void HangUp() { child_.ClosePty(); }
   // The exit status as a shell reports it (128+N for a signal); -1 after `ms`.
   int Wait(int ms) {
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
     while (Clock::now() < end) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        reaped_ = true;
-        return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
-      }
-      if (master_ >= 0) Read(10);
+      if (const auto ended = child_.Poll()) return ended->status >= 1000 ? 128 + ended->status - 1000 : ended->status;
+      if (child_.Pty() >= 0) Read(10);
       else usleep(10000);
     }
     return -1;
   }
-  std::string Errors() {
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(error_, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-    return text;
-  }
+  // The command's standard error (kept apart from the terminal), so far.
+  std::string Errors() { return child_.ErrSoFar(); }
   const std::string& Output() const { return output_; }
 
+  // A terminal's line discipline as a shell leaves it: canonical input, echo and the
+  // signal characters, intr ^C and susp ^Z.
+  static termios CookedModes() {
+    termios modes{};
+    modes.c_iflag = ICRNL | IXON;
+    modes.c_oflag = OPOST | ONLCR;
+    modes.c_cflag = CS8 | CREAD | B38400;
+    modes.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK | IEXTEN;
+    modes.c_cc[VINTR] = 0x03;
+    modes.c_cc[VQUIT] = 0x1c;
+    modes.c_cc[VERASE] = 0x7f;
+    modes.c_cc[VKILL] = 0x15;
+    modes.c_cc[VEOF] = 0x04;
+    modes.c_cc[VSUSP] = 0x1a;
+    modes.c_cc[VMIN] = 1;
+    cfsetispeed(&modes, B38400);
+    cfsetospeed(&modes, B38400);
+    return modes;
+  }
+
  private:
-  pid_t pid_ = -1;
-  int master_ = -1;
-  int error_ = -1;
-  bool reaped_ = false;
+  static std::vector<std::string> CommandLine(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {KALEIDROME_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+  }
+  static testsupport::ChildOptions Options(const std::string& term, const winsize& size, void (*setModes)(termios&)) {
+    testsupport::ChildOptions options;
+    options.environment = testsupport::TestEnvironment(
+        {"TERM=" + term}, {"TMUX", "COLORTERM", "KITTY_WINDOW_ID", "TERM_PROGRAM", "DISPLAY", "WAYLAND_DISPLAY"});
+    termios modes = CookedModes();
+    if (setModes) setModes(modes);
+    options.pty = testsupport::PtyOptions{.rows = size.ws_row,
+                                          .columns = size.ws_col,
+                                          .widthPixels = size.ws_xpixel,
+                                          .heightPixels = size.ws_ypixel,
+                                          .modes = modes,
+                                          .nameMarker = "@TTY@"};
+    return options;
+  }
+
+  testsupport::Child child_;
   bool answered_ = false;
   std::string output_;
 };
@@ -131,8 +138,8 @@ TEST(OnAPty, AHangUpEndsTheRunAtOnceAsSighupWithItsOutputsComplete) {
   // just after the query.
   for (int delayMs : {2500, 1200, 450}) {
     SCOPED_TRACE("hang-up after " + std::to_string(delayMs) + " ms");
-    const std::string dump = ::testing::TempDir() + "pty-hangup-" + std::to_string(getpid()) + ".json";
-    std::remove(dump.c_str());
+    const testsupport::ScratchDir scratch("pty-hangup");
+    const std::string dump = scratch / "dump.json";
     PtyRun run({"--display=terminal", "--dump-screen=" + dump}, "xterm-256color");
     run.Read(delayMs, "\x1b[?64;1;2;6;22c");
     ASSERT_NE(run.Output().find("Help"), std::string::npos) << "the help screen was shown";
@@ -145,12 +152,12 @@ TEST(OnAPty, AHangUpEndsTheRunAtOnceAsSighupWithItsOutputsComplete) {
     const std::string json = ReadFile(dump);
     EXPECT_NE(json.find("\"ended_by\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"screen\""), std::string::npos) << json;
-    std::remove(dump.c_str());
   }
 }
 
 TEST(OnAPty, AnswersComeOutOfTheKeysEvenLateAndVerboseSaysWhatWasChosen) {
-  const std::string dump = ::testing::TempDir() + "pty-answers-" + std::to_string(getpid()) + ".json";
+  const testsupport::ScratchDir scratch("pty-answers");
+  const std::string dump = scratch / "dump.json";
   PtyRun run({"--display=terminal", "--verbose", "--stop-after=2000", "--dump-screen=" + dump}, "xterm");
   // xterm -ti vt340 answers with sixel among its attributes.
   run.Read(900, "\x1b[6;20;10t\x1b[?63;1;2;4;6;9;15;16;22;28c");
@@ -166,7 +173,6 @@ TEST(OnAPty, AnswersComeOutOfTheKeysEvenLateAndVerboseSaysWhatWasChosen) {
   EXPECT_NE(errors.find("driver directory: "), std::string::npos) << errors;
   EXPECT_NE(errors.find("terminal output: sixel"), std::string::npos) << errors;
   EXPECT_NE(errors.find("device attributes include sixel"), std::string::npos) << errors;
-  std::remove(dump.c_str());
 }
 
 TEST(OnAPty, ASilentTerminalGetsSymbolsAndNoStrayBytesAfterTheQuery) {
@@ -182,6 +188,54 @@ TEST(OnAPty, ASilentTerminalGetsSymbolsAndNoStrayBytesAfterTheQuery) {
   EXPECT_EQ(run.Output().find("\x1b[0m\x1b[H\x1b[2J", query), query + 3);
 }
 
+// Terminals that tell sizes past any screen's (a wrong answer, or a hostile one) and a
+// TERM holding an escape sequence: the run is drawn in symbols in at most 1024x512
+// cells, Esc ends it as ever, and --verbose says, escaped, what was set aside.
+struct ExtremeTerminalCase {
+  const char* name;
+  std::string term;
+  winsize size;
+  std::string answer;   // to the start-up query
+  std::string verbose;  // a part of the --verbose line
+};
+
+constexpr const char* Sixel = "\x1b[?63;1;2;4c";
+
+const ExtremeTerminalCase ExtremeTerminals[] = {
+    {"CellsOf60000Pixels", "xterm", {25, 80, 0, 0}, std::string("\x1b[6;60000;60000t") + Sixel,
+     "terminal output: symbols, 16 colours (TERM=xterm), symbols space+block: the terminal's device attributes "
+     "include sixel, but it tells no cell size in pixels (its answer to CSI 16 t of cells of 60000x60000 pixels "
+     "ignored: past what any screen has)"},
+    {"AnIoctlOf65535x65535Pixels", "xterm", {25, 80, 65535, 65535}, Sixel,
+     "(the window-size ioctl's 65535x65535 pixels ignored: past what any screen has)"},
+    {"AWindowOf2147483647Pixels", "xterm", {25, 80, 0, 0}, std::string("\x1b[4;2147483647;2147483647t") + Sixel,
+     "(its answer to CSI 14 t of a window of 2147483647x2147483647 pixels ignored: past what any screen has)"},
+    {"KittyCellsOf200000Pixels", "xterm-256color", {25, 80, 0, 0},
+     "\x1b_Gi=31;OK\x1b\\\x1b[6;200000;200000t\x1b[?62c",
+     "the terminal answered kitty's graphics query, but it tells no cell size in pixels (its answer to CSI 16 t of "
+     "cells of 200000x200000 pixels ignored"},
+    {"A65535x65535CellTerminal", "xterm", {65535, 65535, 0, 0}, "\x1b[?62c",
+     "(the window-size ioctl's 65535x65535 cells taken as 1024x512)"},
+    {"AnEscapeSequenceInTerm", "x\x1b]0;pwn\a", {25, 80, 800, 500}, "\x1b[?62c",
+     "16 colours (TERM=x\\x1b]0;pwn\\x07)"},
+};
+
+class ExtremeTerminal : public ::testing::TestWithParam<ExtremeTerminalCase> {};
+
+TEST_P(ExtremeTerminal, SymbolsEscEndsTheRunAndVerboseSaysWhy) {
+  const ExtremeTerminalCase& c = GetParam();
+  PtyRun run({"--display=terminal", "--verbose", "--keys=+300 Enter +1500 Esc"}, c.term, nullptr, c.size);
+  run.Read(1500, c.answer);
+  EXPECT_EQ(run.Wait(10000), 0) << "Esc did not end the run in time: " << run.Errors();
+  const std::string errors = run.Errors();
+  EXPECT_NE(errors.find(c.verbose), std::string::npos) << errors;
+  EXPECT_NE(errors.find("terminal output: symbols"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("pwn\a"), std::string::npos) << "TERM reached the terminal raw";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ExtremeTerminal, ::testing::ValuesIn(ExtremeTerminals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(OnAPty, ATerminalThatCannotMoveItsCursorIsRefusedWithOneLine) {
   for (const char* term : {"dumb", ""}) {
     SCOPED_TRACE(std::string("TERM=") + term);
@@ -196,6 +250,154 @@ TEST(OnAPty, ATerminalThatCannotMoveItsCursorIsRefusedWithOneLine) {
   PtyRun automatic({}, "dumb");
   EXPECT_EQ(automatic.Wait(3000), 2);
   EXPECT_NE(automatic.Errors().find("--display=headless"), std::string::npos);
+}
+
+// The terminal's interrupt character, whatever stty made it, ends the run as SIGINT does:
+// 130, the dump written. With --terminal-job-keys=pc, or with the terminal's signals off
+// (stty -isig), it is a key: it leaves the help screen, and the run goes on.
+TEST(OnAPty, TheInterruptCharacterEndsTheRunAsSigintDoes) {
+  struct Case {
+    const char* name;
+    void (*setModes)(termios&);
+    std::vector<std::string> args;
+    char typed;
+    bool ends;
+  } cases[] = {
+      {"Ctrl+C", nullptr, {}, '\x03', true},
+      {"stty intr ^X", [](termios& t) { t.c_cc[VINTR] = 0x18; }, {}, '\x18', true},
+      {"stty intr ^X, Ctrl+C typed", [](termios& t) { t.c_cc[VINTR] = 0x18; }, {}, '\x03', false},
+      {"stty -isig", [](termios& t) { t.c_lflag &= ~static_cast<tcflag_t>(ISIG); }, {}, '\x03', false},
+      {"--terminal-job-keys=pc", nullptr, {"--terminal-job-keys=pc"}, '\x03', false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dump = ::testing::TempDir() + "pty-intr-" + std::to_string(getpid()) + ".json";
+    std::remove(dump.c_str());
+    std::vector<std::string> args = {"--display=terminal", "--stop-after=2500", "--dump-screen=" + dump};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    PtyRun run(args, "xterm-256color", c.setModes);
+    run.Read(1000, "\x1b[?64;1;2;6;22c");
+    ASSERT_NE(run.Output().find("Help"), std::string::npos) << "the help screen was shown";
+    run.Write(std::string(1, c.typed));
+    const int status = run.Wait(5000);
+    const std::string json = ReadFile(dump);
+    if (c.ends) {
+      EXPECT_EQ(status, 128 + SIGINT) << run.Errors();
+      EXPECT_NE(json.find("\"ended_by\": \"signal\""), std::string::npos) << json;
+      EXPECT_NE(json.find("\"exit\": 130"), std::string::npos) << json;
+      EXPECT_NE(json.find("\"screen\": \"text\""), std::string::npos) << "ended on the help screen:\n" << json;
+    } else {
+      EXPECT_EQ(status, 124) << run.Errors();
+      EXPECT_NE(json.find("\"screen\": \"graphics\""), std::string::npos) << "a key left the help screen:\n" << json;
+    }
+    std::remove(dump.c_str());
+  }
+}
+
+// kitty reports an end of a synchronized update that had no start: every start in the
+// output has its end, and no end comes without a start, whether the run ends by itself,
+// by a signal or by the interrupt character, in symbols or in kitty's images.
+TEST(OnAPty, EverySynchronizedUpdateThatStartsEndsAndNoOtherEnds) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int endSignal;   // sent at 3 s; 0: the run ends by --stop-after
+    char typed;      // typed at 3 s instead; 0: nothing
+  } cases[] = {
+      {"symbols, --stop-after", {"--terminal-graphics=symbols", "--stop-after=3000"}, 0, 0},
+      {"kitty images, SIGTERM", {"--terminal-graphics=kitty"}, SIGTERM, 0},
+      {"kitty images, Ctrl+C", {"--terminal-graphics=kitty"}, 0, '\x03'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"--display=terminal", "--seed=5", "--keys=+300 Enter"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    PtyRun run(args, "xterm-kitty");
+    run.Read(3000, "\x1b_Gi=31;OK\x1b\\\x1b[?62;c");
+    if (c.endSignal != 0) run.Signal(c.endSignal);
+    if (c.typed != 0) run.Write(std::string(1, c.typed));
+    EXPECT_NE(run.Wait(5000), -1);
+    const std::string& out = run.Output();
+    int open = 0, starts = 0, ends = 0;
+    for (size_t at = 0; (at = out.find("\x1b[?2026", at)) != std::string::npos; ++at) {
+      const char kind = at + 7 < out.size() ? out[at + 7] : '\0';
+      if (kind == 'h') {
+        EXPECT_EQ(open, 0) << "a start inside an update, at byte " << at;
+        ++starts;
+        open = 1;
+      } else if (kind == 'l') {
+        EXPECT_EQ(open, 1) << "an end without a start, at byte " << at;
+        ++ends;
+        open = 0;
+      }
+    }
+    EXPECT_GT(starts, 10) << "the frames are synchronized updates";
+    EXPECT_EQ(starts, ends);
+  }
+}
+
+// A late answer that comes in pieces far apart is still no key: the help screen, which
+// any key would leave, stays. Cut within its first bytes, it is told from the Esc key
+// while the start-up query's answers are due (the terminal has not answered them yet).
+TEST(OnAPty, AnAnswerInPiecesMidRunIsNoKey) {
+  struct Case {
+    const char* name;
+    bool answeredAtStart;
+    int atMs;   // when the first piece comes
+    size_t cut;  // bytes in the first piece
+    int gapMs;
+  } cases[] = {
+      {"cut after '?62;', 60 ms", true, 1200, 6, 60},
+      {"cut after 'ESC [ ?', 400 ms", true, 1200, 3, 400},
+      {"cut after '?6', 900 ms", true, 1200, 4, 900},
+      {"cut after ESC, 300 ms, answers due", false, 200, 1, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dump = ::testing::TempDir() + "pty-pieces-" + std::to_string(getpid()) + ".json";
+    std::remove(dump.c_str());
+    PtyRun run({"--display=terminal", "--stop-after=3000", "--dump-screen=" + dump}, "xterm-256color");
+    run.Read(c.atMs, c.answeredAtStart ? "\x1b[?64;1;2;6;22c" : "");
+    const std::string late = "\x1b[?62;4c";
+    run.Write(late.substr(0, c.cut));
+    run.Read(c.gapMs);
+    run.Write(late.substr(c.cut));
+    EXPECT_EQ(run.Wait(5000), 124) << run.Errors();
+    const std::string json = ReadFile(dump);
+    EXPECT_NE(json.find("\"screen\": \"text\""), std::string::npos) << "a key left the help screen:\n" << json;
+    std::remove(dump.c_str());
+  }
+}
+
+// An output named by any name of the terminal that the display draws on would write into
+// the live picture: refused before the terminal is touched, exit 2 with one line, as two
+// outputs on one file are. Headless, the same name is an ordinary output.
+TEST(OnAPty, AnOutputOnTheDisplaysOwnTerminalIsRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"--display=terminal", "--trace=/dev/tty"}, 2},
+      {{"--trace=/dev/stdout"}, 2},  // auto takes the terminal: no desktop
+      {{"--display=terminal", "--dump-screen=/dev/fd/0"}, 2},
+      {{"--display=terminal", "--record=/proc/self/fd/1"}, 2},
+      {{"--display=terminal", "--save-run=@TTY@"}, 2},
+      {{"--display=terminal", "--trace=/dev/null", "--stop-after=300"}, 124},
+      {{"--display=headless", "--trace=/dev/tty", "--stop-after=300"}, 124},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::vector<std::string> args = c.args;
+    PtyRun run(args, "xterm-256color");
+    const int status = run.Wait(5000);
+    const std::string errors = run.Errors();
+    EXPECT_EQ(status, c.status) << errors;
+    if (c.status == 2) {
+      EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+      EXPECT_NE(errors.find("is the terminal that the display draws on"), std::string::npos) << errors;
+      EXPECT_EQ(run.Output().find('\x1b'), std::string::npos) << "nothing drawn";
+    }
+  }
 }
 
 }  // namespace

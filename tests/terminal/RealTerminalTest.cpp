@@ -16,8 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -29,6 +27,8 @@
 #include <thread>
 
 #include "PngFile.h"
+#include "ScratchDir.h"
+#include "Spawn.h"
 #include "Weston.h"
 #include "XScreen.h"
 #include "XvfbServer.h"
@@ -241,8 +241,10 @@ TEST_P(InRealTerminal, TheTerminalShowsThePcsScreen) {
   if (t.wayland) {
     ASSERT_TRUE(compositor.Start(server.Name(), 1000, 760, error)) << error;
   }
-  const std::string dir = ::testing::TempDir() + "kfr-real-" + t.name + "-" + std::to_string(getpid());
-  mkdir(dir.c_str(), 0700);
+  // Kept when the test fails: the PC's screenshots and the windows' pictures beside them.
+  testsupport::ScratchDir scratch(std::string("kfr-real-") + t.name);
+  scratch.KeepIfFailed();
+  const std::string dir = scratch.Path();
   const std::string pidFile = dir + "/pid", errFile = dir + "/err", statusFile = dir + "/status";
   std::string inner = "echo \\$\\$ > " + pidFile + "; exec " KALEIDROME_EXE " --display=terminal --verbose --seed=5 --driver-dir= "
                       "--screenshot=" + dir + "/shot.png --keys='" + Keys + "'";
@@ -250,35 +252,26 @@ TEST_P(InRealTerminal, TheTerminalShowsThePcsScreen) {
   inner += " 2>" + errFile;
   const std::string script = "sh -c \"" + inner + "\"; echo $? > " + statusFile;
 
-  pid_t terminal = fork();
-  if (terminal == 0) {
-    setenv("DISPLAY", server.Name().c_str(), 1);
-    for (const char* name : {"TMUX", "COLORTERM", "KITTY_WINDOW_ID", "TERM_PROGRAM", "WAYLAND_DISPLAY"}) unsetenv(name);
-    setenv("LANG", "C.UTF-8", 1);
-    for (const std::string& e : t.environment) putenv(strdup(e.c_str()));
-    if (t.wayland) {
-      setenv("WAYLAND_DISPLAY", compositor.Socket().c_str(), 1);
-      setenv("XDG_RUNTIME_DIR", compositor.RuntimeDir().c_str(), 1);
-    }
-    std::vector<std::string> args = t.command;
-    args.push_back("sh");
-    args.push_back("-c");
-    args.push_back(script);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
+  std::vector<std::string> set = {"DISPLAY=" + server.Name(), "LANG=C.UTF-8"};
+  set.insert(set.end(), t.environment.begin(), t.environment.end());
+  std::vector<std::string> unset = {"TMUX", "COLORTERM", "KITTY_WINDOW_ID", "TERM_PROGRAM", "WAYLAND_DISPLAY"};
+  if (t.wayland) {
+    set.push_back("WAYLAND_DISPLAY=" + compositor.Socket());
+    set.push_back("XDG_RUNTIME_DIR=" + compositor.RuntimeDir());
   }
-  ASSERT_GT(terminal, 0);
+  testsupport::ChildOptions options;
+  options.environment = testsupport::TestEnvironment(set, unset);
+  std::vector<std::string> args = t.command;
+  args.insert(args.end(), {"sh", "-c", script});
+  // One still running when the test ends is killed.
+  testsupport::Child terminal(args, options);
   windowtest::XScreen x;
   ASSERT_TRUE(x.Connect(server.Name(), error)) << error;
   // A Wayland terminal is seen in the compositor's window.
   const unsigned long window = x.FindWindow(t.wayland ? terminal_test::Weston::WindowTitle : Title, 15s);
   if (window == 0) {
-    kill(terminal, SIGKILL);
-    waitpid(terminal, nullptr, 0);
-    FAIL() << t.name << " did not open its window (is Debian's " << t.command[0] << " installed?)";
+    FAIL() << t.name << " did not open its window (is Debian's " << t.command[0] << " installed?); it says: "
+           << terminal.ErrSoFar();
   }
   pid_t pc = 0;
   for (int i = 0; i < 200 && pc == 0; ++i) {
@@ -286,9 +279,8 @@ TEST_P(InRealTerminal, TheTerminalShowsThePcsScreen) {
     pc = std::atoi(ReadFile(pidFile).c_str());
   }
   if (pc == 0) {
-    kill(terminal, SIGKILL);
-    waitpid(terminal, nullptr, 0);
-    FAIL() << "kaleidrome did not start in " << t.name << " (is Debian's " << t.command[0] << " installed?)";
+    FAIL() << "kaleidrome did not start in " << t.name << " (is Debian's " << t.command[0] << " installed?); it says: "
+           << terminal.ErrSoFar();
   }
 
   // The PC's clock goes on while it is stopped: the checks stay at their moments.
@@ -396,18 +388,10 @@ TEST_P(InRealTerminal, TheTerminalShowsThePcsScreen) {
           << t.name << ": cells with a colour of none of their PC pixels, e.g. " << std::hex << example;
     }
   }
-  int status = -1;
-  for (int i = 0; i < 200; ++i) {
-    if (waitpid(terminal, &status, WNOHANG) == terminal) break;
-    std::this_thread::sleep_for(50ms);
-  }
+  for (int i = 0; i < 200 && !terminal.Poll(); ++i) std::this_thread::sleep_for(50ms);
   const std::string verbose = ReadFile(errFile);
   EXPECT_NE(verbose.find(t.expectVerbose), std::string::npos) << verbose;
   EXPECT_EQ(ReadFile(statusFile), "0\n") << "kaleidrome's exit status; stderr: " << verbose;
-  if (waitpid(terminal, nullptr, WNOHANG) == 0) {
-    kill(terminal, SIGKILL);
-    waitpid(terminal, nullptr, 0);
-  }
 }
 
 std::vector<std::string> Xterm(const std::vector<std::string>& extra, const char* geometry = "124x40+0+0") {
@@ -452,7 +436,8 @@ INSTANTIATE_TEST_SUITE_P(
                      }(),
                      {},
                      true,
-                     "terminal output: sixel, 256 colours (TERM=tmux-256color): inside tmux, through tmux's passthrough",
+                     "terminal output: sixel, images in the PC's own palette (up to 256 colours), text in 256 colours "
+                     "(TERM=tmux-256color): inside tmux, through tmux's passthrough",
                      {}},
         RealTerminal{"mlterm_sixel",
                      {"mlterm", "--title", Title, "--geometry", "100x30+0+0", "-e"},

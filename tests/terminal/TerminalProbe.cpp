@@ -16,6 +16,7 @@
 
 #include "platform/dos/Machine.h"
 #include "host/Displays.h"
+#include "host/terminal/TerminalSettings.h"
 #include "host/PcRun.h"
 
 namespace {
@@ -106,7 +107,10 @@ int main(int argc, char** argv) {
   action.sa_handler = OnEndSignal;
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &action, nullptr);
 
-  std::unique_ptr<host::Display> display = terminal.make({});
+  // The keys test types Ctrl+C and reads it as code 3, as --terminal-job-keys=pc has it.
+  host::terminal::TerminalSettings settings;
+  settings.jobKeys = false;
+  std::unique_ptr<host::Display> display = terminal.make({}, settings);
   if (!display->Open(error)) {
     std::cerr << "terminal_probe: " << error << "\n";
     return 3;

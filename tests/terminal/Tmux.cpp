@@ -1,12 +1,14 @@
-// tmux driven through its command line.
+// tmux driven through its command line, each command a shell's run by the tests'
+// spawner.
 #include "Tmux.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <thread>
+
+#include "ScratchDir.h"
+#include "Spawn.h"
 
 namespace terminal_test {
 
@@ -27,15 +29,14 @@ std::string Quote(const std::string& text) {
 }  // namespace
 
 std::string Shell(const std::string& command, int* status) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  const int result = pclose(pipe);
-  if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-  return out;
+  testsupport::ChildOptions options;
+  options.environment = testsupport::TestEnvironment();
+  const testsupport::SpawnResult result = testsupport::Child({"/bin/sh", "-c", command}, options).Wait();
+  // What the command says on its standard error goes where a shell of the test's would
+  // have put it: the test's own.
+  std::fputs(result.err.c_str(), stderr);
+  if (status) *status = result.status >= 1000 ? -1 : result.status;
+  return result.out;
 }
 
 Tmux::Tmux(int columns, int rows) {
@@ -75,11 +76,9 @@ void Tmux::Keys(const std::vector<std::string>& keys) {
 }
 
 void Tmux::Paste(const std::string& text) {
-  const std::string file = "/tmp/kfr-paste-" + socket_;
-  std::ofstream(file, std::ios::binary) << text;
-  Tmux_("load-buffer -b paste " + Quote(file));
+  const testsupport::ScratchDir scratch("kfr-paste");
+  Tmux_("load-buffer -b paste " + Quote(scratch.Write("paste", text)));
   Tmux_("paste-buffer -d -b paste -t main");
-  std::remove(file.c_str());
 }
 
 void Tmux::Resize(int columns, int rows) {

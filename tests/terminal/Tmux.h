@@ -42,7 +42,8 @@ class Tmux {
   std::string error_;
 };
 
-// The output of a shell command.
+// The output of a shell command (/bin/sh -c, in the test's environment); its exit
+// status in `status`, -1 when it was killed.
 std::string Shell(const std::string& command, int* status = nullptr);
 
 }  // namespace terminal_test

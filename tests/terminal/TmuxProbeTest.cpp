@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "ScratchDir.h"
 #include "Tmux.h"
 
 #ifndef TERMINAL_PROBE
@@ -29,9 +30,7 @@ class InTmux : public ::testing::Test {
     ASSERT_TRUE(tmux_.Started()) << tmux_.Error();
     tmux_.Run("rm -f " + Path("after") + "; stty -g > " + Path("before"));
   }
-  std::string Path(const std::string& name) {
-    return ::testing::TempDir() + "terminal-" + std::to_string(getpid()) + "-" + name;
-  }
+  std::string Path(const std::string& name) { return scratch_ / name; }
   // Runs the probe, then records its exit status and the terminal's modes.
   void Start(const std::string& what) {
     // EXIT''= so that the typed line itself never reads EXIT=.
@@ -57,6 +56,7 @@ class InTmux : public ::testing::Test {
     EXPECT_EQ(tmux_.Format("#{cursor_flag}"), "1") << "cursor left hidden";
     EXPECT_EQ(tmux_.Format("#{wrap_flag}"), "1") << "autowrap left off";
   }
+  testsupport::ScratchDir scratch_{"terminal"};
   Tmux tmux_{80, 25};
 };
 

@@ -1,21 +1,18 @@
-// Starting weston on an X server and waiting for its Wayland socket.
+// Starting weston on an X server (through the tests' spawner) and waiting for its
+// Wayland socket.
 #include "Weston.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
+#include <exception>
+#include <cstdio>
+#include <fstream>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "XvfbServer.h"
 
@@ -23,51 +20,52 @@ namespace terminal_test {
 
 Weston::~Weston() { Stop(); }
 
-bool Weston::Start(const std::string& xDisplay, int width, int height, std::string& error) {
-  // A runtime directory of its own (mode 0700, as weston insists): the socket and its
-  // lock go there, and the log beside them.
-  char dir[] = "/tmp/kfr-weston-XXXXXX";
-  if (!mkdtemp(dir)) {
-    error = std::string("mkdtemp: ") + std::strerror(errno);
-    return false;
-  }
-  runtimeDir_ = dir;
+bool Weston::Start(const std::string& xDisplay, int width, int height, std::string& error, Shell shell) {
   socket_ = "wayland-kfr";
-  const std::string log = runtimeDir_ + "/weston.log";
-  const std::string widthOption = "--width=" + std::to_string(width);
-  const std::string heightOption = "--height=" + std::to_string(height);
-  pid_ = fork();
-  if (pid_ == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(out, 1);
-    dup2(out, 2);
-    setenv("DISPLAY", xDisplay.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", dir, 1);
-    unsetenv("WAYLAND_DISPLAY");
-    // The kiosk shell shows one client full-screen without a panel or a frame, and the
-    // pixman renderer needs no GPU. No screen blanking (idle time 0), no user config.
-    execlp("weston", "weston", "--backend=x11-backend.so", "--use-pixman", "--shell=kiosk-shell.so", "--no-config",
-           "--idle-time=0", ("--socket=" + socket_).c_str(), widthOption.c_str(), heightOption.c_str(),
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  if (pid_ < 0) {
-    error = std::string("fork: ") + std::strerror(errno);
+  std::string log;
+  try {
+    // A runtime directory of its own (mode 0700, as weston insists): the socket and its
+    // lock go there, and the log beside them.
+    runtimeDir_ = std::make_unique<testsupport::ScratchDir>("kfr-weston");
+    log = *runtimeDir_ / "weston.log";
+    const std::string config = *runtimeDir_ / "weston.ini";
+    testsupport::ChildOptions options;
+    options.environment = testsupport::TestEnvironment(
+        {"DISPLAY=" + xDisplay, "XDG_RUNTIME_DIR=" + runtimeDir_->Path()}, {"WAYLAND_DISPLAY"});
+    options.stdoutPath = log;
+    options.errorsToOutput = true;
+    options.endsWithTest = true;
+    // The pixman renderer needs no GPU. No screen blanking (idle time 0), no user config.
+    // The kiosk shell shows one client full-screen without a panel or a frame; the
+    // desktop shell has its panel at the top, as a desktop does.
+    const std::string backend = xDisplay.empty() ? "--backend=headless-backend.so" : "--backend=x11-backend.so";
+    std::vector<std::string> command = {"weston", backend, "--use-pixman"};
+    if (shell == Shell::Desktop) {
+      char background[16];
+      std::snprintf(background, sizeof background, "0xff%06x", static_cast<unsigned>(DesktopBackground));
+      std::ofstream(config) << "[core]\nidle-time=0\n[shell]\npanel-position=top\nlocking=false\nbackground-color="
+                            << background << "\n";
+      command.insert(command.end(), {"--shell=desktop-shell.so", "--config=" + config});
+    } else {
+      command.insert(command.end(), {"--shell=kiosk-shell.so", "--no-config"});
+    }
+    command.insert(command.end(), {"--idle-time=0", "--socket=" + socket_, "--width=" + std::to_string(width),
+                                   "--height=" + std::to_string(height)});
+    compositor_ = std::make_unique<testsupport::Child>(command, options);
+  } catch (const std::exception& e) {
+    Stop();
+    error = std::string("weston: ") + e.what();
     return false;
   }
   // The socket is made once the output is up; a client that connects before the shell
   // is loaded waits for the event loop, which starts after it.
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  const std::string socketPath = runtimeDir_ + "/" + socket_;
+  const std::string socketPath = *runtimeDir_ / socket_;
   while (std::chrono::steady_clock::now() < giveUp) {
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      break;
-    }
+    if (compositor_->Poll()) break;
     struct stat info {};
     if (stat(socketPath.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) {
+      if (xDisplay.empty()) return true;
       // Weston draws the pointer over its clients where the X pointer was last seen in
       // its window (leaving the window does not hide it), and the X server starts it in
       // the middle of the screen: it is put in the output's bottom-right corner, over a
@@ -86,21 +84,23 @@ bool Weston::Start(const std::string& xDisplay, int width, int height, std::stri
   std::stringstream text;
   text << in.rdbuf();
   Stop();
-  error = "weston did not start on " + xDisplay + " (is Debian's weston installed?); its log:\n" + text.str();
+  error = "weston did not start on " + (xDisplay.empty() ? std::string("its headless backend") : xDisplay) +
+          " (is Debian's weston installed?); its log:\n" + text.str();
   return false;
 }
 
 void Weston::Stop() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
+  if (compositor_) {
+    compositor_->Signal(SIGTERM);
+    compositor_->Wait();
+    compositor_.reset();
   }
-  if (!runtimeDir_.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(runtimeDir_, ignored);
-    runtimeDir_.clear();
-  }
+  runtimeDir_.reset();
+}
+
+const std::string& Weston::RuntimeDir() const {
+  static const std::string none;
+  return runtimeDir_ ? runtimeDir_->Path() : none;
 }
 
 }  // namespace terminal_test

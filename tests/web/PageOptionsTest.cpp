@@ -132,7 +132,7 @@ TEST(PageOptionsTest, ABadRunFileIsRefusedWithItsOneLine) {
        "--replay: the run file has no 'video-memory' line: it is cut short or not complete"},
       {"?replay=" + Escaped(std::string(SavedVga) + "colour green\n"), "--replay: line 8: unknown directive 'colour'"},
       {"?replay=" + Escaped("kaleidrome-run 1\nseed 1\nadapter vga\nvideo-memory 1024\nmono off\nkeys +5 Bogus\n"),
-       "--replay: keys: unknown key 'Bogus'"},
+       "--replay: line 6: keys: unknown key or token 'Bogus'"},
       {"?replay=hello", "--replay: line 1: not a kaleidrome run file"},
       {"?replay=", "--replay needs the run file"},
       {"?replay=%zz", "malformed %-escape"},

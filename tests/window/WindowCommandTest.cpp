@@ -1,7 +1,8 @@
 // The kaleidrome command with --display=window on a virtual X server, as a person uses it:
 // the window shows what the PC shows (the help screen's text, a frame of the random
-// display), keys steer the demo, Esc and closing the window end it with 0, and without a
-// desktop the window display is refused.
+// display), keys steer the demo, Esc ends it and the window keeps the exit summary until
+// a key, a click or a close, closing the window ends it with 0, and without a desktop
+// the window display is refused.
 //
 // What the PC shows is taken from the command itself: SIGUSR1 makes it write a
 // screenshot (--screenshot=shot.png gives shot-1.png, shot-2.png, ...) at its next
@@ -16,7 +17,6 @@
 #include <dirent.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -32,7 +32,9 @@
 
 #include "../record/RecordTestSupport.h"
 #include "PngFile.h"
+#include "ScratchDir.h"
 #include "Spawn.h"
+#include "Weston.h"
 #include "WindowPicture.h"
 #include "XScreen.h"
 #include "XvfbServer.h"
@@ -71,16 +73,13 @@ bool OneLine(const std::string& text) { return !text.empty() && text.find('\n') 
 class WindowCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kfr-window-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    scratch_.KeepIfFailed();
     std::string error;
     ASSERT_TRUE(server.Start(1024, 768, error)) << error;
     ASSERT_TRUE(screen.Connect(server.Name(), error)) << error;
   }
   void TearDown() override {
     child.reset();  // a command still running is killed
-    if (!::testing::Test::HasFailure()) std::system(("rm -rf " + dir).c_str());
   }
 
   // Starts kaleidrome in `dir`, standard input from /dev/null, on `display`, with
@@ -157,6 +156,18 @@ class WindowCommandTest : public ::testing::Test {
     return Exists(path);
   }
 
+  // After the demo's own end the window keeps the final screen, its title saying so; a
+  // key then ends the command. False when the title never said so.
+  bool DismissTheFinalScreen() {
+    const auto until = Clock::now() + 10s;
+    while (screen.Title(window).find("ended") == std::string::npos && Clock::now() < until) {
+      std::this_thread::sleep_for(20ms);
+    }
+    if (screen.Title(window).find("ended") == std::string::npos) return false;
+    Keys({"space"});
+    return true;
+  }
+
   // The command has not ended (it is not reaped here).
   bool Running() {
     if (!child) return false;
@@ -164,9 +175,10 @@ class WindowCommandTest : public ::testing::Test {
     return waitid(P_PID, static_cast<id_t>(child->Pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
   }
 
+  testsupport::ScratchDir scratch_{"kfr-window"};
   windowtest::XvfbServer server;
   windowtest::XScreen screen;
-  std::string dir;
+  std::string dir = scratch_.Path();
   std::optional<testsupport::Child> child;
   unsigned long window = 0;
   int shots = 0;
@@ -186,10 +198,75 @@ TEST_F(WindowCommandTest, TheWindowShowsTheHelpScreenAndTheRandomDisplayAndEscEn
   Keys({"Return"});
   EXPECT_EQ(WindowShowsThePcScreen(640, 480, 20), "");  // the random display, VGA 640x480
   Keys({"Escape"});
+  const auto escaped = Clock::now();
+  // The summary stays for the person to read: well past the demo's one-second pause.
+  ASSERT_TRUE(DismissTheFinalScreen()) << Err();
   EXPECT_EQ(Wait(10s), 0) << Err();
+  EXPECT_GE(Clock::now() - escaped, 1s);
   const nlohmann::json dump = nlohmann::json::parse(ReadWholeFile(dir + "/dump.json"));
   EXPECT_EQ(dump["ended_by"], "exit");
   EXPECT_EQ(dump["screen"], "text");
+}
+
+// After the demo's own end on the person's Esc, the exit summary stays in the window
+// (the demo's own pause is a second) until a key, a click or closing the window; a
+// signal still ends the run at once. The exit status and the dump are the run's.
+TEST_F(WindowCommandTest, AfterEscTheWindowKeepsTheSummaryUntilAKeyAClickOrAClose) {
+  enum class Dismissal { Key, Click, Close, Sigterm };
+  struct Case {
+    const char* name;
+    Dismissal how;
+    int status;
+  } cases[] = {{"a key", Dismissal::Key, 0},
+               {"a click", Dismissal::Click, 0},
+               {"closing the window", Dismissal::Close, 0},
+               {"SIGTERM", Dismissal::Sigterm, 128 + SIGTERM}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove((dir + "/dump.json").c_str());
+    Start({"--display=window", "--scale=1", "--keys=+300 Enter", "--dump-screen=dump.json"}, server.Name());
+    FindTheWindow();
+    std::this_thread::sleep_for(1500ms);
+    Keys({"Escape"});
+    std::this_thread::sleep_for(3s);
+    ASSERT_TRUE(Running()) << "ended without the person: " << Err();
+    EXPECT_NE(screen.Title(window).find("ended: a key, a click or closing the window quits"), std::string::npos)
+        << screen.Title(window);
+    EXPECT_FALSE(Exists(dir + "/dump.json")) << "the outputs are written as the command ends";
+    switch (c.how) {
+      case Dismissal::Key: Keys({"q"}); break;
+      case Dismissal::Click:
+        ASSERT_EQ(windowtest::RunTool(server.Name(), {"xdotool", "mousemove", "--window", std::to_string(window), "100",
+                                                      "100", "click", "1"}),
+                  0);
+        break;
+      case Dismissal::Close: screen.Close(window); break;
+      case Dismissal::Sigterm: Signal(SIGTERM); break;
+    }
+    const auto dismissed = Clock::now();
+    EXPECT_EQ(Wait(5s), c.status) << Err();
+    EXPECT_LT(Clock::now() - dismissed, 1s);
+    const nlohmann::json dump = nlohmann::json::parse(ReadWholeFile(dir + "/dump.json"));
+    EXPECT_EQ(dump["ended_by"], "exit") << "the demo's own end";
+    EXPECT_EQ(dump["exit"], c.status);
+    EXPECT_NE(dump["text"]["rows"].dump().find("Graphic Driver"), std::string::npos) << "the summary";
+  }
+}
+
+// The final screen is kept only for a person: not when the key script typed the end,
+// nor when the run was ended from outside.
+TEST_F(WindowCommandTest, ARunEndedByItsScriptOrFromOutsideDoesNotWait) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {{{"--keys=+300 Enter +1000 Esc"}, 0}, {{"--stop-after=1500"}, 124}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::vector<std::string> args = {"--display=window", "--scale=1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Start(args, server.Name());
+    EXPECT_EQ(Wait(8s), c.status) << Err();
+  }
 }
 
 TEST_F(WindowCommandTest, AModeOfAnotherShapeIsStretchedAsAMonitorShowedIt) {
@@ -200,6 +277,7 @@ TEST_F(WindowCommandTest, AModeOfAnotherShapeIsStretchedAsAMonitorShowedIt) {
   Keys({"Return"});
   EXPECT_EQ(WindowShowsThePcScreen(640, 350, 20), "");
   Keys({"Escape"});
+  ASSERT_TRUE(DismissTheFinalScreen()) << Err();
   EXPECT_EQ(Wait(10s), 0) << Err();
 }
 
@@ -323,6 +401,54 @@ TEST_F(WindowCommandTest, WithoutADesktopTheWindowIsRefusedWith3AndAutoLooksElse
   EXPECT_NE(Err().find("--display=headless"), std::string::npos) << Err();
 }
 
+// A Wayland compositor without a seat (weston's headless backend), where SDL's Wayland
+// start crashes: it is passed over for the X server with one line, or, without one, for
+// the next display of --display=auto, or refused with 3 when the window is named.
+struct SeatlessCase {
+  const char* name;
+  const char* display;  // --display
+  bool withX;           // DISPLAY names the test's X server too
+  int status;
+  std::vector<std::string> lines;  // a part of each line of standard error, in order
+};
+
+void PrintTo(const SeatlessCase& c, std::ostream* out) { *out << c.name; }
+
+class SeatlessWaylandTest : public WindowCommandTest, public ::testing::WithParamInterface<SeatlessCase> {};
+
+constexpr const char* NoSeat = "the Wayland display \"wayland-kfr\" offers no seat (no keyboard or pointer)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Seats, SeatlessWaylandTest,
+    ::testing::Values(SeatlessCase{"TheWindowGoesToX11", "--display=window", true, 124, {"is used instead"}},
+                      SeatlessCase{"AutoGoesToX11", "--display=auto", true, 124, {"is used instead"}},
+                      SeatlessCase{"TheWindowWithoutX11Is3", "--display=window", false, 3, {"--display=window: "}},
+                      SeatlessCase{"AutoWithoutX11LooksElsewhere", "--display=auto", false, 2,
+                                   {"another display is looked for", "use --display=headless"}}),
+    [](const ::testing::TestParamInfo<SeatlessCase>& info) { return std::string(info.param.name); });
+
+TEST_P(SeatlessWaylandTest, IsPassedOverWithOneLine) {
+  const SeatlessCase& c = GetParam();
+  terminal_test::Weston weston;
+  std::string error;
+  ASSERT_TRUE(weston.Start("", 640, 480, error)) << error;
+  Start({c.display, "--stop-after=1000", "--dump-screen=dump.json"}, c.withX ? server.Name() : "",
+        {"WAYLAND_DISPLAY=" + weston.Socket(), "XDG_RUNTIME_DIR=" + weston.RuntimeDir()});
+  EXPECT_EQ(Wait(15s), c.status) << Err();
+  const std::string err = Err();
+  EXPECT_EQ(static_cast<size_t>(std::count(err.begin(), err.end(), '\n')), c.lines.size()) << err;
+  EXPECT_NE(err.find(NoSeat), std::string::npos) << err;
+  size_t at = 0;
+  for (const std::string& line : c.lines) {
+    at = err.find(line, at);
+    EXPECT_NE(at, std::string::npos) << line << " in " << err;
+  }
+  if (c.withX) {
+    const nlohmann::json dump = nlohmann::json::parse(testsupport::ReadWholeFile(dir + "/dump.json"));
+    EXPECT_EQ(dump["ended_by"], "stop-after");
+  }
+}
+
 // ---- the window's own keys ----
 
 TEST_F(WindowCommandTest, CtrlAltSWritesTheScreenshotThatSigusr1WritesAndIsNotTyped) {
@@ -347,6 +473,7 @@ TEST_F(WindowCommandTest, CtrlAltSWritesTheScreenshotThatSigusr1WritesAndIsNotTy
   EXPECT_EQ(signalShot.height, 400) << "the key reached the PC";
   EXPECT_TRUE(keyShot.pixels == signalShot.pixels && keyShot.palette == signalShot.palette);
   Keys({"Escape"});
+  ASSERT_TRUE(DismissTheFinalScreen()) << Err();
   EXPECT_EQ(Wait(10s), 0) << Err();
 }
 
@@ -362,6 +489,7 @@ TEST_F(WindowCommandTest, CtrlAltRRecordsAGifWhoseFramesAreThePcs) {
   ASSERT_TRUE(WaitForFile(dir + "/full-1.gif", 3s)) << Err();
   EXPECT_NE(screen.Title(window).find("full-1.gif"), std::string::npos) << screen.Title(window);
   Keys({"Escape"});
+  ASSERT_TRUE(DismissTheFinalScreen()) << Err();
   EXPECT_EQ(Wait(10s), 0) << Err();
 
   recordtest::PlayedGif part, whole;
@@ -388,6 +516,7 @@ struct SaverCase {
   const char* option;
   bool ownersWindow;    // drawn in the test's own window, else on the root window
   bool windowInEnvironment;  // the window named by XSCREENSAVER_WINDOW
+  const char* verbose;       // what --verbose says of the display, before the window's id
 };
 
 void PrintTo(const SaverCase& c, std::ostream* out) { *out << c.name; }
@@ -395,9 +524,12 @@ void PrintTo(const SaverCase& c, std::ostream* out) { *out << c.name; }
 class WindowScreensaverTest : public WindowCommandTest, public ::testing::WithParamInterface<SaverCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowScreensaverTest,
-                         ::testing::Values(SaverCase{"WindowId", "--window-id", true, false},
-                                           SaverCase{"RootInXscreensaverWindow", "--root", true, true},
-                                           SaverCase{"Root", "--root", false, false}),
+                         ::testing::Values(SaverCase{"WindowId", "--window-id", true, false,
+                                                     "display: a screensaver drawn into the X window "},
+                                           SaverCase{"RootInXscreensaverWindow", "--root", true, true,
+                                                     "display: a screensaver drawn into the X window "},
+                                           SaverCase{"Root", "--root", false, false,
+                                                     "display: a screensaver drawn into the root window "}),
                          [](const ::testing::TestParamInfo<SaverCase>& info) { return std::string(info.param.name); });
 
 TEST_P(WindowScreensaverTest, ShowsThePcInTheGivenWindowReadsNoKeysAndEndsAtOnceOnSigterm) {
@@ -446,6 +578,26 @@ TEST_P(WindowScreensaverTest, ShowsThePcInTheGivenWindowReadsNoKeysAndEndsAtOnce
   EXPECT_EQ(Err(), "");
 }
 
+// --verbose names the window drawn into, and how it was found, not only "window".
+TEST_P(WindowScreensaverTest, VerboseSaysWhichWindowIsDrawnInto) {
+  const SaverCase& c = GetParam();
+  window = c.ownersWindow ? screen.MakeWindow(800, 600) : screen.Root();
+  char id[32];
+  std::snprintf(id, sizeof id, "0x%lx", window);
+  std::vector<std::string> args = {c.option, "--verbose", "--stop-after=300"};
+  if (!c.windowInEnvironment && c.ownersWindow) args[0] += std::string("=") + id;
+  Start(args, server.Name(), c.windowInEnvironment ? std::vector<std::string>{std::string("XSCREENSAVER_WINDOW=") + id}
+                                                   : std::vector<std::string>{});
+  EXPECT_EQ(Wait(10s), 124) << Err();
+  const std::string err = Err();
+  const size_t at = err.find("display: ");
+  ASSERT_NE(at, std::string::npos) << err;
+  const std::string line = err.substr(at, err.find('\n', at) - at);
+  EXPECT_EQ(line.rfind(c.verbose + std::string(id), 0), 0u) << err;
+  EXPECT_NE(line.find(c.windowInEnvironment ? "XSCREENSAVER_WINDOW" : c.option), std::string::npos) << err;
+  EXPECT_EQ(err.find("display: window"), std::string::npos) << err;
+}
+
 TEST_F(WindowCommandTest, AScreensaverWindowThatIsNotThereIsExit3WithOneLine) {
   struct Case {
     const char* option;
@@ -468,17 +620,54 @@ TEST_F(WindowCommandTest, AScreensaverWindowThatIsNotThereIsExit3WithOneLine) {
 
 // ---- the desktop goes away or never answers ----
 
-TEST_F(WindowCommandTest, LosingTheXServerEndsWith3OneLineAndEveryOutputComplete) {
-  Start({"--display=window", "--scale=1", "--adapter=vga", "--dump-screen=dump.json", "--record=run.gif",
-         "--screenshot=shot.png", "--trace=trace.txt", "--keys=+100 Enter"},
-        server.Name());
-  FindTheWindow();
+// The desktop lost under a run: the X server ends, or the window drawn into is destroyed
+// (the screensaver's owner lets its window go, a "close" that destroys it as xdotool's
+// windowclose does). Each ends the run with 3 and one line, every output complete.
+struct LossCase {
+  const char* name;
+  bool foreignWindow;  // drawn into a window of the test's own (--window-id)
+  enum class Loss { ServerEnds, WindowDestroyed } loss;
+  const char* says;    // a part of the one line
+};
+
+void PrintTo(const LossCase& c, std::ostream* out) { *out << c.name; }
+
+class WindowLossTest : public WindowCommandTest, public ::testing::WithParamInterface<LossCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Losses, WindowLossTest,
+    ::testing::Values(LossCase{"TheXServerEnds", false, LossCase::Loss::ServerEnds, "the connection to the X display"},
+                      LossCase{"TheOwnWindowIsDestroyed", false, LossCase::Loss::WindowDestroyed, " is gone"},
+                      LossCase{"TheForeignWindowIsDestroyed", true, LossCase::Loss::WindowDestroyed, " is gone"}),
+    [](const ::testing::TestParamInfo<LossCase>& info) { return std::string(info.param.name); });
+
+TEST_P(WindowLossTest, EndsWith3OneLineAndEveryOutputComplete) {
+  const LossCase& c = GetParam();
+  std::vector<std::string> args = {"--adapter=vga", "--dump-screen=dump.json", "--record=run.gif",
+                                   "--screenshot=shot.png", "--trace=trace.txt", "--keys=+100 Enter"};
+  char id[32] = "";
+  if (c.foreignWindow) {
+    window = screen.MakeWindow(800, 600);
+    std::snprintf(id, sizeof id, "0x%lx", window);
+    args.push_back(std::string("--window-id=") + id);
+  } else {
+    args.insert(args.end(), {"--display=window", "--scale=1"});
+  }
+  Start(args, server.Name());
+  if (!c.foreignWindow) FindTheWindow();
   std::this_thread::sleep_for(600ms);
-  screen.Forget();  // the test's own connection goes with the server
-  server.Stop();
+  ASSERT_TRUE(Running()) << Err();
+  if (c.loss == LossCase::Loss::ServerEnds) {
+    screen.Forget();  // the test's own connection goes with the server
+    server.Stop();
+  } else {
+    std::snprintf(id, sizeof id, "0x%lx", window);
+    ASSERT_EQ(windowtest::RunTool(server.Name(), {"xdotool", "windowclose", id}), 0);
+  }
   EXPECT_EQ(Wait(10s), 3) << Err();
   EXPECT_TRUE(OneLine(Err())) << Err();
-  EXPECT_NE(Err().find("lost"), std::string::npos) << Err();
+  EXPECT_NE(Err().find(c.says), std::string::npos) << Err();
+  if (c.loss == LossCase::Loss::WindowDestroyed) EXPECT_NE(Err().find(id), std::string::npos) << Err();
   const nlohmann::json dump = nlohmann::json::parse(testsupport::ReadWholeFile(dir + "/dump.json"));
   EXPECT_EQ(dump["exit"], 3);
   EXPECT_EQ(dump["screen"], "graphics");
@@ -546,34 +735,26 @@ TEST_F(WindowCommandTest, AnXServerThatNeverAnswersIsGivenUpAfterTwoSeconds) {
   }
 
   // In a terminal, auto shows the PC there: the terminal display's alternate screen.
-  int master = -1;
-  const pid_t terminal = forkpty(&master, nullptr, nullptr, nullptr);
-  ASSERT_GE(terminal, 0);
-  if (terminal == 0) {
-    chdir(dir.c_str());
-    setenv("DISPLAY", silent.Display().c_str(), 1);
-    setenv("TERM", "xterm-256color", 1);
-    unsetenv("WAYLAND_DISPLAY");
-    execl(KALEIDROME_EXE, KALEIDROME_EXE, "--display=auto", "--stop-after=300", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  testsupport::ChildOptions options;
+  options.directory = dir;
+  options.environment =
+      testsupport::TestEnvironment({"DISPLAY=" + silent.Display(), "TERM=xterm-256color"}, {"WAYLAND_DISPLAY"});
+  options.pty = testsupport::PtyOptions{};
+  options.errorsToOutput = true;
+  testsupport::Child terminal({KALEIDROME_EXE, "--display=auto", "--stop-after=300"}, options);
   std::string output;
-  int raw = 0;
+  std::optional<testsupport::SpawnResult> end;
   const auto until = Clock::now() + 10s;
-  while (waitpid(terminal, &raw, WNOHANG) == 0 && Clock::now() < until) {
-    pollfd p{master, POLLIN, 0};
+  while (!(end = terminal.Poll()) && Clock::now() < until) {
+    pollfd p{terminal.Pty(), POLLIN, 0};
     if (poll(&p, 1, 20) > 0) {
       char buffer[4096];
-      const ssize_t n = read(master, buffer, sizeof buffer);
+      const ssize_t n = read(terminal.Pty(), buffer, sizeof buffer);
       if (n > 0) output.append(buffer, static_cast<size_t>(n));
     }
   }
-  if (waitpid(terminal, &raw, WNOHANG) == 0) {
-    kill(terminal, SIGKILL);
-    waitpid(terminal, &raw, 0);
-  }
-  close(master);
-  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 124) << "status " << raw;
+  // One still running is killed when `terminal` goes.
+  EXPECT_TRUE(end && end->status == 124) << "status " << (end ? end->status : -1);
   EXPECT_NE(output.find("\x1b[?1049h"), std::string::npos) << "the terminal display did not start";
 }
 

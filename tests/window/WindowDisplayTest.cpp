@@ -20,6 +20,7 @@
 #include "host/Displays.h"
 #include "host/record/Picture.h"
 #include "host/window/ViewGeometry.h"
+#include "host/window/WindowSettings.h"
 
 namespace {
 
@@ -30,12 +31,7 @@ using windowtest::RgbImage;
 
 constexpr const char* Title = "Kaleidrome Figures Revue";
 
-host::DisplayOptions Scaled(int scale, bool fullscreen = false) {
-  host::DisplayOptions options;
-  options.scale = scale;
-  options.fullscreen = fullscreen;
-  return options;
-}
+window::WindowSettings Scaled(int scale, bool fullscreen = false) { return {.scale = scale, .fullscreen = fullscreen}; }
 constexpr int ScreenWidth = 1600;
 constexpr int ScreenHeight = 1200;
 
@@ -58,8 +54,8 @@ class WindowDisplayTest : public ::testing::Test {
     display.reset();
   }
 
-  void OpenWindow(host::DisplayOptions options = {}) {
-    display = host::WindowDisplayEntry().make(options);
+  void OpenWindow(window::WindowSettings settings = {}) {
+    display = host::WindowDisplayEntry().make({}, settings);
     std::string error;
     ASSERT_TRUE(display->Open(error)) << error;
     dos::MachineConfig config;
@@ -421,7 +417,7 @@ TEST_F(WindowDisplayTest, WithoutADesktopNoWindowOpens) {
   EXPECT_TRUE(host::WindowDisplayEntry().available(reason)) << reason;
   setenv("DISPLAY", ":65000", 1);  // no server there
   EXPECT_FALSE(host::WindowDisplayEntry().available(reason));
-  auto unopened = host::WindowDisplayEntry().make({});
+  auto unopened = host::WindowDisplayEntry().make({}, {});
   std::string error;
   EXPECT_FALSE(unopened->Open(error));
   EXPECT_FALSE(error.empty());

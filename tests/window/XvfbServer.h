@@ -3,10 +3,12 @@
 // when it cannot start, the test fails with the reason.
 #pragma once
 
-#include <sys/types.h>
-
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "ScratchDir.h"
+#include "Spawn.h"
 
 namespace windowtest {
 
@@ -24,7 +26,7 @@ class XvfbServer {
   const std::string& Name() const { return name_; }
 
  private:
-  pid_t pid_ = -1;
+  std::unique_ptr<testsupport::Child> server_;
   std::string name_;
 };
 
@@ -41,12 +43,13 @@ class WindowManager {
   void Stop();
 
  private:
-  pid_t pid_ = -1;
-  std::string home_;
+  std::unique_ptr<testsupport::Child> manager_;
+  std::unique_ptr<testsupport::ScratchDir> home_;
 };
 
 // Runs a program (looked up on PATH) with the given DISPLAY and waits for it; its exit
-// status, or -1 when it could not run. Its output goes to `output` when given.
+// status (127 when it could not be started, as a shell says), or -1 when it was killed.
+// Its output goes to `output` when given, its errors to the test's standard error.
 int RunTool(const std::string& display, const std::vector<std::string>& args, std::string* output = nullptr);
 
 }  // namespace windowtest

@@ -1,6 +1,6 @@
 // The headless display: shows nothing and has no keyboard, so the key script is the
 // only input. Its clock is virtual unless --clock=real: the run's host (RunHost) then
-// lays the virtual clock (VirtualClock.h) over it. On the real clock a wait sleeps until
+// lays the virtual clock (host/VirtualClock.h) over it. On the real clock a wait sleeps until
 // its deadline; a signal cuts the sleep short so that the machine can end the run at
 // once.
 #include <cerrno>
@@ -35,7 +35,9 @@ class HeadlessDisplay final : public Display {
 
 bool AlwaysAvailable(std::string&) { return true; }
 
-std::unique_ptr<Display> MakeHeadless(const DisplayOptions&) { return std::make_unique<HeadlessDisplay>(); }
+std::unique_ptr<Display> MakeHeadless(const DisplayOptions&, const std::any&) {
+  return std::make_unique<HeadlessDisplay>();
+}
 
 }  // namespace
 
@@ -45,6 +47,7 @@ DisplayEntry HeadlessDisplayEntry() {
   entry.available = AlwaysAvailable;
   entry.make = MakeHeadless;
   entry.virtualClock = true;
+  entry.unattended = true;
   return entry;
 }
 

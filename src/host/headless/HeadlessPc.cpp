@@ -6,12 +6,12 @@
 namespace host {
 
 HeadlessHost::HeadlessHost()
-    : display_(HeadlessDisplayEntry().make({})), host_(std::make_unique<RunHost>(*display_, true)) {}
+    : display_(HeadlessDisplayEntry().make({}, {})), host_(std::make_unique<RunHost>(*display_, true)) {}
 
 HeadlessHost::~HeadlessHost() = default;
 
 HeadlessPc::HeadlessPc(const PcSetup& setup)
-    : display_(HeadlessDisplayEntry().make({})), run_(std::make_unique<PcRun>(setup, *display_)) {}
+    : display_(HeadlessDisplayEntry().make({}, {})), run_(std::make_unique<PcRun>(setup, *display_)) {}
 
 HeadlessPc::~HeadlessPc() = default;
 

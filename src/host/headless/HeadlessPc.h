@@ -1,6 +1,7 @@
 // The headless PC for tests and benchmarks that drive the machine or the graphics
 // library themselves: the same headless display, virtual clock and builder (PcRun) as
-// a headless run of the command.
+// a headless run of the command. Its library, kfr_testpc, is built only with the
+// tests, the benchmarks or the fuzzers; the command does not link it.
 #pragma once
 
 #include <memory>

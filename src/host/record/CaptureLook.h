@@ -3,16 +3,13 @@
 // own state (its palette, the dump) never changes; displays and captures pass their
 // picture through here.
 //
-// Aspect. A W x H mode fills a 4:3 tube, so it is shown W x (3/4 W): 640x480 as it is,
-// 640x400 text as 640x480, 640x350 and 640x200 stretched tall, 720x348 as 720x540. The
-// rows are repeated to that height, each destination row showing the source row under
-// its centre (nearest neighbour, whole pixels); the window's picture at scale 1 is the
-// same.
+// Aspect. A W x H mode fills a 4:3 tube, so with the 4:3 look it is W x (3/4 W): its rows
+// go through the one scaler (host/stage/Scaler.h) as every display's picture does, so a
+// --capture-aspect picture is the window's at scale 1. Blends that the scaling makes are
+// added to the picture's palette after its own colours.
 //
-// Monitor. Two-colour graphics and monochrome text were shown by one phosphor: each
-// palette colour becomes the phosphor's colour at that colour's brightness (Rec. 601
-// luma), so black stays black, the normal grey of monochrome text is a dimmer glow and
-// white the full one. Colour modes are shown as they are.
+// Monitor. Two-colour graphics and monochrome text are shown in the phosphor's colour
+// (host/stage/Look.h).
 #pragma once
 
 #include <vector>
@@ -24,13 +21,15 @@
 namespace record {
 
 using host::stage::MonitorHeight;
-// The source row shown on row `destRow` of a picture `destHeight` rows tall made from
-// `sourceHeight` rows: the row under the centre of the destination row.
+// The source row under the centre of row `destRow` of `destHeight` rows made from
+// `sourceHeight` (nearest neighbour).
 int SourceRow(int destRow, int sourceHeight, int destHeight);
 
-// The picture with its rows repeated to the 4:3 height (unchanged if it is already 4:3
-// or taller).
+// The picture scaled to the 4:3 height (unchanged if it is already 4:3 or taller).
 IndexedImage AspectCorrected(const IndexedImage& image);
+// RGB pixels as an indexed picture: `palette`'s colours keep their indices, other
+// colours are added after them up to 256 entries, then take the nearest entry.
+IndexedImage Indexed(const uint8_t* rgb, int width, int height, const std::vector<dos::Rgb>& palette);
 
 using host::stage::MonitorTints;
 using host::stage::ShownPalette;

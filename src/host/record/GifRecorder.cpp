@@ -8,8 +8,6 @@
 
 namespace record {
 
-namespace {
-
 using dos::TextPictureHeight;
 using dos::TextPictureWidth;
 
@@ -27,8 +25,6 @@ uint8_t BlackIndex(std::vector<dos::Rgb>& palette) {
   });
   return static_cast<uint8_t>(darkest - palette.begin());
 }
-
-}  // namespace
 
 void RecordingSize(int width, int height, int& recordingWidth, int& recordingHeight, bool aspect) {
   // With the 4:3 look every picture is at least 3/4 as tall as it is wide.
@@ -65,20 +61,6 @@ IndexedImage CentreOnBlack(const IndexedImage& picture, int width, int height) {
   return canvas;
 }
 
-bool SameScreen(const dos::Video& a, const dos::Video& b) {
-  if (a.Graphics() != b.Graphics()) return false;
-  if (!a.Graphics()) {
-    // A cursor that does not show shows nothing wherever it stands and whatever its shape.
-    const dos::CursorLook cursorA = dos::CursorLookOf(a);
-    const dos::CursorLook cursorB = dos::CursorLookOf(b);
-    const bool sameCursor = (!cursorA.visible && !cursorB.visible) || cursorA == cursorB;
-    return a.MonoText() == b.MonoText() && a.Cells() == b.Cells() && sameCursor;
-  }
-  if (a.Width() != b.Width() || a.Height() != b.Height() || a.Palette() != b.Palette()) return false;
-  const size_t size = static_cast<size_t>(a.Width()) * static_cast<size_t>(a.Height());
-  return size == 0 || std::memcmp(a.Pixels(), b.Pixels(), size) == 0;
-}
-
 bool GifRecorder::Open(const std::string& path, std::string& error) {
   if (open_) {
     error = "cannot write '" + path + "': a recording is already open";
@@ -90,23 +72,99 @@ bool GifRecorder::Open(const std::string& path, std::string& error) {
   return true;
 }
 
-void GifRecorder::ShowScreen(const dos::Video& video, uint64_t clockMs) {
+void GifRecorder::AttachStage(host::stage::Stage& stage) {
+  stage_ = &stage;
+  consumer_ = stage.Join();
+}
+
+void GifRecorder::DetachStage() {
+  if (stage_) stage_->Leave(consumer_);
+  stage_ = nullptr;
+}
+
+void GifRecorder::NoteChanged(int row, int first, int end) {
+  int& f = changed_.first[static_cast<size_t>(row)];
+  int& e = changed_.end[static_cast<size_t>(row)];
+  if (f >= e) {
+    f = first;
+    e = end;
+  } else {
+    f = std::min(f, first);
+    e = std::max(e, end);
+  }
+}
+
+void GifRecorder::TakeChanges(const host::stage::Changes& changes) {
+  const host::stage::ShownFrame& frame = stage_->Frame();
+  const int width = frame.Width();
+  const int height = look_.aspect ? std::max(frame.Height(), MonitorHeight(width)) : frame.Height();
+  const bool scaled = height != frame.Height();
+  // The 4:3 look's blends are made from the colours: new colours make them anew.
+  const bool sameColours = !scaled || std::equal(frame.Palette().begin(), frame.Palette().end(), pending_.palette.begin(),
+                                                 pending_.palette.begin() + static_cast<std::ptrdiff_t>(std::min(pending_.palette.size(), frame.Palette().size())));
+  const bool sameShape = havePending_ && pending_.width == width && pending_.height == height &&
+                         pending_.palette.size() >= frame.Palette().size() && sameColours;
+  if (changes.whole || !sameShape) {
+    IndexedImage picture;
+    picture.width = frame.Width();
+    picture.height = frame.Height();
+    picture.pixels.assign(frame.Pixels(), frame.Pixels() + static_cast<size_t>(width) * static_cast<size_t>(frame.Height()));
+    picture.palette = frame.Palette();
+    pending_ = look_.aspect ? AspectCorrected(picture) : std::move(picture);
+    pendingWhole_ = true;
+    pendingIsGraphics_ = frame.Graphics();
+    changed_.Clear(pending_.height);
+    return;
+  }
+  if (!scaled) {
+    pending_.palette = frame.Palette();
+    for (const host::stage::Span& span : changes.spans) {
+      std::memcpy(pending_.pixels.data() + static_cast<size_t>(span.row) * static_cast<size_t>(width) + span.first,
+                  frame.Row(span.row) + span.first, static_cast<size_t>(span.end - span.first));
+      NoteChanged(span.row, span.first, span.end);
+    }
+    return;
+  }
+  // The 4:3 look: the rows that the changes reach, through the scaler again.
+  std::vector<host::stage::Rect> reached;
+  if (scaler_.SourceWidth() != width || scaler_.SourceHeight() != frame.Height() || scaler_.DestHeight() != height) {
+    scaler_ = host::stage::Scaler(width, frame.Height(), width, height);
+  }
+  scaler_.Reach(changes, reached);
+  for (const host::stage::Rect& rect : reached) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(rect.width) * static_cast<size_t>(rect.height) * 3);
+    scaler_.Scale(frame, rect, host::stage::Scaler::Format::Rgb24, rgb.data(), rect.width * 3);
+    const IndexedImage part = Indexed(rgb.data(), rect.width, rect.height, pending_.palette);
+    pending_.palette = part.palette;
+    for (int y = 0; y < rect.height; ++y) {
+      std::memcpy(pending_.pixels.data() + static_cast<size_t>(rect.y + y) * static_cast<size_t>(width) + rect.x,
+                  part.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(rect.width),
+                  static_cast<size_t>(rect.width));
+      NoteChanged(rect.y + y, rect.x, rect.x + rect.width);
+    }
+  }
+}
+
+void GifRecorder::ShowScreen(const dos::Video&, uint64_t clockMs) {
   // Once a write has failed the file cannot be completed: encoding more is wasted work,
   // and Finish reports the failure.
-  if (!open_ || finished_ || stream_.WriteFailed()) return;
-  if (!pending_) {
-    pending_ = video;
+  if (!open_ || finished_ || stream_.WriteFailed() || !stage_) return;
+  const host::stage::Changes& changes = stage_->Take(consumer_);
+  if (!havePending_) {
+    if (changes.Empty()) return;
+    TakeChanges(changes);
+    havePending_ = true;
     pendingStartMs_ = clockMs;
     firstMs_ = clockMs;
     return;
   }
-  if (SameScreen(*pending_, video)) return;
+  if (changes.Empty()) return;  // the same picture
   if (clockMs < pendingStartMs_ + MergeMs) {
-    *pending_ = video;
+    TakeChanges(changes);
     return;
   }
   EndPending(clockMs);
-  *pending_ = video;
+  TakeChanges(changes);
   pendingStartMs_ = clockMs;
 }
 
@@ -114,30 +172,33 @@ void GifRecorder::EndPending(uint64_t endMs) {
   const uint64_t endCs = (std::max(endMs, firstMs_) - firstMs_ + 5) / 10;
   const uint64_t delayCs = endCs > writtenCs_ ? endCs - writtenCs_ : 0;
   writtenCs_ += delayCs;
-  const dos::Video& video = *pending_;
   if (stream_.Started()) {
-    WriteFrame(video, delayCs);
-  } else if (video.Graphics()) {
+    FrameChanges changes = changed_;
+    changes.whole = pendingWhole_;
+    stream_.AddFrame(pending_, changes, delayCs);
+  } else if (pendingIsGraphics_) {
     int width = 0, height = 0;
-    RecordingSize(video.Width(), video.Height(), width, height, look_.aspect);
-    FixSize(width, height, video);
-    WriteFrame(video, delayCs);
+    RecordingSize(pending_.width, pending_.height, width, height, look_.aspect);
+    FixSize(width, height, pending_);
+    FrameChanges changes = changed_;
+    changes.whole = true;
+    stream_.AddFrame(pending_, changes, delayCs);
   } else {
-    held_.push_back({video, delayCs});
+    FrameChanges changes = changed_;
+    changes.whole = pendingWhole_ || held_.empty();
+    held_.push_back({pending_, std::move(changes), delayCs});
   }
+  pendingWhole_ = false;
+  changed_.Clear(pending_.height);
 }
 
-void GifRecorder::FixSize(int width, int height, const dos::Video& first) {
-  const dos::Video& opening = held_.empty() ? first : held_.front().video;
-  const IndexedImage firstPicture = CentreOnBlack(RenderCapture(opening, look_), width, height);
+void GifRecorder::FixSize(int width, int height, const IndexedImage& first) {
+  const IndexedImage& opening = held_.empty() ? first : held_.front().picture;
+  const IndexedImage firstPicture = CentreOnBlack(opening, width, height);
   if (!stream_.Start(file_, width, height, firstPicture.palette)) return;
-  for (const HeldText& text : held_) WriteFrame(text.video, text.delayCs);
+  for (const HeldText& text : held_) stream_.AddFrame(text.picture, text.changes, text.delayCs);
   held_.clear();
   held_.shrink_to_fit();
-}
-
-void GifRecorder::WriteFrame(const dos::Video& video, uint64_t delayCs) {
-  stream_.AddFrame(CentreOnBlack(RenderCapture(video, look_), stream_.Width(), stream_.Height()), delayCs);
 }
 
 bool GifRecorder::Finish(uint64_t endClockMs, std::string& error) {
@@ -147,17 +208,21 @@ bool GifRecorder::Finish(uint64_t endClockMs, std::string& error) {
   }
   finished_ = true;
   // A run that showed nothing still gets a picture: the blank text screen.
-  if (!pending_) {
-    pending_ = dos::Video();
+  if (!havePending_) {
+    pending_ = RenderCapture(dos::Video(), look_);
+    pendingWhole_ = true;
+    pendingIsGraphics_ = false;
+    changed_.Clear(pending_.height);
+    havePending_ = true;
     pendingStartMs_ = firstMs_ = endClockMs;
   }
   EndPending(std::max(endClockMs, pendingStartMs_));
   if (!stream_.Started()) {
     int width = 0, height = 0;
     RecordingSize(0, 0, width, height, look_.aspect);
-    FixSize(width, height, *pending_);
+    FixSize(width, height, pending_);
   }
-  pending_.reset();
+  havePending_ = false;
   // A failed write explains an encoder failure best: then the file's Commit reports the
   // write's error (and removes the temporary file).
   if (stream_.Close() || stream_.WriteFailed()) return file_.Commit(error);

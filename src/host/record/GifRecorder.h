@@ -20,10 +20,15 @@
 //
 // Look. Frames are pictures as captures show them (CaptureLook): with the 4:3 aspect the
 // text screen is 640x480 and a mode W wide is 3/4 W tall.
+//
+// Changes. The recorder is a consumer of the run's stage (host/stage/Stage.h): it takes
+// the shown frame and the rows that changed, and keeps only the picture its next frame
+// will show (its own capture of the frame, which a burst keeps replacing) and the spans
+// that changed since the last frame written. An unchanged screen is no change of the
+// stage, so it adds nothing.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +37,7 @@
 #include "host/ScreenWatcher.h"
 #include "host/record/CaptureLook.h"
 #include "host/record/GifStream.h"
+#include "host/stage/Scaler.h"
 
 namespace record {
 
@@ -43,6 +49,11 @@ class GifRecorder : public host::ScreenWatcher {
   explicit GifRecorder(CaptureLook look = {}) : look_(look) {}
   ~GifRecorder() override = default;
 
+  // The stage whose frames are recorded: given before the first ShowScreen.
+  void AttachStage(host::stage::Stage& stage) override;
+  // Leaves the stage (a recording that ends before the run does).
+  void DetachStage();
+
   // Creates the output (under its temporary name). False, with a one-line reason, when
   // it cannot be created.
   bool Open(const std::string& path, std::string& error);
@@ -53,23 +64,32 @@ class GifRecorder : public host::ScreenWatcher {
 
  private:
   struct HeldText {
-    dos::Video video;
+    IndexedImage picture;
+    FrameChanges changes;  // since the frame held before it
     uint64_t delayCs;
   };
 
+  // The stage's changes into the pending picture and its changed spans.
+  void TakeChanges(const host::stage::Changes& changes);
   // The pending picture ends at `endMs`: it becomes a frame (or is held).
   void EndPending(uint64_t endMs);
-  void FixSize(int width, int height, const dos::Video& first);
-  void WriteFrame(const dos::Video& video, uint64_t delayCs);
-
+  void FixSize(int width, int height, const IndexedImage& first);
+  void NoteChanged(int row, int first, int end);
   CaptureLook look_;
   std::string path_;
   host::OutputFile file_;
   GifStream stream_;
   bool open_ = false;
   bool finished_ = false;
-  std::optional<dos::Video> pending_;
+  host::stage::Stage* stage_ = nullptr;
+  host::stage::Stage::ConsumerId consumer_ = 0;
+  bool havePending_ = false;
+  IndexedImage pending_;       // the picture the next frame shows
+  bool pendingWhole_ = true;   // it is new as a whole (a new shape or colours)
+  bool pendingIsGraphics_ = false;
+  FrameChanges changed_;       // else what changed in it since the last frame written
   uint64_t pendingStartMs_ = 0;
+  host::stage::Scaler scaler_;  // the 4:3 look's rows
   uint64_t firstMs_ = 0;
   uint64_t writtenCs_ = 0;  // the delays given so far, in hundredths
   std::vector<HeldText> held_;
@@ -78,10 +98,11 @@ class GifRecorder : public host::ScreenWatcher {
 // The larger of the text screen and `width` x `height` (each dimension on its own), as
 // captured: with `aspect`, each picture at least 3/4 as tall as it is wide.
 void RecordingSize(int width, int height, int& recordingWidth, int& recordingHeight, bool aspect = false);
+// The index of black in `palette`, added when it has none and room for it, else its
+// darkest colour.
+uint8_t BlackIndex(std::vector<dos::Rgb>& palette);
 // `picture` centred on black in a canvas of `width` x `height`, with indices past its
 // palette shown black; the palette gains a black entry if it needs one and has none.
 IndexedImage CentreOnBlack(const IndexedImage& picture, int width, int height);
-// Two screens show the same picture.
-bool SameScreen(const dos::Video& a, const dos::Video& b);
 
 }  // namespace record

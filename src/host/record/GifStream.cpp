@@ -1,5 +1,7 @@
-// Frame encoding of recordings: change detection, transparency and colour tables.
+// Frame encoding of recordings: the changed rectangle, transparency and colour tables.
 #include "host/record/GifStream.h"
+
+#include "host/record/GifRecorder.h"
 
 #include <gif_lib.h>
 
@@ -68,7 +70,6 @@ bool GifStream::Start(host::OutputFile& file, int width, int height, const std::
   width_ = width;
   height_ = height;
   globalTable_ = TableOf(globalPalette);
-  shown_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
   EGifSetGifVersion(gif_, true);
   ColorMapObject* map = MapOf(globalTable_);
   const int status = EGifPutScreenDesc(gif_, width, height, 8, 0, map);
@@ -114,79 +115,115 @@ bool GifStream::PutFrame(int left, int top, int width, int height, const std::ve
   return true;
 }
 
-bool GifStream::AddFrame(const IndexedImage& frame, uint64_t delayCs) {
+bool FrameChanges::Any() const {
+  if (whole) return true;
+  for (size_t row = 0; row < first.size(); ++row) {
+    if (first[row] < end[row]) return true;
+  }
+  return false;
+}
+
+void FrameChanges::Clear(int rows) {
+  whole = false;
+  first.assign(static_cast<size_t>(std::max(0, rows)), 0);
+  end.assign(static_cast<size_t>(std::max(0, rows)), 0);
+}
+
+bool GifStream::AddFrame(const IndexedImage& picture, const FrameChanges& changes, uint64_t delayCs) {
   if (!gif_ || !failure_.empty()) return false;
-  const std::vector<dos::Rgb> table = TableOf(frame.palette);
-  std::array<uint32_t, 256> colorOf{};
-  for (size_t i = 0; i < table.size(); ++i) colorOf[i] = Packed(table[i]);
-
-  // The bounding box of the pixels whose colour differs from what is shown.
-  int left = width_, top = height_, right = -1, bottom = -1;
-  for (int y = 0; y < height_; ++y) {
-    const size_t base = static_cast<size_t>(y) * static_cast<size_t>(width_);
-    for (int x = 0; x < width_; ++x) {
-      if (anyFrame_ && colorOf[frame.pixels[base + static_cast<size_t>(x)]] == shown_[base + static_cast<size_t>(x)]) {
-        continue;
-      }
-      left = std::min(left, x);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = std::max(bottom, y);
-    }
-  }
-  if (right < 0) left = top = right = bottom = 0;  // nothing changed: repaint one pixel
-  const int width = right - left + 1;
-  const int height = bottom - top + 1;
-
-  // Unchanged pixels in the box, and the indices the changed ones use.
-  std::array<bool, 256> used{};
-  size_t unchanged = 0;
-  std::vector<uint8_t> rows(static_cast<size_t>(width) * static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const size_t at = static_cast<size_t>(top + y) * static_cast<size_t>(width_) + static_cast<size_t>(left + x);
-      const uint8_t index = frame.pixels[at];
-      rows[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = index;
-      if (anyFrame_ && colorOf[index] == shown_[at]) {
-        ++unchanged;
-      } else {
-        used[index] = true;
-      }
-    }
-  }
-  int transparent = NO_TRANSPARENT_COLOR;
-  if (unchanged > 0 && right >= 0) {
-    for (size_t i = 0; i < table.size(); ++i) {
-      if (!used[i]) {
-        transparent = static_cast<int>(i);
-        break;
-      }
-    }
-  }
-  if (transparent != NO_TRANSPARENT_COLOR) {
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        const size_t at = static_cast<size_t>(top + y) * static_cast<size_t>(width_) + static_cast<size_t>(left + x);
-        uint8_t& index = rows[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
-        if (colorOf[index] == shown_[at]) index = static_cast<uint8_t>(transparent);
-      }
-    }
-  }
-
   const uint16_t firstDelay = static_cast<uint16_t>(std::min<uint64_t>(delayCs, MaxDelayCs));
-  if (!PutFrame(left, top, width, height, rows, table, transparent, firstDelay)) return false;
-  for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) {
-      const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
-      shown_[at] = colorOf[frame.pixels[at]];
+  // A frame that changes nothing (and each further part of a long delay): one transparent
+  // pixel, so that its delay still counts.
+  auto pause = [this](uint16_t cs) { return PutFrame(0, 0, 1, 1, {0}, globalTable_, 0, cs); };
+
+  if (changes.whole || !anyFrame_) {
+    const IndexedImage canvas = CentreOnBlack(picture, width_, height_);
+    if (!PutFrame(0, 0, width_, height_, canvas.pixels, TableOf(canvas.palette), NO_TRANSPARENT_COLOR, firstDelay)) {
+      return false;
+    }
+  } else {
+    const int offsetX = (width_ - picture.width) / 2, offsetY = (height_ - picture.height) / 2;
+    // The rectangle of the canvas that holds every changed span.
+    int left = width_, top = height_, right = 0, bottom = 0;
+    const int rows = std::min<int>(picture.height, static_cast<int>(changes.first.size()));
+    for (int y = 0; y < rows; ++y) {
+      const int from = std::max(changes.first[static_cast<size_t>(y)] + offsetX, 0);
+      const int to = std::min(changes.end[static_cast<size_t>(y)] + offsetX, width_);
+      const int canvasY = y + offsetY;
+      if (from >= to || canvasY < 0 || canvasY >= height_) continue;
+      left = std::min(left, from);
+      right = std::max(right, to);
+      top = std::min(top, canvasY);
+      bottom = std::max(bottom, canvasY + 1);
+    }
+    if (right <= left) {
+      if (!pause(firstDelay)) return false;
+    } else {
+      std::vector<dos::Rgb> palette = picture.palette;
+      if (palette.size() > 256) palette.resize(256);
+      const size_t colours = palette.size();
+      const bool outOfRange = std::any_of(picture.pixels.begin(), picture.pixels.end(),
+                                          [colours](uint8_t index) { return index >= colours; });
+      const uint8_t black = outOfRange ? BlackIndex(palette) : 0;
+      const std::vector<dos::Rgb> table = TableOf(palette);
+      const int width = right - left, height = bottom - top;
+      std::vector<uint8_t> out(static_cast<size_t>(width) * static_cast<size_t>(height));
+      std::vector<uint8_t> inSpan(out.size(), 0);
+      std::array<bool, 256> used{};
+      bool anyUnchanged = false;
+      for (int y = 0; y < height; ++y) {
+        const int row = top + y - offsetY;
+        const int from = changes.first[static_cast<size_t>(row)] + offsetX;
+        const int to = changes.end[static_cast<size_t>(row)] + offsetX;
+        const uint8_t* source = picture.pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(picture.width);
+        for (int x = 0; x < width; ++x) {
+          const int canvasX = left + x;
+          const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+          if (canvasX < from || canvasX >= to) {
+            anyUnchanged = true;
+            continue;
+          }
+          uint8_t index = source[canvasX - offsetX];
+          if (index >= colours) index = black;
+          out[at] = index;
+          inSpan[at] = 1;
+          used[index] = true;
+        }
+      }
+      int transparent = NO_TRANSPARENT_COLOR;
+      if (anyUnchanged) {
+        for (size_t i = 0; i < table.size(); ++i) {
+          if (!used[i]) {
+            transparent = static_cast<int>(i);
+            break;
+          }
+        }
+      }
+      if (anyUnchanged && transparent == NO_TRANSPARENT_COLOR) {
+        // Every index in use: the rectangle as plain replacement, the unchanged pixels
+        // as the picture has them (the same colours the canvas shows there).
+        for (int y = 0; y < height; ++y) {
+          const int row = top + y - offsetY;
+          const uint8_t* source = picture.pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(picture.width);
+          for (int x = 0; x < width; ++x) {
+            const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+            if (inSpan[at]) continue;
+            const uint8_t index = source[left + x - offsetX];
+            out[at] = index >= colours ? black : index;
+          }
+        }
+      } else if (transparent != NO_TRANSPARENT_COLOR) {
+        for (size_t at = 0; at < out.size(); ++at) {
+          if (!inSpan[at]) out[at] = static_cast<uint8_t>(transparent);
+        }
+      }
+      if (!PutFrame(left, top, width, height, out, table, transparent, firstDelay)) return false;
     }
   }
   anyFrame_ = true;
-
-  // The rest of a long delay: 1x1 frames that repaint the top-left pixel as it is.
   for (uint64_t remaining = delayCs - firstDelay; remaining > 0;) {
     const uint16_t part = static_cast<uint16_t>(std::min<uint64_t>(remaining, MaxDelayCs));
-    if (!PutFrame(0, 0, 1, 1, {frame.pixels[0]}, table, NO_TRANSPARENT_COLOR, part)) return false;
+    if (!pause(part)) return false;
     remaining -= part;
   }
   return true;

@@ -1,10 +1,12 @@
 // The giflib side of a recording: an animated GIF of one fixed size written frame by
-// frame into a host::OutputFile. Each frame is a whole canvas-sized picture with its own
-// palette; the stream keeps what the GIF shows so far (as colours, since palettes change
-// between frames) and stores only the sub-rectangle that changed:
-//   - unchanged pixels inside it become a transparent index that no changed pixel uses
-//     (long runs of one code compress well); when every index is in use, the rectangle
-//     is stored as plain replacement;
+// frame into a host::OutputFile. Each frame is a picture with its own palette and what
+// changed in it since the frame before (FrameChanges, the stage's spans); the stream
+// stores only the rectangle that holds the changes:
+//   - a whole frame (a new shape or palette) is the picture centred on black over the
+//     whole canvas;
+//   - otherwise the pixels outside the changed spans become a transparent index that no
+//     changed pixel uses (long runs of one code compress well); when every index is in
+//     use, the rectangle is stored as plain replacement;
 //   - the frame's palette goes in the global colour table when it is the first frame's,
 //     else in a local colour table;
 //   - an unchanged picture is a 1x1 frame that repaints one pixel with its own colour,
@@ -24,6 +26,15 @@ struct GifFileType;
 
 namespace record {
 
+// What changed in a frame's picture since the frame before: everything, or one span
+// [first, end) per row, in the picture's own coordinates.
+struct FrameChanges {
+  bool whole = true;
+  std::vector<int> first, end;  // per row; first >= end: unchanged
+  bool Any() const;
+  void Clear(int rows);  // nothing changed, for a picture of `rows` rows
+};
+
 class GifStream {
  public:
   GifStream() = default;
@@ -34,8 +45,9 @@ class GifStream {
   // Writes the header: the screen of width x height with `globalPalette` as its global
   // colour table, looping forever.
   bool Start(host::OutputFile& file, int width, int height, const std::vector<dos::Rgb>& globalPalette);
-  // Adds a frame of exactly the stream's size, shown for `delayCs` hundredths of a second.
-  bool AddFrame(const IndexedImage& frame, uint64_t delayCs);
+  // Adds a frame shown for `delayCs` hundredths of a second: `picture` centred in the
+  // stream's canvas, of which `changes` changed since the last frame.
+  bool AddFrame(const IndexedImage& picture, const FrameChanges& changes, uint64_t delayCs);
   // Writes the trailer and releases giflib's state.
   bool Close();
 
@@ -61,7 +73,6 @@ class GifStream {
   int width_ = 0;
   int height_ = 0;
   std::vector<dos::Rgb> globalTable_;  // padded to a power of two
-  std::vector<uint32_t> shown_;         // what the GIF shows so far, 0xRRGGBB
   bool anyFrame_ = false;
   std::string failure_;
 };

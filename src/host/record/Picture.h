@@ -17,6 +17,9 @@ struct IndexedImage {
   int height = 0;
   std::vector<uint8_t> pixels;     // width * height palette indices
   std::vector<dos::Rgb> palette;   // at most 256 entries
+  // A picture of more colours than a palette holds (a scaled one): R, G, B bytes per
+  // pixel, `pixels` then being the nearest palette entries for writers that need them.
+  std::vector<uint8_t> rgb;
 };
 
 // The screen as the screenshot shows it. `cursorOn` is the text cursor's blink phase.

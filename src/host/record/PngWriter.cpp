@@ -1,4 +1,5 @@
-// Indexed PNG files through libpng's simplified API: the image is encoded in memory
+// PNG files through libpng's simplified API, indexed (true colour for a picture of more
+// colours than a palette holds): the image is encoded in memory
 // (libpng picks the smallest bit depth that holds the palette), then written through a
 // host::OutputFile so that a failed write leaves no file behind.
 #include <png.h>
@@ -31,15 +32,19 @@ bool WritePng(const IndexedImage& image, const std::string& path, std::string& e
   png.version = PNG_IMAGE_VERSION;
   png.width = static_cast<png_uint_32>(image.width);
   png.height = static_cast<png_uint_32>(image.height);
-  png.format = PNG_FORMAT_RGB_COLORMAP;
-  png.colormap_entries = static_cast<png_uint_32>(entries);
+  // More colours than a palette holds: a true-colour PNG.
+  const bool trueColour = image.rgb.size() == pixelCount * 3;
+  png.format = trueColour ? PNG_FORMAT_RGB : PNG_FORMAT_RGB_COLORMAP;
+  png.colormap_entries = trueColour ? 0 : static_cast<png_uint_32>(entries);
+  const void* pixels = trueColour ? static_cast<const void*>(image.rgb.data()) : image.pixels.data();
+  const png_int_32 stride = trueColour ? image.width * 3 : image.width;
+  const void* map = trueColour ? nullptr : colormap.data();
   png_alloc_size_t size = 0;
   std::vector<uint8_t> encoded;
-  bool ok = png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), image.width, colormap.data());
+  bool ok = png_image_write_to_memory(&png, nullptr, &size, 0, pixels, stride, map);
   if (ok) {
     encoded.resize(size);
-    ok = png_image_write_to_memory(&png, encoded.data(), &size, 0, image.pixels.data(), image.width,
-                                   colormap.data());
+    ok = png_image_write_to_memory(&png, encoded.data(), &size, 0, pixels, stride, map);
   }
   if (!ok) {
     error = "cannot write '" + path + "': " + png.message;

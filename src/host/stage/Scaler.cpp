@@ -117,25 +117,37 @@ void Scaler::Reach(const Changes& changes, std::vector<Rect>& out) const {
 
 namespace {
 
-inline void Put(uint8_t* out, int x, Scaler::Format format, uint32_t r, uint32_t g, uint32_t b) {
+// One shown row of 0x00RRGGBB pixels in the output's layout.
+void Emit(const uint32_t* row, size_t width, Scaler::Format format, uint8_t* out) {
   switch (format) {
-    case Scaler::Format::Argb32: {
-      const uint32_t pixel = 0xFF000000u | (r << 16) | (g << 8) | b;
-      std::memcpy(out + static_cast<size_t>(x) * 4, &pixel, 4);
+    case Scaler::Format::Argb32:
+      for (size_t x = 0; x < width; ++x) {
+        const uint32_t pixel = 0xFF000000u | row[x];
+        std::memcpy(out + x * 4, &pixel, 4);
+      }
       break;
-    }
     case Scaler::Format::Rgb24:
-      out[x * 3] = static_cast<uint8_t>(r);
-      out[x * 3 + 1] = static_cast<uint8_t>(g);
-      out[x * 3 + 2] = static_cast<uint8_t>(b);
+      for (size_t x = 0; x < width; ++x) {
+        out[x * 3] = static_cast<uint8_t>(row[x] >> 16);
+        out[x * 3 + 1] = static_cast<uint8_t>(row[x] >> 8);
+        out[x * 3 + 2] = static_cast<uint8_t>(row[x]);
+      }
       break;
     case Scaler::Format::Rgba32:
-      out[x * 4] = static_cast<uint8_t>(r);
-      out[x * 4 + 1] = static_cast<uint8_t>(g);
-      out[x * 4 + 2] = static_cast<uint8_t>(b);
-      out[x * 4 + 3] = 255;
+      for (size_t x = 0; x < width; ++x) {
+        out[x * 4] = static_cast<uint8_t>(row[x] >> 16);
+        out[x * 4 + 1] = static_cast<uint8_t>(row[x] >> 8);
+        out[x * 4 + 2] = static_cast<uint8_t>(row[x]);
+        out[x * 4 + 3] = 255;
+      }
       break;
   }
+}
+
+// Sums of weights of 256 x 256 (red and blue in the 64-bit word's halves) as one pixel.
+inline uint32_t Pixel(uint64_t redBlue, uint32_t green) {
+  return static_cast<uint32_t>((redBlue >> 48) << 16) | ((green >> 16) << 8) |
+         static_cast<uint32_t>((redBlue & 0xFFFFFFFFu) >> 16);
 }
 
 }  // namespace
@@ -150,91 +162,104 @@ void Scaler::Scale(const uint8_t* source, int sourceStride, const std::vector<do
     colours_[i] = (uint32_t{palette[i].r} << 16) | (uint32_t{palette[i].g} << 8) | palette[i].b;
   }
 
+  const size_t width = static_cast<size_t>(area.width);
+  row_.resize(width);
+  const size_t bytes = format == Format::Rgb24 ? 3 : 4;
   if (Whole()) {
-    // One source colour per shown pixel: each source row's run of the area once, its
-    // repeats copied.
-    const size_t bytes = format == Format::Rgb24 ? 3 : 4;
+    // One source colour per shown pixel: each source row's run of the area once, each
+    // colour repeated the scale's times across, the row's repeats copied.
+    const int across = columns_.whole;
     uint8_t* previous = nullptr;
     int previousSource = -1;
     for (int y = area.y; y < area.y + area.height; ++y) {
-      const int sy = rows_.taps[static_cast<size_t>(rows_.first[static_cast<size_t>(y)])].source;
+      const int sy = y / rows_.whole;
       uint8_t* to = out + static_cast<ptrdiff_t>(y - area.y) * outStride;
       if (sy == previousSource && previous) {
-        std::memcpy(to, previous, bytes * static_cast<size_t>(area.width));
+        std::memcpy(to, previous, bytes * width);
         continue;
       }
       const uint8_t* row = source + static_cast<ptrdiff_t>(sy) * sourceStride;
-      for (int x = 0; x < area.width; ++x) {
-        const int sx = columns_.taps[static_cast<size_t>(columns_.first[static_cast<size_t>(area.x + x)])].source;
-        const uint32_t c = colours_[row[sx]];
-        Put(to, x, format, c >> 16, (c >> 8) & 0xFF, c & 0xFF);
+      if (across == 1) {
+        for (size_t x = 0; x < width; ++x) row_[x] = colours_[row[area.x + static_cast<int>(x)]];
+      } else {
+        for (size_t x = 0; x < width; ++x) row_[x] = colours_[row[(area.x + static_cast<int>(x)) / across]];
       }
+      Emit(row_.data(), width, format, to);
       previous = to;
       previousSource = sy;
     }
     return;
   }
 
-  // Each source row the area needs, averaged along once into a line of 16-bit sums
-  // (weights of 256), kept while the shown rows below still use it. A shown row's source
-  // rows are consecutive, so a ring of as many lines as a shown row has taps at most
-  // holds them all at once.
+  // Each source row the area needs, averaged along once into a line of sums (weights of
+  // 256; red and blue side by side in one 64-bit word, green in its own), kept while the
+  // shown rows below still use it. A shown row's source rows are consecutive, so a ring
+  // of as many lines as a shown row has taps at most holds them all at once.
   int mostTaps = 1;
   for (int y = area.y; y < area.y + area.height; ++y) {
     mostTaps = std::max(mostTaps, rows_.first[static_cast<size_t>(y) + 1] - rows_.first[static_cast<size_t>(y)]);
   }
   lines_.resize(static_cast<size_t>(mostTaps));
-  auto line = [&](int sy) -> const uint16_t* {
+  for (Line& kept : lines_) kept.source = -1;  // another area, another set of columns
+  auto line = [&](int sy) -> const Line& {
     Line& slot = lines_[static_cast<size_t>(sy) % lines_.size()];
-    if (slot.source == sy) return slot.rgb.data();
+    if (slot.source == sy) return slot;
     slot.source = sy;
-    slot.rgb.resize(static_cast<size_t>(area.width) * 3);
+    slot.redBlue.resize(width);
+    slot.green.resize(width);
     const uint8_t* row = source + static_cast<ptrdiff_t>(sy) * sourceStride;
-    uint16_t* sums = slot.rgb.data();
-    for (int x = 0; x < area.width; ++x) {
-      const size_t d = static_cast<size_t>(area.x + x);
-      uint32_t r = 0, g = 0, b = 0;
-      for (int t = columns_.first[d]; t < columns_.first[d + 1]; ++t) {
-        const Tap tap = columns_.taps[static_cast<size_t>(t)];
-        const uint32_t c = colours_[row[tap.source]];
-        r += (c >> 16) * tap.weight;
-        g += ((c >> 8) & 0xFF) * tap.weight;
-        b += (c & 0xFF) * tap.weight;
+    const Tap* taps = columns_.taps.data();
+    const int* first = columns_.first.data() + area.x;
+    for (size_t x = 0; x < width; ++x) {
+      // 0x00RR00BB times a weight of at most 256 keeps each channel in its 16 bits.
+      uint32_t redBlue = 0, green = 0;
+      for (int t = first[x]; t < first[x + 1]; ++t) {
+        const uint32_t c = colours_[row[taps[t].source]];
+        redBlue += (c & 0xFF00FFu) * taps[t].weight;
+        green += ((c >> 8) & 0xFFu) * taps[t].weight;
       }
-      sums[x * 3] = static_cast<uint16_t>(r);
-      sums[x * 3 + 1] = static_cast<uint16_t>(g);
-      sums[x * 3 + 2] = static_cast<uint16_t>(b);
+      slot.redBlue[x] = (redBlue & 0xFFFFu) | (uint64_t{redBlue >> 16} << 32);
+      slot.green[x] = green;
     }
-    return sums;
+    return slot;
   };
 
-  for (Line& kept : lines_) kept.source = -1;  // another area, another set of columns
-  std::vector<std::pair<const uint16_t*, uint32_t>> taps;
+  std::vector<std::pair<const Line*, uint32_t>> taps;
   for (int y = area.y; y < area.y + area.height; ++y) {
     uint8_t* to = out + static_cast<ptrdiff_t>(y - area.y) * outStride;
     const size_t d = static_cast<size_t>(y);
     taps.clear();
     for (int t = rows_.first[d]; t < rows_.first[d + 1]; ++t) {
       const Tap tap = rows_.taps[static_cast<size_t>(t)];
-      taps.emplace_back(nullptr, tap.weight);
-      taps.back().first = line(tap.source);
+      taps.emplace_back(&line(tap.source), tap.weight);
     }
     if (taps.size() == 1) {
-      const uint16_t* sums = taps[0].first;
-      for (int x = 0; x < area.width; ++x) {
-        Put(to, x, format, (sums[x * 3] + 128u) >> 8, (sums[x * 3 + 1] + 128u) >> 8, (sums[x * 3 + 2] + 128u) >> 8);
+      const uint64_t* redBlue = taps[0].first->redBlue.data();
+      const uint32_t* green = taps[0].first->green.data();
+      for (size_t x = 0; x < width; ++x) {
+        row_[x] = Pixel((redBlue[x] + ((uint64_t{128} << 32) | 128u)) << 8, (green[x] + 128u) << 8);
       }
-      continue;
-    }
-    for (int x = 0; x < area.width; ++x) {
-      uint32_t r = 0, g = 0, b = 0;
-      for (const auto& [sums, weight] : taps) {
-        r += sums[x * 3] * weight;
-        g += sums[x * 3 + 1] * weight;
-        b += sums[x * 3 + 2] * weight;
+    } else if (taps.size() == 2) {
+      const uint64_t* rb0 = taps[0].first->redBlue.data();
+      const uint64_t* rb1 = taps[1].first->redBlue.data();
+      const uint32_t* g0 = taps[0].first->green.data();
+      const uint32_t* g1 = taps[1].first->green.data();
+      const uint32_t w0 = taps[0].second, w1 = taps[1].second;
+      for (size_t x = 0; x < width; ++x) {
+        row_[x] = Pixel(rb0[x] * w0 + rb1[x] * w1 + ((uint64_t{32768} << 32) | 32768u), g0[x] * w0 + g1[x] * w1 + 32768u);
       }
-      Put(to, x, format, (r + 32768u) >> 16, (g + 32768u) >> 16, (b + 32768u) >> 16);
+    } else {
+      for (size_t x = 0; x < width; ++x) {
+        uint64_t redBlue = (uint64_t{32768} << 32) | 32768u;
+        uint32_t green = 32768u;
+        for (const auto& [kept, weight] : taps) {
+          redBlue += kept->redBlue[x] * weight;
+          green += kept->green[x] * weight;
+        }
+        row_[x] = Pixel(redBlue, green);
+      }
     }
+    Emit(row_.data(), width, format, to);
   }
 }
 

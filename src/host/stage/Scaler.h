@@ -103,12 +103,15 @@ class Scaler {
   };
 
   Axis columns_, rows_;
-  // One source row averaged along, as 16-bit sums per channel, kept for the shown rows after.
+  // One source row averaged along, kept for the shown rows after: per shown column of the
+  // area, red and blue sums in the high and low 32 bits, green's on its own.
   struct Line {
     int source = -1;
-    std::vector<uint16_t> rgb;  // 3 per shown column of the area
+    std::vector<uint64_t> redBlue;
+    std::vector<uint32_t> green;
   };
   std::vector<Line> lines_;
+  std::vector<uint32_t> row_;  // one shown row, 0x00RRGGBB
   std::array<uint32_t, 256> colours_{};
 };
 

@@ -5,6 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/dos/TextScreen.h"
 
 namespace host::stage {
@@ -26,44 +30,53 @@ Changes::Box Changes::Bounds(int width, int height) const {
 namespace {
 
 // The first and one past the last byte where rows `a` and `b` of `width` differ; false
-// when they are the same. Eight bytes at a time from either end: the middle of a row is
-// never looked at once both ends are found.
+// when they are the same. Sixteen bytes at a time from either end (eight without SSE2),
+// then bytes: the middle of a row is never looked at once both ends are found.
 bool ChangedPart(const uint8_t* a, const uint8_t* b, int width, int& first, int& end) {
   // Most rows of a present are as they were: told by memcmp, which compares a row many
   // bytes at a time, before the ends are looked for.
   if (std::memcmp(a, b, static_cast<size_t>(width)) == 0) return false;
   int low = 0;
-  while (low + 8 <= width) {
+#if defined(__SSE2__)
+  for (; low + 16 <= width; low += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + low));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + low));
+    const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+    if (same != 0xFFFFu) {
+      low += std::countr_zero(~same);
+      break;
+    }
+  }
+#else
+  for (; low + 8 <= width; low += 8) {
     uint64_t x, y;
     std::memcpy(&x, a + low, 8);
     std::memcpy(&y, b + low, 8);
-    if (x != y) {
-      if constexpr (std::endian::native == std::endian::little) {
-        low += std::countr_zero(x ^ y) / 8;
-      } else {
-        while (a[low] == b[low]) ++low;
-      }
-      break;
-    }
-    low += 8;
+    if (x != y) break;
   }
+#endif
   while (low < width && a[low] == b[low]) ++low;
   if (low >= width) return false;
   int high = width;
-  while (high - 8 >= low) {
+#if defined(__SSE2__)
+  for (; high - 16 >= low; high -= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + high - 16));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + high - 16));
+    const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+    if (same != 0xFFFFu) {
+      // The highest differing byte: the top zero bit of the 16-bit mask.
+      high -= std::countl_zero(static_cast<uint16_t>(~same));
+      break;
+    }
+  }
+#else
+  for (; high - 8 >= low; high -= 8) {
     uint64_t x, y;
     std::memcpy(&x, a + high - 8, 8);
     std::memcpy(&y, b + high - 8, 8);
-    if (x != y) {
-      if constexpr (std::endian::native == std::endian::little) {
-        high -= std::countl_zero(x ^ y) / 8;
-      } else {
-        while (a[high - 1] == b[high - 1]) --high;
-      }
-      break;
-    }
-    high -= 8;
+    if (x != y) break;
   }
+#endif
   while (high > low && a[high - 1] == b[high - 1]) --high;
   first = low;
   end = high;
@@ -98,9 +111,10 @@ void Stage::Diff(const uint8_t* next, uint8_t* kept) {
 }
 
 void Stage::Present(const dos::Video& video) {
+  const bool sameVideo = &video == lastVideo_;
   lastVideo_ = &video;
   if (consumers_.empty()) return;
-  if (haveFrame_ && video.Version() == lastVersion_) return;
+  if (haveFrame_ && sameVideo && video.Version() == lastVersion_) return;
   lastVersion_ = video.Version();
 
   const bool graphics = video.Graphics() && video.Width() > 0 && video.Height() > 0;
@@ -127,7 +141,7 @@ void Stage::Present(const dos::Video& video) {
   }
 
   const bool sameShape = haveFrame_ && graphics == frame_.graphics_ && width == frame_.width_ &&
-                         height == frame_.height_ && palette == frame_.palette_ && blinks == frame_.Blinks();
+                         height == frame_.height_ && palette.size() == frame_.palette_.size();
   frame_.cells_ = video.Cells();
   frame_.cursor_ = video.CursorState();
   frame_.monoText_ = video.MonoText();
@@ -158,13 +172,41 @@ void Stage::Present(const dos::Video& video) {
     return;
   }
 
+  // The cursor starting or stopping to show: the off phase begins as what that phase
+  // showed until now, or ends by showing the on phase's picture.
+  if (blinks && !frame_.Blinks()) frame_.cursorOff_ = frame_.pixels_;
+  const bool stopsBlinking = !blinks && frame_.Blinks();
   Diff(next, frame_.pixels_.data());
   if (blinks) Diff(scratchOff_.data(), frame_.cursorOff_.data());
+  if (stopsBlinking) {
+    Diff(next, frame_.cursorOff_.data());
+    frame_.cursorOff_.clear();
+  }
+  if (palette != frame_.palette_) {
+    // New colours for some indices: the pixels of those indices change, nothing else.
+    std::array<bool, 256> recoloured{};
+    for (size_t i = 0; i < palette.size() && i < recoloured.size(); ++i) recoloured[i] = palette[i] != frame_.palette_[i];
+    frame_.palette_ = std::move(palette);
+    for (bool phaseOff : {false, true}) {
+      if (phaseOff && !blinks) break;
+      const uint8_t* pixels = phaseOff ? frame_.cursorOff_.data() : frame_.pixels_.data();
+      for (int row = 0; row < height; ++row) {
+        const uint8_t* line = pixels + static_cast<size_t>(row) * static_cast<size_t>(width);
+        int first = width, end = 0;
+        for (int x = 0; x < width; ++x) {
+          if (!recoloured[line[x]]) continue;
+          first = std::min(first, x);
+          end = x + 1;
+        }
+        if (first < end) Note(row, first, end);
+      }
+    }
+  }
   cursor_ = cursor;
   if (rows_.empty()) return;
   ++frame_.generation_;
   for (Consumer& consumer : consumers_) {
-    if (consumer.whole) continue;
+    if (consumer.whole || !consumer.active) continue;
     for (int row : rows_) {
       const size_t r = static_cast<size_t>(row);
       int& f = consumer.first[r];
@@ -219,7 +261,8 @@ const Changes& Stage::Take(ConsumerId id, bool cursorOn) {
   consumer.cursorOn = cursorOn;
   consumer.whole = false;
   if (!taken.whole) {
-    std::sort(consumer.rows.begin(), consumer.rows.end());
+    // In order already unless changes of several presents were gathered.
+    if (!std::is_sorted(consumer.rows.begin(), consumer.rows.end())) std::sort(consumer.rows.begin(), consumer.rows.end());
     taken.spans.reserve(consumer.rows.size());
     for (int row : consumer.rows) {
       const size_t r = static_cast<size_t>(row);
@@ -229,6 +272,11 @@ const Changes& Stage::Take(ConsumerId id, bool cursorOn) {
   for (int row : consumer.rows) consumer.first[static_cast<size_t>(row)] = consumer.end[static_cast<size_t>(row)] = 0;
   consumer.rows.clear();
   return taken;
+}
+
+void Stage::Leave(ConsumerId id) {
+  Invalidate(id);
+  consumers_[static_cast<size_t>(id)].active = false;
 }
 
 void Stage::Invalidate(ConsumerId id) {

@@ -119,6 +119,8 @@ class Stage {
   // `cursorOn`; the consumer's pending changes are cleared. The result stays valid
   // until the consumer's next Take.
   const Changes& Take(ConsumerId consumer, bool cursorOn = true);
+  // The consumer is gone (a recording stopped): its changes are no longer kept.
+  void Leave(ConsumerId consumer);
   // The consumer's next Take is whole (its output lost what it showed).
   void Invalidate(ConsumerId consumer);
   // Whether the consumer has anything pending (a Take would not be empty).
@@ -130,6 +132,7 @@ class Stage {
 
  private:
   struct Consumer {
+    bool active = true;
     bool whole = true;
     bool cursorOn = true;
     std::vector<int> first, end;  // per row; first >= end: nothing pending

@@ -3,8 +3,10 @@
 #include "host/terminal/Capabilities.h"
 
 #include <chafa.h>
+#include <stdint.h>
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <string_view>
 
 extern char** environ;
@@ -81,6 +83,18 @@ ColorDepth DetectColorDepth(const char* colorTerm, const char* term) {
   return ColorDepth::Ansi16;
 }
 
+bool CellSizeBelievable(int cellWidthPx, int cellHeightPx, int columns, int rows) {
+  if (cellWidthPx < 1 || cellHeightPx < 1 || cellWidthPx > MaxCellPx || cellHeightPx > MaxCellPx) return false;
+  return static_cast<int64_t>(cellWidthPx) * columns <= MaxWindowPx &&
+         static_cast<int64_t>(cellHeightPx) * rows <= MaxWindowPx;
+}
+
+namespace {
+
+std::string Pixels(int64_t width, int64_t height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+}  // namespace
+
 OutputChoice ChooseOutput(const OutputRequest& request, const std::vector<std::string>& environment,
                           const TerminalSize& size, const QueryAnswers& answers, const OuterTerminal& outer) {
   OutputChoice choice;
@@ -97,26 +111,36 @@ OutputChoice ChooseOutput(const OutputRequest& request, const std::vector<std::s
   const std::string outerName = "the outer terminal (TERM=" + outer.pane.clientTerm + ")";
 
   // Cell size: the window-size ioctl (tmux passes the outer terminal's on), else the
-  // answers to CSI 16 t or CSI 14 t; the outer terminal's own CSI 16 t through tmux.
+  // answers to CSI 16 t or CSI 14 t; the outer terminal's own CSI 16 t through tmux. An
+  // answer past what any screen has is passed over, and said so.
   choice.cellWidthPx = size.cellWidthPx;
   choice.cellHeightPx = size.cellHeightPx;
   std::string sizeFrom = "the window-size ioctl";
-  if (choice.cellWidthPx <= 0 || choice.cellHeightPx <= 0) {
-    if (answers.cellWidthPx > 0 && answers.cellHeightPx > 0) {
-      choice.cellWidthPx = answers.cellWidthPx;
-      choice.cellHeightPx = answers.cellHeightPx;
-      sizeFrom = "its answer to CSI 16 t";
-    } else if (answers.windowWidthPx > 0 && answers.windowHeightPx > 0 && size.columns > 0 && size.rows > 0) {
-      choice.cellWidthPx = answers.windowWidthPx / size.columns;
-      choice.cellHeightPx = answers.windowHeightPx / size.rows;
-      sizeFrom = "its answer to CSI 14 t";
-    } else if (passthrough && outer.answers.cellWidthPx > 0 && outer.answers.cellHeightPx > 0) {
-      choice.cellWidthPx = outer.answers.cellWidthPx;
-      choice.cellHeightPx = outer.answers.cellHeightPx;
-      sizeFrom = "the outer terminal's answer to CSI 16 t";
-    } else {
-      choice.cellWidthPx = choice.cellHeightPx = 0;
+  std::string ignored = size.note;
+  auto ignore = [&ignored](const std::string& what) { ignored += (ignored.empty() ? "" : "; ") + what; };
+  auto take = [&](int width, int height, const char* from, const std::string& told) {
+    if (width <= 0 || height <= 0) return false;
+    if (!CellSizeBelievable(width, height, size.columns, size.rows)) {
+      ignore(std::string(from) + " of " + told + " ignored: past what any screen has");
+      return false;
     }
+    choice.cellWidthPx = width;
+    choice.cellHeightPx = height;
+    sizeFrom = from;
+    return true;
+  };
+  if (choice.cellWidthPx <= 0 || choice.cellHeightPx <= 0) {
+    choice.cellWidthPx = choice.cellHeightPx = 0;
+    const bool taken =
+        take(answers.cellWidthPx, answers.cellHeightPx, "its answer to CSI 16 t",
+             "cells of " + Pixels(answers.cellWidthPx, answers.cellHeightPx) + " pixels") ||
+        (size.columns > 0 && size.rows > 0 &&
+         take(answers.windowWidthPx / size.columns, answers.windowHeightPx / size.rows, "its answer to CSI 14 t",
+              "a window of " + Pixels(answers.windowWidthPx, answers.windowHeightPx) + " pixels")) ||
+        (passthrough && take(outer.answers.cellWidthPx, outer.answers.cellHeightPx,
+                             "the outer terminal's answer to CSI 16 t",
+                             "cells of " + Pixels(outer.answers.cellWidthPx, outer.answers.cellHeightPx) + " pixels"));
+    if (!taken) choice.cellWidthPx = choice.cellHeightPx = 0;
   }
   const bool pixelSizeKnown = choice.cellWidthPx > 0 && choice.cellHeightPx > 0;
 
@@ -198,6 +222,7 @@ OutputChoice ChooseOutput(const OutputRequest& request, const std::vector<std::s
     why += ", the pane at the outer terminal's row " + std::to_string(choice.originRow + 1) + ", column " +
            std::to_string(choice.originColumn + 1);
   }
+  if (!ignored.empty()) why += " (" + ignored + ")";
   if (!answers.version.empty()) why += "; it names itself " + answers.version;
   if (passthrough && !outer.answers.version.empty()) why += "; the outer terminal names itself " + outer.answers.version;
 
@@ -232,8 +257,19 @@ OutputChoice ChooseOutput(const OutputRequest& request, const std::vector<std::s
     choice.symbols = console ? ConsoleSymbols : drawsSextants ? SextantSymbols : DefaultSymbols;
   }
 
-  choice.reason = std::string("terminal output: ") + ModeName(choice.pixels) + ", " + DepthName(choice.depth) +
-                  " colours (" + depthWhy + ")";
+  // The depth is the text cells' in the image modes: the images have colours of their own.
+  const std::string depth = std::string(DepthName(choice.depth)) + " colours (" + depthWhy + ")";
+  switch (choice.pixels) {
+    case PixelMode::Symbols: choice.reason = "terminal output: symbols, " + depth; break;
+    case PixelMode::Sixel:
+      choice.reason = "terminal output: sixel, images in the PC's own palette (up to 256 colours), text in " + depth;
+      break;
+    case PixelMode::Kitty:
+    case PixelMode::Iterm:
+      choice.reason = std::string("terminal output: ") + ModeName(choice.pixels) +
+                      ", images in 24-bit colour, text in " + depth;
+      break;
+  }
   if (choice.pixels == PixelMode::Symbols) choice.reason += ", symbols " + choice.symbols;
   choice.reason += ": " + why;
   return choice;
@@ -243,11 +279,22 @@ TerminalSize QueryTerminalSize(int fd) {
   TerminalSize size;
   winsize window{};
   if (ioctl(fd, TIOCGWINSZ, &window) == 0) {
-    if (window.ws_col > 0) size.columns = window.ws_col;
-    if (window.ws_row > 0) size.rows = window.ws_row;
+    if (window.ws_col > 0) size.columns = std::min<int>(window.ws_col, MaxColumns);
+    if (window.ws_row > 0) size.rows = std::min<int>(window.ws_row, MaxRows);
+    if (window.ws_col > MaxColumns || window.ws_row > MaxRows) {
+      size.note = "the window-size ioctl's " + std::to_string(window.ws_col) + "x" + std::to_string(window.ws_row) +
+                  " cells taken as " + std::to_string(size.columns) + "x" + std::to_string(size.rows);
+    }
     if (window.ws_xpixel > 0 && window.ws_ypixel > 0 && window.ws_col > 0 && window.ws_row > 0) {
-      size.cellWidthPx = window.ws_xpixel / window.ws_col;
-      size.cellHeightPx = window.ws_ypixel / window.ws_row;
+      const int width = window.ws_xpixel / window.ws_col;
+      const int height = window.ws_ypixel / window.ws_row;
+      if (CellSizeBelievable(width, height, window.ws_col, window.ws_row)) {
+        size.cellWidthPx = width;
+        size.cellHeightPx = height;
+      } else {
+        size.note += std::string(size.note.empty() ? "" : "; ") + "the window-size ioctl's " +
+                     Pixels(window.ws_xpixel, window.ws_ypixel) + " pixels ignored: past what any screen has";
+      }
     }
   }
   return size;

@@ -14,12 +14,27 @@
 
 namespace host::terminal {
 
+// Past these sizes no terminal is: a larger one is a wrong (or hostile) answer. The cell
+// grids and images are made to the terminal's measure, so such sizes are clamped (cells)
+// or ignored (pixels, and then the picture is drawn in symbols) where they are read.
+inline constexpr int MaxColumns = 1024;
+inline constexpr int MaxRows = 512;
+inline constexpr int MaxCellPx = 512;      // no font has larger cells
+inline constexpr int MaxWindowPx = 16384;  // nor any screen more pixels across
+
+// Cells of `cellWidthPx` x `cellHeightPx` in a terminal of `columns` x `rows`: each at
+// least a pixel and at most MaxCellPx, the whole at most MaxWindowPx either way.
+bool CellSizeBelievable(int cellWidthPx, int cellHeightPx, int columns, int rows);
+
 struct TerminalSize {
   int columns = 80;
   int rows = 25;
   // One character cell in pixels; 0 when the terminal does not say.
   int cellWidthPx = 0;
   int cellHeightPx = 0;
+  // What was clamped or ignored of the window-size ioctl's answer, for --verbose; empty
+  // when nothing was.
+  std::string note;
 };
 
 // What the terminal said when asked at start (see TerminalQuery.h).

@@ -269,6 +269,17 @@ TermCell PictureView::FinishCell(SymbolChoice choice) {
   cell.ch = symbol;
   cell.fg = PenForRgb(front, depth_);
   cell.bg = PenForRgb(back, depth_);
+  // Two colours that the terminal shows as one (a dim hatch's colour and its black in 16
+  // colours): the one its pen shows the worse takes the nearest other pen, so that the
+  // pattern stays a pattern.
+  if (cell.fg == cell.bg && !(front == back) && cell.ch != U' ' && cell.ch != U'\u2588') {
+    const Pen shared = cell.fg;
+    if (ColorDistance(front, PenRgb(shared)) >= ColorDistance(back, PenRgb(shared))) {
+      cell.fg = PenForRgbBesides(front, depth_, shared);
+    } else {
+      cell.bg = PenForRgbBesides(back, depth_, shared);
+    }
+  }
   // A blank shows only its background, a full block only its foreground: the unseen
   // pen is made equal so that it does not count as a change.
   if (cell.ch == U' ') cell.fg = cell.bg;

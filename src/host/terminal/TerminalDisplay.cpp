@@ -3,7 +3,8 @@
 //
 //   Machine --Present--> the stage's frame (the run's host) and a frame pending here
 //     --at most 60 a second--> the stage's frame and its changes --> Renderer --> stdout
-//   stdin --read--> AnswerFilter (the terminal's answers out) --> KeyDecoder --PcKey--> Keyboard::Type
+//   stdin --read--> AnswerFilter (the terminal's answers out) --> the terminal's interrupt
+//     and suspend characters (the host's: SIGINT, SIGTSTP) --> KeyDecoder --PcKey--> Keyboard::Type
 //   SIGWINCH/SIGCONT --self-pipe--> redraw at once (the wait is epoll_wait() on standard
 //   input and the self-pipe, set up once: poll() would look at both anew at every one of
 //   the polygon display's hundred wake-ups a second)
@@ -32,6 +33,7 @@
 #include <vector>
 
 #include "host/Displays.h"
+#include "host/ErrorLine.h"
 #include "host/KeyTable.h"
 #include "host/terminal/Capabilities.h"
 #include "host/terminal/FinalScreen.h"
@@ -39,6 +41,7 @@
 #include "host/terminal/Renderer.h"
 #include "host/terminal/TerminalQuery.h"
 #include "host/terminal/TerminalSession.h"
+#include "host/terminal/TerminalSettings.h"
 #include "host/terminal/TextView.h"
 
 namespace host {
@@ -54,6 +57,8 @@ constexpr auto InputCheckInterval = std::chrono::milliseconds(1);
 // How long the start-up query waits for the terminal's answers (the device attributes,
 // which come last, end it earlier): enough for a terminal over a slow link.
 constexpr int QueryTimeoutMs = 400;
+constexpr auto AnswerPieces = std::chrono::milliseconds(terminal::AnswerPiecesMs);
+constexpr auto AnswersDue = std::chrono::milliseconds(terminal::AnswersDueMs);
 constexpr std::string_view FocusReportsOn = "\x1b[?1004h";
 constexpr std::string_view FocusReportsOff = "\x1b[?1004l";
 // How long tmux's own command may take to say where the pane is.
@@ -61,7 +66,9 @@ constexpr int TmuxTimeoutMs = 1000;
 
 class TerminalDisplay final : public Display {
  public:
-  explicit TerminalDisplay(const DisplayOptions& options) : options_(options) {}
+  bool SaysItsChoice() const override { return true; }
+  TerminalDisplay(const DisplayOptions& options, terminal::TerminalSettings settings)
+      : options_(options), settings_(std::move(settings)) {}
   ~TerminalDisplay() override {
     terminal::session::Leave();
     if (waitSet_ >= 0) close(waitSet_);
@@ -78,11 +85,12 @@ class TerminalDisplay final : public Display {
       error = "--display=terminal: " + error;
       return false;
     }
+    if (settings_.jobKeys) jobKeys_ = terminal::session::TerminalJobKeys();
     const terminal::TerminalSize size = terminal::QueryTerminalSize(STDOUT_FILENO);
     const std::vector<std::string> environment = terminal::ProcessEnvironment();
     // The Linux console has no images and would print the query's strings it does not
     // know; symbols asked for need no answers.
-    const bool ask = options_.terminalGraphics != "symbols" && term && std::string_view(term) != "linux";
+    const bool ask = settings_.graphics != "symbols" && term && std::string_view(term) != "linux";
     terminal::QueryAnswers answers;
     terminal::OuterTerminal outer;
     if (ask) {
@@ -99,11 +107,12 @@ class TerminalDisplay final : public Display {
                                 terminal::TmuxWrap(terminal::StartQuery));
         outer.answers = filter_.TakeAnswers();
       }
+      queryEnd_ = Clock::now();
     }
     terminal::OutputRequest request;
-    request.graphics = options_.terminalGraphics;
-    request.colors = options_.terminalColors;
-    request.symbols = options_.terminalSymbols;
+    request.graphics = settings_.graphics;
+    request.colors = settings_.colors;
+    request.symbols = settings_.symbols;
     const terminal::OutputChoice choice = terminal::ChooseOutput(request, environment, size, answers, outer);
     terminal::RenderSetup setup;
     setup.depth = choice.depth;
@@ -134,7 +143,9 @@ class TerminalDisplay final : public Display {
       terminal::session::WriteAll(STDOUT_FILENO, "\x1b[0m\x1b[H\x1b[2J");
     }
     if (options_.verbose) {
-      verboseLine_ = choice.reason + "\n";
+      // TERM and the terminal's own name are the environment's and the terminal's words:
+      // escaped, as the error lines' values are, so that none reaches a terminal as a command.
+      verboseLine_ = EscapeControls(choice.reason) + "\n";
       // On the terminal itself the line would vanish with the alternate screen: it is
       // printed when the terminal is left.
       if (isatty(STDERR_FILENO) != 1) {
@@ -151,7 +162,8 @@ class TerminalDisplay final : public Display {
     if (!verboseLine_.empty()) std::fputs(verboseLine_.c_str(), stderr);
     if (outcome.reason == dos::EndReason::Exit && !finalScreen.Graphics()) {
       const terminal::TerminalSize size = terminal::QueryTerminalSize(STDOUT_FILENO);
-      terminal::session::WriteAll(STDOUT_FILENO, terminal::FinalTextScreen(finalScreen, depth_, size.columns));
+      terminal::session::WriteAll(STDOUT_FILENO,
+                                  terminal::FinalTextScreen(finalScreen, depth_, size.columns, size.rows));
     }
   }
 
@@ -193,6 +205,7 @@ class TerminalDisplay final : public Display {
       auto earliest = [&wake](Clock::time_point t) { wake = wake ? std::min(*wake, t) : t; };
       if (framePending_) earliest(lastFrame_ + FrameInterval);
       if (escapeDeadline_) earliest(*escapeDeadline_);
+      if (heldSince_) earliest(*heldSince_ + AnswerPieces);
       int timeoutMs = -1;
       if (wake) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*wake - now).count();
@@ -222,7 +235,7 @@ class TerminalDisplay final : public Display {
     // The terminal draws its own cursor: the frame is taken in the blink's on phase.
     const stage::Changes& changes = ShownStage()->Take(consumer_);
     renderer_->Render(ShownStage()->Frame(), changes, frame_);
-    if (!frame_.empty()) terminal::session::WriteAll(STDOUT_FILENO, frame_);
+    if (!frame_.empty()) terminal::session::WriteFrame(STDOUT_FILENO, frame_);
   }
 
   void PresentIfDue(Clock::time_point now) {
@@ -294,25 +307,65 @@ class TerminalDisplay final : public Display {
     return typed;
   }
 
-  // Types the keys that `bytes` (answers already taken out) complete; empties it.
+  // Types the keys that `bytes` (answers already taken out) complete, and acts on the
+  // terminal's interrupt and suspend characters among them in their place; empties it.
   bool TypeBytes(std::string& bytes, dos::Keyboard& keyboard) {
     keys_.clear();
-    const bool partial = decoder_->Decode(bytes, keys_) || filter_.Holding();
+    std::string_view rest = bytes;
+    bool partial = false;
+    bool typed = false;
+    while (true) {
+      const size_t at = FindJobKey(rest);
+      partial = decoder_->Decode(rest.substr(0, at), keys_);
+      if (at == std::string_view::npos) break;
+      // The keys before it go first, a lone Esc among them as the Esc key.
+      decoder_->Flush(keys_);
+      partial = false;
+      typed = Type(keyboard) || typed;
+      keys_.clear();
+      terminal::session::SendJobSignal(static_cast<unsigned char>(rest[at]) == jobKeys_.interrupt ? SIGINT : SIGTSTP);
+      rest.remove_prefix(at + 1);
+    }
     bytes.clear();
+    const Clock::time_point now = Clock::now();
     escapeDeadline_.reset();
-    if (partial) escapeDeadline_ = Clock::now() + std::chrono::milliseconds(decoder_->WaitMs());
-    return Type(keyboard);
+    if (partial) escapeDeadline_ = now + std::chrono::milliseconds(decoder_->WaitMs());
+    if (!filter_.Holding()) {
+      heldSince_.reset();
+    } else if (!heldSince_) {
+      heldSince_ = now;
+    }
+    return Type(keyboard) || typed;
   }
 
-  // A lone Esc is the Esc key once nothing has followed it for a moment.
+  // Where the first interrupt or suspend character of `bytes` is, when the host keeps them.
+  size_t FindJobKey(std::string_view bytes) const {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      const int c = static_cast<unsigned char>(bytes[i]);
+      if (c == jobKeys_.interrupt || c == jobKeys_.suspend) return i;
+    }
+    return std::string_view::npos;
+  }
+
+  // A lone Esc is the Esc key once nothing has followed it for a moment; what may be the
+  // start of a terminal's answer is given up on once its pieces are overdue.
   bool ExpireEscape(dos::Keyboard& keyboard, Clock::time_point now) {
-    if (!escapeDeadline_ || now < *escapeDeadline_) return false;
-    escapeDeadline_.reset();
+    if (filter_.AnswersDue() && now >= queryEnd_ + AnswersDue) filter_.SetAnswersDue(false);
+    const bool answerOverdue = heldSince_ && now >= *heldSince_ + AnswerPieces;
+    const bool keyOverdue = escapeDeadline_ && now >= *escapeDeadline_;
+    if (!answerOverdue && !keyOverdue) return false;
     keys_.clear();
-    std::string held;
-    filter_.Flush(held);
-    if (!held.empty()) decoder_->Decode(held, keys_);
-    decoder_->Flush(keys_);
+    if (keyOverdue) {
+      escapeDeadline_.reset();
+      decoder_->Flush(keys_);
+    }
+    if (answerOverdue) {
+      heldSince_.reset();
+      std::string held;
+      filter_.Flush(held);
+      // The held bytes are keys after all; what they leave unfinished waits as ever.
+      if (decoder_->Decode(held, keys_)) escapeDeadline_ = now + std::chrono::milliseconds(decoder_->WaitMs());
+    }
     return Type(keyboard);
   }
 
@@ -322,6 +375,7 @@ class TerminalDisplay final : public Display {
   }
 
   DisplayOptions options_;
+  terminal::TerminalSettings settings_;
   terminal::AnswerFilter filter_;
   std::string typedEarly_;  // keys typed while the start-up query waited
   std::string verboseLine_;
@@ -335,14 +389,17 @@ class TerminalDisplay final : public Display {
   Clock::time_point lastFrame_{};
   Clock::time_point inputSeenEmpty_{};  // when standard input last had nothing to read
   std::optional<Clock::time_point> escapeDeadline_;
+  std::optional<Clock::time_point> heldSince_;  // when the answer filter began holding what it holds
+  Clock::time_point queryEnd_{};                // when the last start-up query's wait ended
+  terminal::session::JobKeys jobKeys_;          // none when they go to the PC (--terminal-job-keys=pc)
   bool inputOpen_ = true;
   int waitSet_ = -1;  // epoll
   std::vector<PcKey> keys_;
   std::string frame_;
 };
 
-std::unique_ptr<Display> MakeTerminalDisplay(const DisplayOptions& options) {
-  return std::make_unique<TerminalDisplay>(options);
+std::unique_ptr<Display> MakeTerminalDisplay(const DisplayOptions& options, const std::any& settings) {
+  return std::make_unique<TerminalDisplay>(options, SettingsOf<terminal::TerminalSettings>(settings));
 }
 
 bool TerminalServes(std::string& reason) {
@@ -368,6 +425,9 @@ DisplayEntry TerminalDisplayEntry() {
   entry.make = MakeTerminalDisplay;
   entry.automatic = true;
   entry.checkWhenNamed = true;
+  entry.needs = "terminal on standard input and output";
+  entry.drawsOnTheTerminal = true;
+  entry.options = &terminal::TerminalOptions();
   return entry;
 }
 

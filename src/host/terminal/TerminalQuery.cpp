@@ -36,12 +36,16 @@ std::vector<int> Numbers(std::string_view params) {
 
 int AnswerFilter::MatchAnswer(std::string_view s) {
   if (s.empty() || s[0] != '\x1b') return 0;
-  if (s.size() < 2) return 0;  // a lone Esc is the key decoder's to time out
+  // A start that is a key as well is the key decoder's to time out, unless an answer is
+  // awaited.
+  const int keyOrStart = answersDue_ ? -1 : 0;
+  if (s.size() < 2) return keyOrStart;
   const char kind = s[1];
   if (kind == '_' || kind == 'P') {
     // APC and DCS: only kitty's "G" and XTVERSION's ">|" forms are taken as answers.
     const std::string_view lead = kind == '_' ? "G" : ">|";
     const std::string_view after = s.substr(2);
+    if (after.empty()) return keyOrStart;
     if (after.size() < lead.size()) return lead.starts_with(after) ? -1 : 0;
     if (!after.starts_with(lead)) return 0;
     const size_t end = s.find("\x1b\\", 2);
@@ -51,7 +55,8 @@ int AnswerFilter::MatchAnswer(std::string_view s) {
   if (kind != '[') return 0;
   size_t i = 2;
   while (i < s.size() && (s[i] == '?' || s[i] == ';' || (s[i] >= '0' && s[i] <= '9'))) ++i;
-  if (i == s.size()) return i > 2 && s.size() < 64 ? -1 : 0;
+  if (i == 2 && i == s.size()) return keyOrStart;
+  if (i == s.size()) return s.size() < 64 ? -1 : 0;
   const char final = s[i];
   const bool attributes = (final == 'c' || final == 'S') && s[2] == '?';
   const bool size = final == 't' && s[2] != '?';
@@ -79,7 +84,9 @@ void AnswerFilter::Record(std::string_view answer) {
       answers_.sixelRegisters = numbers[2];
     }
   } else if (answer.back() == 'c') {
+    // The last answer to every query.
     answers_.deviceAttributes = true;
+    answersDue_ = false;
     const std::vector<int> numbers = Numbers(answer.substr(3, answer.size() - 4));
     for (size_t i = 1; i < numbers.size(); ++i) {
       if (numbers[i] == 4) answers_.sixel = true;
@@ -145,7 +152,11 @@ QueryAnswers AnswerFilter::TakeAnswers() {
 void RunStartQuery(int inFd, int outFd, int timeoutMs, AnswerFilter& filter, std::string& keys,
                    std::string_view query) {
   using Clock = std::chrono::steady_clock;
-  if (!session::WriteAll(outFd, query)) return;
+  filter.SetAnswersDue(true);
+  if (!session::WriteAll(outFd, query)) {
+    filter.SetAnswersDue(false);
+    return;
+  }
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!filter.Answers().deviceAttributes) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();

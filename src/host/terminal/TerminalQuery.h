@@ -14,6 +14,11 @@
 
 namespace host::terminal {
 
+// How long the pieces of one answer may take to come, from its first byte to its last.
+inline constexpr int AnswerPiecesMs = 1000;
+// How long after a query its answers are awaited at most.
+inline constexpr int AnswersDueMs = 3000;
+
 // What is written to ask. The kitty query names image id 31 and is answered only by
 // terminals that have the protocol.
 inline constexpr std::string_view StartQuery =
@@ -33,7 +38,14 @@ inline constexpr std::string_view TmuxQuery = StartQuery.substr(StartQuery.find(
 // CSI "? ... c" (device attributes), CSI "? ... S" (graphics attributes) and CSI "... t"
 // (sizes); no key is sent in any of
 // these forms. Focus reports (CSI I, CSI O: the terminal, or tmux, says the display
-// has been shown again or left) are taken out too. A sequence cut off at the end of one read is held for the next.
+// has been shown again or left) are taken out too.
+//
+// An answer may come in pieces (a slow link, a busy terminal): what may be the start of
+// one at the end of a read is held for the next, wherever it was cut, for up to
+// AnswerPiecesMs from its first byte (the display flushes it then). Its first two bytes
+// alone are also keys (Esc, Alt+[, Alt+P, Alt+_): they are held so only while answers
+// are due, from a query until its device attributes come (at most AnswersDueMs), and
+// otherwise go on to the key decoder, which tells a lone Esc by its own short wait.
 class AnswerFilter {
  public:
   // Appends to `keys` the bytes of `input` that are not answers.
@@ -41,6 +53,10 @@ class AnswerFilter {
   // Gives up on a held, unfinished sequence: its bytes are keys after all.
   void Flush(std::string& keys);
   bool Holding() const { return !held_.empty(); }
+  // A query was sent: its answers are due until its device attributes come, or until
+  // SetAnswersDue(false) says they are not awaited any more.
+  void SetAnswersDue(bool due) { answersDue_ = due; }
+  bool AnswersDue() const { return answersDue_; }
   const QueryAnswers& Answers() const { return answers_; }
   // The answers so far, forgotten here: what comes next is recorded anew (the outer
   // terminal's answers through tmux, after tmux's own).
@@ -57,6 +73,7 @@ class AnswerFilter {
   std::string held_;
   QueryAnswers answers_;
   bool focusIn_ = false;
+  bool answersDue_ = false;
 };
 
 // Writes `query` (StartQuery, or it wrapped for tmux's passthrough) to `outFd` and reads

@@ -22,9 +22,12 @@ namespace {
 
 // Alternate screen (saving the cursor), autowrap off, cursor hidden, pens reset.
 constexpr std::string_view EnterSequence = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
-// End of any synchronized update, pens reset, the terminal's own cursor shape, cursor
-// shown, autowrap on, main screen with its cursor back.
-constexpr std::string_view LeaveSequence = "\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+// Pens reset, the terminal's own cursor shape, cursor shown, autowrap on, main screen
+// with its cursor back.
+constexpr std::string_view LeaveSequence = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+// A synchronized update's start and end (DEC mode 2026).
+constexpr std::string_view BeginUpdate = "\x1b[?2026h";
+constexpr std::string_view EndUpdate = "\x1b[?2026l";
 
 // The signals whose default action dumps core: the faults, and those sent to ask for a
 // core (SIGQUIT, SIGTRAP, SIGSYS). The others end the run in order (host/Signals.h).
@@ -43,6 +46,9 @@ volatile std::sig_atomic_t active_ = 0;
 volatile std::sig_atomic_t redraw_ = 0;
 volatile std::sig_atomic_t noted_ = 0;
 volatile std::sig_atomic_t continued_ = 0;  // counts SIGCONTs, to tell whether a stop happened
+// A frame that opened a synchronized update is being written (WriteFrame).
+volatile std::sig_atomic_t updateOpen_ = 0;
+JobKeys jobKeys_;
 // Set after a byte went into the self-pipe: the pipe is read only then, not at every one
 // of the display's many looks at it.
 std::atomic<bool> woken_{false};
@@ -97,13 +103,17 @@ void WriteWithoutWaiting(int fd, const char* data, size_t length) {
 void RestoreModes() {
   if (!active_) return;
   active_ = 0;
+  if (updateOpen_) WriteWithoutWaiting(outFd_, EndUpdate.data(), EndUpdate.size());
   WriteWithoutWaiting(outFd_, leave_.data(), leaveLength_);
   tcsetattr(inFd_, TCSANOW, &saved_);
 }
 
+// After a stop in the middle of a frame, the rest of the frame, with its end of the
+// update, is still to come: the update is opened again for it.
 void EnterModes() {
   tcsetattr(inFd_, TCSANOW, &raw_);
   WriteWithoutWaiting(outFd_, EnterSequence.data(), EnterSequence.size());
+  if (updateOpen_) WriteWithoutWaiting(outFd_, BeginUpdate.data(), BeginUpdate.size());
   active_ = 1;
 }
 
@@ -123,8 +133,9 @@ void InstallTstp() {
   sigaction(SIGTSTP, &action, nullptr);
 }
 
-// A stop from outside (Ctrl-Z is a key here): the terminal is put back for the shell,
-// then the process stops as it would have.
+// A stop (the suspend character, which the display turns into SIGTSTP, or one sent from
+// outside): the terminal is put back for the shell, then the process stops as it would
+// have.
 void OnTstp(int) {
   const int savedErrno = errno;
   const bool wasActive = active_ != 0;
@@ -217,6 +228,14 @@ bool Enter(int inFd, int outFd, std::string_view extraLeave, std::string& error)
   std::memcpy(leave_.data() + extraLeave.size(), LeaveSequence.data(), LeaveSequence.size());
   leaveLength_ = extraLeave.size() + LeaveSequence.size();
 
+  // Read before the raw modes turn them off.
+  jobKeys_ = {};
+  if (saved_.c_lflag & ISIG) {
+    const cc_t interrupt = saved_.c_cc[VINTR], suspend = saved_.c_cc[VSUSP];
+    if (interrupt != _POSIX_VDISABLE) jobKeys_.interrupt = interrupt;
+    if (suspend != _POSIX_VDISABLE) jobKeys_.suspend = suspend;
+  }
+
   raw_ = saved_;
   raw_.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
   raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
@@ -308,6 +327,25 @@ bool TakeRedrawRequest() {
   const bool requested = redraw_ != 0;
   redraw_ = 0;
   return requested;
+}
+
+bool WriteFrame(int fd, std::string_view frame) {
+  const bool opens = frame.starts_with(BeginUpdate) && frame.ends_with(EndUpdate);
+  updateOpen_ = opens ? 1 : 0;
+  const bool written = WriteAll(fd, frame);
+  updateOpen_ = 0;
+  return written;
+}
+
+JobKeys TerminalJobKeys() { return jobKeys_; }
+
+void SendJobSignal(int signal) {
+  const pid_t group = getpgrp();
+  if (inFd_ >= 0 && tcgetpgrp(inFd_) == group) {
+    kill(-group, signal);
+  } else {
+    raise(signal);
+  }
 }
 
 bool WriteAll(int fd, std::string_view data) {

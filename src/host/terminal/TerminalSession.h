@@ -1,6 +1,7 @@
 // The real terminal's modes for the length of a run: raw input (no echo, no line
-// editing, no signals from the keyboard, so Ctrl-C arrives as code 3), the alternate
-// screen, no autowrap, the cursor hidden. Leaving puts every one back as it was found,
+// editing, no signals from the keyboard: the display reads the terminal's interrupt and
+// suspend characters itself, as JobKeys() names them), the alternate screen, no
+// autowrap, the cursor hidden. Leaving puts every one back as it was found,
 // on every way out: a normal Leave(), exit() through atexit, a crash signal raised by
 // the process itself (restore, then let the signal go on), a stop (SIGTSTP: restore,
 // stop, and come back raw on SIGCONT). SIGWINCH and SIGCONT are reported through a
@@ -37,6 +38,23 @@ bool TakeRedrawRequest();
 // Writes all of `data` to `fd`, retrying after signals and short writes. False when
 // the terminal is gone (EIO, EPIPE).
 bool WriteAll(int fd, std::string_view data);
+// Writes a frame with WriteAll. A frame that opens a synchronized update (DEC mode 2026)
+// closes it at its end; while it is being written, a restore of the terminal (a stop, a
+// crash) closes it first and a return from a stop opens it again, so that every start
+// of an update the terminal sees has one end and no end comes without a start.
+bool WriteFrame(int fd, std::string_view frame);
+
+// The terminal's job-control characters as Enter found them (stty's intr and susp), each
+// -1 when it had none: disabled, or the terminal's signals off altogether (stty -isig).
+struct JobKeys {
+  int interrupt = -1;
+  int suspend = -1;
+};
+JobKeys TerminalJobKeys();
+// What the terminal itself does with such a character in its normal modes: `signal`
+// (SIGINT, SIGTSTP) to the process group that it reads for, when that is this
+// process's, else to this process alone.
+void SendJobSignal(int signal);
 
 }  // namespace session
 

@@ -31,6 +31,7 @@ bool KeyRecording::Start(std::string& error) {
   const std::string path = FreeNumberedPath(base_.empty() ? "kaleidrome-recording.gif" : base_);
   auto recorder = std::make_unique<record::GifRecorder>(look_);
   if (!recorder->Open(path, error)) return false;
+  if (stage_) recorder->AttachStage(*stage_);
   recorder_ = std::move(recorder);
   path_ = path;
   if (shown_) recorder_->ShowScreen(*shown_, PcClockNow());
@@ -40,6 +41,7 @@ bool KeyRecording::Start(std::string& error) {
 bool KeyRecording::Stop(std::string& error) {
   if (!recorder_) return true;
   const bool saved = recorder_->Finish(PcClockNow(), error);
+  recorder_->DetachStage();
   recorder_.reset();
   return saved;
 }

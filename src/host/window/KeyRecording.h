@@ -30,6 +30,8 @@ class KeyRecording {
 
   // Every screen the window is given, with the PC's clock.
   void Show(const dos::Video& video, uint64_t clockMs);
+  // The run's stage, which a recording takes its frames from.
+  void SetStage(host::stage::Stage* stage) { stage_ = stage; }
   // Starts a recording into the next free name. False, with a one-line reason.
   bool Start(std::string& error);
   // Ends it now and puts the file in place. False, with a one-line reason (no file then).
@@ -40,6 +42,7 @@ class KeyRecording {
 
   std::string base_;
   record::CaptureLook look_;
+  host::stage::Stage* stage_ = nullptr;
   std::unique_ptr<record::GifRecorder> recorder_;
   std::string path_;
   const dos::Video* shown_ = nullptr;  // the last screen, the machine's own

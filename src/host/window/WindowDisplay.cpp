@@ -14,12 +14,22 @@
 //
 // Closing the window types Esc, so the demo ends its own way (summary, pause, exit 0);
 // a second close while it ends asks the machine to stop the run at once, with status 0.
-// A lost connection to the desktop asks it to stop with status 3 (one line on standard
-// error), the outputs written as ever.
+// After the demo's own end on a person's key (or its failure to start), the window keeps
+// the final screen, its title saying so, until a key, a click or a close: the summary is
+// there to be read. Not after a close, a signal, --stop-after, an end that the key script
+// typed, nor in a screensaver; the status and the outputs are those of the run.
+// A lost connection to the desktop, or the window destroyed under the run, asks it to
+// stop with status 3 (one line on standard error), the outputs written as ever.
 //
 // The window keeps one size for the whole run, chosen when it opens (ViewGeometry.h's
 // WindowSizeFor on the desktop's usable area less the window manager's frame, or
 // --scale), and every mode is fitted into it; only the person changes it afterwards.
+// On Wayland the desktop tells a client neither its panels nor where its window goes
+// (SDL gives the output's whole size as its usable area, and the compositor places the
+// window), and the frame, where the compositor draws none, is libdecor's title bar
+// inside the window's own surface: the window takes a size that surely fits below a
+// panel or two with its title bar (WaylandRoom), and then whatever size the
+// compositor's configure gives it.
 //
 // Screensaver (--window-id, --root): the picture goes into a window of another program,
 // at that window's size; no keys are read from it, and closing is its owner's business.
@@ -37,9 +47,11 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "host/Displays.h"
+#include "host/Signals.h"
 #include "host/icon/Icon.h"
 #include "host/window/FrameOutput.h"
 #include "host/window/KeyRecording.h"
@@ -47,6 +59,8 @@
 #include "host/window/SdlKeys.h"
 #include "host/window/StretchedFrame.h"
 #include "host/window/ViewGeometry.h"
+#include "host/window/WaylandDesktop.h"
+#include "host/window/WindowSettings.h"
 #include "host/window/X11Desktop.h"
 #include "platform/dos/TextScreen.h"
 
@@ -90,6 +104,16 @@ constexpr auto IdlePumpInterval = std::chrono::milliseconds(1000);
 // tells the frame's true size.
 constexpr int FrameAllowanceX = 16;
 constexpr int FrameAllowanceY = 48;
+// On Wayland, room left on the output for its panels, which the compositor does not
+// tell: a tenth of its height (a panel or two of common sizes), at least this much.
+constexpr int WaylandPanelAllowance = 48;
+
+// " 0x1e0" for 0x1e0.
+std::string Hex(unsigned long id) {
+  char hex[32];
+  std::snprintf(hex, sizeof hex, " 0x%lx", id);
+  return hex;
+}
 
 std::string OneLine(std::string text) {
   std::replace(text.begin(), text.end(), '\n', ' ');
@@ -110,10 +134,21 @@ const char* Environment(const char* name) {
   return value && *value ? value : nullptr;
 }
 
+// Said once: a Wayland compositor without a seat, passed over for another desktop.
+void SayPassedOver(const std::string& why) {
+  static bool said = false;
+  if (said) return;
+  said = true;
+  std::fprintf(stderr, "kaleidrome: %s\n", OneLine(why).c_str());
+  std::fflush(stderr);
+}
+
 // Starts SDL's video on the desktop that the environment names: Wayland first, then X11.
 // SDL would otherwise fall back to its off-screen driver and "open" a window that nobody
-// sees. SDL_VIDEODRIVER, when set, is the user's own choice and is taken as it is.
-bool StartVideo(std::string& reason) {
+// sees. SDL_VIDEODRIVER, when set, is the user's own choice and is taken as it is. A
+// compositor without a seat, where SDL's Wayland start crashes, is passed over for X11
+// with one line; `passedOver` says why when there is no X11 to fall back on.
+bool StartVideo(std::string& reason, std::string* passedOver = nullptr) {
   SetHints();
   if (Environment("SDL_VIDEODRIVER")) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
@@ -126,18 +161,30 @@ bool StartVideo(std::string& reason) {
     reason = "no graphical desktop: neither DISPLAY nor WAYLAND_DISPLAY is set";
     return false;
   }
+  std::string seatless;
   if (wayland) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-    reason = std::string("cannot connect to the Wayland display \"") + wayland + "\"";
+    const window::SeatLook look = window::LookForWaylandSeat(wayland, ConnectTimeout, reason);
+    if (look == window::SeatLook::NoSeat) {
+      seatless = reason;
+    } else if (look == window::SeatLook::Offered) {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+      reason = std::string("cannot connect to the Wayland display \"") + wayland + "\"";
+    }
   }
   if (x11) {
     // Xlib would wait for ever on a server that never answers; it is tried first.
-    if (!window::XServerAnswers(x11, ConnectTimeout, reason)) return false;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-    reason = std::string("cannot connect to the X display \"") + x11 + "\"";
+    bool started = window::XServerAnswers(x11, ConnectTimeout, reason);
+    if (started) {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+      started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+      if (!started) reason = std::string("cannot connect to the X display \"") + x11 + "\"";
+    }
+    if (started && !seatless.empty()) SayPassedOver(seatless + "; the X display \"" + x11 + "\" is used instead");
+    if (!started && !seatless.empty()) reason = seatless + "; and " + reason;
+    if (started) return true;
   }
+  if (passedOver) *passedOver = seatless;
   return false;
 }
 
@@ -192,8 +239,9 @@ std::unique_ptr<window::FrameOutput> OpenOutput(SDL_Window* window) {
 
 class WindowDisplay final : public Display {
  public:
-  explicit WindowDisplay(DisplayOptions options)
+  WindowDisplay(DisplayOptions options, window::WindowSettings settings)
       : options_(std::move(options)),
+        settings_(settings),
         picture_(options_.monitor),
         recording_(options_.record, record::CaptureLook{options_.captureAspect, options_.monitor}) {}
   ~WindowDisplay() override { Shutdown(); }
@@ -223,8 +271,11 @@ class WindowDisplay final : public Display {
     return true;
   }
 
-  void Close(const dos::Video&, const RunOutcome&) override {
+  void Close(const dos::Video&, const RunOutcome& outcome) override {
     if (recording_.Active()) StopRecording();
+    if (outcome.endedForAPerson && !Screensaver() && !closeRequested_ && !stop_ && !lost_ && output_) {
+      KeepFinalScreen();
+    }
     Shutdown();
   }
 
@@ -293,7 +344,9 @@ class WindowDisplay final : public Display {
   }
 
  private:
-  bool Screensaver() const { return options_.windowId != 0 || options_.root; }
+  bool Screensaver() const { return settings_.Screensaver(); }
+  // A screensaver's window says which window it draws into and how it was found.
+  bool SaysItsChoice() const override { return Screensaver(); }
 
   // ---- waiting ----
 
@@ -378,13 +431,14 @@ class WindowDisplay final : public Display {
 
   // A window of our own, of the size that it keeps for the run, wholly on the desktop.
   bool OpenOwn(std::string& reason) {
+    if (OnWayland()) return OpenOnWayland(reason);
     const SDL_Rect area = UsableArea();
     const Frame guess{FrameAllowanceY - FrameAllowanceX / 2, FrameAllowanceX / 2, FrameAllowanceX / 2,
                       FrameAllowanceX / 2};
     const Size size = RunSize(area, guess);
     const SDL_Point place = Place(area, guess, size);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(WindowTitle, place.x, place.y, size.width, size.height, flags);
     if (!window_) {
       reason = std::string("cannot open a window: ") + SDL_GetError();
@@ -394,13 +448,44 @@ class WindowDisplay final : public Display {
     // again for the frame's true size.
     // (In full screen there is no frame; the window's own size is for leaving it.)
     Frame frame;
-    if (!options_.fullscreen && FrameOf(frame)) {
+    if (!settings_.fullscreen && FrameOf(frame)) {
       const Size exact = RunSize(area, frame);
       const SDL_Point exactPlace = Place(area, frame, exact);
       if (exact != size) SDL_SetWindowSize(window_, exact.width, exact.height);
       if (exactPlace.x != place.x || exactPlace.y != place.y) SDL_SetWindowPosition(window_, exactPlace.x, exactPlace.y);
     }
-    fullscreen_ = options_.fullscreen;
+    fullscreen_ = settings_.fullscreen;
+    SDL_SetWindowMinimumSize(window_, 160, 120);
+    SetIcon();
+    SDL_StartTextInput();
+    return true;
+  }
+
+  static bool OnWayland() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::string_view(driver) == "wayland";
+  }
+
+  // The output's size less room for panels, and for the title bar that libdecor draws
+  // above the picture when the compositor draws no frames.
+  static SDL_Rect WaylandRoom(const SDL_Rect& output) {
+    const int panels = std::max(WaylandPanelAllowance, output.h / 10);
+    return {output.x, output.y + panels, output.w - FrameAllowanceX, output.h - panels - FrameAllowanceY};
+  }
+
+  // The compositor places the window and sends its size in a configure event, which SDL
+  // takes (a SIZE_CHANGED event, repainted as any other).
+  bool OpenOnWayland(std::string& reason) {
+    const Size size = RunSize(WaylandRoom(UsableArea()), Frame{});
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.width, size.height,
+                               flags);
+    if (!window_) {
+      reason = std::string("cannot open a window: ") + SDL_GetError();
+      return false;
+    }
+    fullscreen_ = settings_.fullscreen;
     SDL_SetWindowMinimumSize(window_, 160, 120);
     SetIcon();
     SDL_StartTextInput();
@@ -427,7 +512,7 @@ class WindowDisplay final : public Display {
 
   // The window's inside for the run: --scale, else what fits the usable area less the frame.
   Size RunSize(const SDL_Rect& area, const Frame& frame) const {
-    if (options_.scale > 0) return window::ScaledSize(FirstPictureWidth, options_.scale);
+    if (settings_.scale > 0) return window::ScaledSize(FirstPictureWidth, settings_.scale);
     const Size inside{area.w - frame.left - frame.right, area.h - frame.top - frame.bottom};
     const Size size = window::WindowSizeFor(inside);
     return size.width > 0 ? size : window::ScaledSize(FirstPictureWidth, 1);
@@ -443,9 +528,18 @@ class WindowDisplay final : public Display {
 
   // Another program's window: --window-id, XSCREENSAVER_WINDOW or the root window.
   bool OpenForeign(std::string& reason) {
-    unsigned long id = options_.windowId;
+    unsigned long id = settings_.windowId;
     if (id == 0) id = window::ScreensaverWindow(reason);
     if (id == 0 || !window::WindowExists(id, reason)) return false;
+    if (options_.verbose) {
+      const char* named = Environment("XSCREENSAVER_WINDOW");
+      const char* display = Environment("DISPLAY");
+      const std::string which = settings_.windowId != 0 ? "the X window" + Hex(id) + " (--window-id)"
+                                : named ? "the X window" + Hex(id) + " that XSCREENSAVER_WINDOW names (--root)"
+                                        : "the root window" + Hex(id) + " of the X display \"" +
+                                              std::string(display ? display : "") + "\" (--root)";
+      std::fprintf(stderr, "display: a screensaver drawn into %s\n", which.c_str());
+    }
     window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(id)));
     if (!window_) {
       char hex[32];
@@ -526,22 +620,88 @@ class WindowDisplay final : public Display {
     Type(keyboard, KeyForSpecial(SpecialKey::Escape));
   }
 
-  // The desktop went away: the machine is asked to end the run with status 3, and the
-  // outputs are written; no more is asked of the dead connection.
+  // The desktop or the window went away: the machine is asked to end the run with
+  // status 3, and the outputs are written; no more is asked of the connection.
   void CheckConnection() {
-    if (lost_ || !window::ConnectionLost()) return;
+    if (lost_) return;
+    std::string failure;
+    if (window::ConnectionLost()) {
+      const char* name = Environment("DISPLAY");
+      failure = std::string("the connection to the X display \"") + (name ? name : "") + "\" was lost";
+    } else if (!window::WindowGone(failure)) {
+      return;
+    }
     lost_ = true;
-    const char* name = Environment("DISPLAY");
-    std::fprintf(stderr, "kaleidrome: --display=window: the connection to the X display \"%s\" was lost\n",
-                 name ? name : "");
+    std::fprintf(stderr, "kaleidrome: --display=window: %s\n", OneLine(failure).c_str());
     std::fflush(stderr);
     stop_ = dos::StopRequest{dos::EndReason::Exit, 3};
+  }
+
+  // The final screen stays until the person is done with it. A signal that ends runs
+  // ends this wait too.
+  void KeepFinalScreen() {
+    ShowTitle("ended: a key, a click or closing the window quits");
+    while (signals::EndSignal() == 0 && !lost_) {
+      SDL_Event event;
+      const TimePoint now = Clock::now();
+      TimePoint wake = now + LongestWait;
+      if (picture_.Blinks()) wake = std::min(wake, NextBlink(now));
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now);
+      if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<int64_t>(wait.count(), 1))) != 0) {
+        do {
+          if (DismissesFinalScreen(event)) return;
+        } while (SDL_PollEvent(&event));
+      }
+      Blink();
+      CheckConnection();
+    }
+  }
+
+  // True for what ends KeepFinalScreen: a key (not a modifier alone, nor one of the
+  // window's own keys, which do their work as ever), a click, a close.
+  bool DismissesFinalScreen(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+      case SDL_MOUSEBUTTONDOWN: return true;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) return true;
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Repaint();
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) output_->Refresh(frame_, rect_);
+        return false;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET: Repaint(); return false;
+      case SDL_KEYDOWN: {
+        const SDL_Keysym& keysym = event.key.keysym;
+        if (event.key.repeat || IsModifier(keysym.sym)) return false;
+        switch (window::TranslateKeyDown(keysym.sym, keysym.scancode, keysym.mod).action) {
+          case window::KeyPress::Action::ToggleFullscreen: ToggleFullscreen(); return false;
+          case window::KeyPress::Action::Screenshot:
+            std::raise(SIGUSR1);
+            return false;
+          case window::KeyPress::Action::ToggleRecording: return false;
+          default: return true;
+        }
+      }
+      default: return false;
+    }
+  }
+
+  static bool IsModifier(SDL_Keycode key) {
+    switch (key) {
+      case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LALT: case SDLK_RALT:
+      case SDLK_LGUI: case SDLK_RGUI: case SDLK_MODE: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR:
+      case SDLK_SCROLLLOCK:
+        return true;
+      default:
+        return false;
+    }
   }
 
   // ---- host keys ----
 
   void StartRecording() {
     std::string error;
+    recording_.SetStage(ShownStage());
     if (!recording_.Start(error)) {
       std::fprintf(stderr, "kaleidrome: recording: %s\n", OneLine(error).c_str());
       ShowTitle("cannot record", TitleNoteTime);
@@ -624,6 +784,7 @@ class WindowDisplay final : public Display {
   }
 
   DisplayOptions options_;
+  window::WindowSettings settings_;
   bool videoStarted_ = false;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<window::FrameOutput> output_;
@@ -648,13 +809,18 @@ class WindowDisplay final : public Display {
   std::optional<TimePoint> noteUntil_;
 };
 
-std::unique_ptr<Display> MakeWindowDisplay(const DisplayOptions& options) {
-  return std::make_unique<WindowDisplay>(options);
+std::unique_ptr<Display> MakeWindowDisplay(const DisplayOptions& options, const std::any& settings) {
+  return std::make_unique<WindowDisplay>(options, SettingsOf<window::WindowSettings>(settings));
 }
 
 bool DesktopAvailable(std::string& reason) {
   // A desktop named in the environment may be gone (a stale DISPLAY): connect to see.
-  if (!StartVideo(reason)) return false;
+  std::string passedOver;
+  if (!StartVideo(reason, &passedOver)) {
+    // Another display is looked for: a compositor that looked usable and is not is said.
+    if (!passedOver.empty()) SayPassedOver(passedOver + "; another display is looked for");
+    return false;
+  }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return true;
 }
@@ -668,6 +834,8 @@ DisplayEntry WindowDisplayEntry() {
   entry.available = DesktopAvailable;
   entry.make = MakeWindowDisplay;
   entry.automatic = true;
+  entry.needs = "graphical desktop";
+  entry.options = &window::WindowOptions();
   return entry;
 }
 

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <csignal>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace window {
@@ -37,6 +38,25 @@ Display* XDisplayOf(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
   return info.info.x11.display;
+}
+
+// The window drawn into, whether it is gone, and the handler that was there before.
+unsigned long watchedWindow = 0;
+bool windowGone = false;
+XErrorHandler previousErrorHandler = nullptr;
+
+// Xlib's default handler prints the error and ends the process, and SDL's own hands
+// errors on to it: a window destroyed under the run (the screensaver's owner let it go,
+// a "close" that destroys instead of asking) would end it with status 1 and no outputs.
+// An error that names the window is noted instead, for WindowGone(), and so is every
+// error after it (requests on the window's resources); others go where they went.
+int OnXError(Display* display, XErrorEvent* event) {
+  if (windowGone) return 0;
+  if ((event->error_code == BadWindow || event->error_code == BadDrawable) && event->resourceid == watchedWindow) {
+    windowGone = true;
+    return 0;
+  }
+  return previousErrorHandler ? previousErrorHandler(display, event) : 0;
 }
 
 volatile std::sig_atomic_t requestFailed = 0;
@@ -97,13 +117,27 @@ bool WindowManagerRuns(SDL_Window* window) {
 
 void WatchConnection(SDL_Window* window) {
   connectionLost = 0;
+  windowGone = false;
   Display* display = XDisplayOf(window);
   if (!display) return;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info)) watchedWindow = info.info.x11.window;
   XSetIOErrorHandler(OnIOError);
   XSetIOErrorExitHandler(display, OnIOErrorExit, nullptr);
+  XErrorHandler previous = XSetErrorHandler(OnXError);
+  if (previous != OnXError) previousErrorHandler = previous;
 }
 
 bool ConnectionLost() { return connectionLost != 0; }
+
+bool WindowGone(std::string& reason) {
+  if (!windowGone) return false;
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "0x%lx", watchedWindow);
+  reason = std::string("the X window ") + hex + " is gone";
+  return true;
+}
 
 std::unique_ptr<XConnectionWait> XConnectionWait::For(SDL_Window* window) {
   Display* display = XDisplayOf(window);

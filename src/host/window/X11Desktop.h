@@ -1,6 +1,6 @@
 // What the window needs of the X server beyond SDL: a connection that is known to answer
-// before SDL waits on it without end, a connection loss that ends the run instead of the
-// process, a window of another program (a screensaver's) that tells of its size changes
+// before SDL waits on it without end, a connection loss or a window destroyed under the
+// run that ends the run instead of the process, a window of another program (a screensaver's) that tells of its size changes
 // without giving away its keys, and a wait on the connection that does not read it.
 #pragma once
 
@@ -28,6 +28,10 @@ bool WindowManagerRuns(SDL_Window* window);
 // Xlib's own handler does; every later Xlib call on it returns at once.
 void WatchConnection(SDL_Window* window);
 bool ConnectionLost();
+// From WatchConnection on, the window destroyed under the run (an X error that names it)
+// is noted here instead of ending the process as Xlib's handler does. True once it is,
+// with one line that says so.
+bool WindowGone(std::string& reason);
 
 // Waits for the X server of a window to send something, without reading it. SDL's look at
 // its events costs a dozen reads of the connection that find nothing, each time; a wait

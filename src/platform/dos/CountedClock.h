@@ -24,12 +24,19 @@
 // added from one delay to the next, and the origin moves only at a stall.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 
 #include "platform/dos/Host.h"
 
 namespace dos {
+
+// The furthest the PC's clock goes: 4294967295 seconds (about 136 years), in ms. The
+// command refuses a --stop-after, a key script or a saved run's end past it, so that
+// every PC time, and the host time it is due at, fits the host clock's nanoseconds
+// (which end about 292 years after the host's boot).
+inline constexpr uint64_t MaxClockMs = 4'294'967'295'000;
 
 class CountedClock {
  public:
@@ -48,8 +55,11 @@ class CountedClock {
     if (ms > ms_) ms_ = ms;
   }
 
-  // The host time at which PC time `ms` is due.
-  TimePoint HostTimeOf(uint64_t ms) const { return origin_ + std::chrono::milliseconds(ms); }
+  // The host time at which PC time `ms` is due; past MaxClockMs, the time MaxClockMs is
+  // due at (a wait that long never ends in practice, and the sum cannot overflow).
+  TimePoint HostTimeOf(uint64_t ms) const {
+    return origin_ + std::chrono::milliseconds(static_cast<int64_t>(std::min(ms, MaxClockMs)));
+  }
   // The PC time that host time `now` stands for: whole milliseconds, never less than the
   // clock's count.
   uint64_t Reading(TimePoint now) const;

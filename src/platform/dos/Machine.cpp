@@ -32,6 +32,7 @@ Machine::Machine(MachineConfig config, Host& host)
                    [](const ScriptedKey& a, const ScriptedKey& b) { return a.timeMs < b.timeMs; });
   keyboard_.SetTypedHook([this](PcKey key) {
     ++keysTyped_;
+    lastKeyScripted_ = typingScript_;
     const uint64_t at = KeyTimeMs();
     if (waiting_ == Waiting::Key && !firstTypedMs_) firstTypedMs_ = at;
     if (keyObserver_) keyObserver_(key, at);
@@ -144,9 +145,11 @@ std::optional<uint64_t> Machine::NextScriptTime() const {
 
 void Machine::DeliverDueKeys() {
   const uint64_t now = clock_.Ms();
+  typingScript_ = true;
   while (nextKey_ < config_.keys.size() && config_.keys[nextKey_].timeMs <= now) {
     keyboard_.Type(config_.keys[nextKey_++].key, Keyboard::ScriptCapacity);
   }
+  typingScript_ = false;
 }
 
 uint64_t Machine::KeyTimeMs() const {

@@ -107,6 +107,9 @@ class Machine {
 
   // Keyboard.
   bool KeyWaiting();
+  // The last key that reached the keyboard buffer came from the key script (and not
+  // from the host's keyboard); false while none has.
+  bool LastKeyScripted() const { return lastKeyScripted_; }
   uint8_t ReadKeyChar();
 
   // Clock.
@@ -170,6 +173,8 @@ class Machine {
   std::optional<uint64_t> waitWakeMs_;
   std::optional<uint64_t> firstTypedMs_;
   uint64_t keysTyped_ = 0;
+  bool typingScript_ = false;  // DeliverDueKeys is typing
+  bool lastKeyScripted_ = false;
 };
 
 // The machine that the demo-facing routines (Dos.h, the graphics library) act on.
