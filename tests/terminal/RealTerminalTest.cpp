@@ -419,8 +419,7 @@ INSTANTIATE_TEST_SUITE_P(
                      Xterm({"-ti", "vt340", "-tn", "xterm", "-xrm", "XTerm*numColorRegisters: 16"}, "80x24+0+0"),
                      {},
                      true,
-                     "terminal output: sixel, 16 colours (TERM=xterm): the terminal's device attributes include "
-                     "sixel, 16 colour registers",
+                     "the terminal's device attributes include sixel, 16 colour registers",
                      {},
                      false,
                      false,
