@@ -1,11 +1,13 @@
 // BM_TerminalFrame: what the terminal display does after each figure of the random
-// display: the renderer compares the framebuffer with the last frame, converts what
-// changed and appends the bytes that bring the terminal up to date. Three outputs:
+// display: the stage compares the framebuffer with the last frame shown, the renderer
+// converts what changed and appends the bytes that bring the terminal up to date. Three outputs:
 //   /0 symbols (block and sextant) at 160x50 cells, true colour;
 //   /1 sixel images, /2 kitty images, on a 1280x800-pixel terminal (128x40 cells of
 //   10x20 pixels, and the free last row); /3 the sixel images through tmux's
-//   passthrough, wrapped and placed at a pane below a status line. The bytes go to a
-// string, which the benchmark empties; the figure itself is painted outside the timing.
+//   passthrough, wrapped and placed at a pane below a status line; /4 sixel and /5 kitty
+//   images at 80x24 cells of 9x18 pixels, where the picture is averaged down to 552x414.
+//   The bytes go to a string, which the benchmark empties; the figure itself is painted
+//   outside the timing.
 // After every 300 figures the screen is cleared and drawn whole, as the display does,
 // also outside the timing.
 //
@@ -23,12 +25,20 @@
 #include "graphics/ScreenSetup.h"
 #include "platform/bgi/Graph.h"
 #include "platform/dos/Dos.h"
+#include "host/stage/Stage.h"
 #include "host/terminal/Renderer.h"
 
 namespace bench {
 namespace {
 
 constexpr int FiguresPerScreen = 300;
+
+// The terminal display's frame: the present (the stage's diff) and the renderer's work.
+void ShowFrame(host::stage::Stage& stage, host::stage::Stage::ConsumerId consumer, const dos::Video& video,
+               host::terminal::Renderer& renderer, std::string& out) {
+  stage.Present(video);
+  renderer.Render(stage.Frame(), stage.Take(consumer), out);
+}
 
 void Counted(benchmark::internal::Benchmark* registered) {
   const char* count = std::getenv("KFR_BENCH_ITERATIONS");
@@ -43,17 +53,20 @@ void BM_TerminalFrame(benchmark::State& state) {
   host::terminal::RenderSetup setup;
   setup.depth = host::terminal::ColorDepth::TrueColor;
   const int output = static_cast<int>(state.range(0));
-  setup.pixels = output == 0   ? host::terminal::PixelMode::Symbols
-                 : output == 2 ? host::terminal::PixelMode::Kitty
-                               : host::terminal::PixelMode::Sixel;
+  setup.pixels = output == 0                 ? host::terminal::PixelMode::Symbols
+                 : output == 2 || output == 5 ? host::terminal::PixelMode::Kitty
+                                              : host::terminal::PixelMode::Sixel;
   if (output == 3) setup.route = host::terminal::ImageRoute{true, 1, 0};
-  setup.columns = output == 0 ? 160 : 128;
-  setup.rows = output == 0 ? 50 : 41;
+  const bool small = output >= 4;
+  setup.columns = output == 0 ? 160 : small ? 80 : 128;
+  setup.rows = output == 0 ? 50 : small ? 24 : 41;
   if (output != 0) {
-    setup.cellWidthPx = 10;
-    setup.cellHeightPx = 20;
+    setup.cellWidthPx = small ? 9 : 10;
+    setup.cellHeightPx = small ? 18 : 20;
   }
   host::terminal::Renderer renderer(setup);
+  host::stage::Stage stage;
+  const host::stage::Stage::ConsumerId consumer = stage.Join();
   std::string out;
   int figures = 0;
   int64_t bytes = 0, cells = 0;
@@ -61,13 +74,13 @@ void BM_TerminalFrame(benchmark::State& state) {
     state.PauseTiming();
     if (figures % FiguresPerScreen == 0) {
       ClearDevice();
-      renderer.Render(pc.Video(), out);
+      ShowFrame(stage, consumer, pc.Video(), renderer, out);
       out.clear();
     }
     PaintRandomFigure();
     ++figures;
     state.ResumeTiming();
-    renderer.Render(pc.Video(), out);
+    ShowFrame(stage, consumer, pc.Video(), renderer, out);
     bytes += static_cast<int64_t>(out.size());
     cells += output == 0 ? renderer.ConvertedCells() : renderer.SentTiles();
     out.clear();
@@ -79,9 +92,11 @@ void BM_TerminalFrame(benchmark::State& state) {
   state.SetLabel(output == 0   ? "symbols 160x50"
                  : output == 1 ? "sixel 1280x800"
                  : output == 2 ? "kitty 1280x800"
-                               : "sixel 1280x800 through tmux");
+                 : output == 3 ? "sixel 1280x800 through tmux"
+                 : output == 4 ? "sixel 80x24, averaged"
+                               : "kitty 80x24, averaged");
 }
-BENCHMARK(BM_TerminalFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond)->Apply(Counted);
+BENCHMARK(BM_TerminalFrame)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond)->Apply(Counted);
 
 // BM_TerminalPolygon: one frame of the polygon display in symbols at 160x50 cells in 256
 // colours, as tmux gets them: the last polygon cleared, a new filled one and its caption
@@ -100,8 +115,10 @@ void BM_TerminalPolygon(benchmark::State& state) {
   setup.rows = 50;
   setup.conversion = state.range(0) == 0 ? host::terminal::SymbolConversion::Cells : host::terminal::SymbolConversion::Tiles;
   host::terminal::Renderer renderer(setup);
+  host::stage::Stage stage;
+  const host::stage::Stage::ConsumerId consumer = stage.Join();
   std::string out;
-  renderer.Render(pc.Video(), out);
+  ShowFrame(stage, consumer, pc.Video(), renderer, out);
   int64_t bytes = 0, cells = 0, chafa = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -112,7 +129,7 @@ void BM_TerminalPolygon(benchmark::State& state) {
     OutTextXY(static_cast<int16_t>(GetMaxX() / 2), static_cast<int16_t>(GetMaxY() - 10), IntToText(points) + " pts");
     out.clear();
     state.ResumeTiming();
-    renderer.Render(pc.Video(), out);
+    ShowFrame(stage, consumer, pc.Video(), renderer, out);
     bytes += static_cast<int64_t>(out.size());
     cells += renderer.ConvertedCells();
     chafa += renderer.ChafaCells();

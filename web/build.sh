@@ -12,7 +12,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=$(realpath -m "${1:-$root/build-web}")
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${KALEIDROME_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 for tool in emcmake em++ cmake; do
   if ! command -v "$tool" >/dev/null; then
@@ -26,7 +26,7 @@ if [ -z "$native" ]; then
   native="$out/native"
   cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=Release -DKALEIDROME_TESTS=OFF -DKALEIDROME_BENCH=OFF \
     -DKALEIDROME_TERMINAL=OFF -DKALEIDROME_WINDOW=OFF -DKALEIDROME_WEB=OFF >/dev/null
-  cmake --build "$native" -j "$jobs" --target kfr_fontgen kfr_drivergen >/dev/null
+  cmake --build "$native" -j "$jobs" --target kfr_fontgen kfr_drivergen kfr_icongen >/dev/null
 fi
 
 # A build folder configured by the page's old project of its own (web/ as the source) is

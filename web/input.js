@@ -1,16 +1,22 @@
 // The PC's keyboard on the page: key presses, taps on the screen and the row of
 // on-screen keys, each handed to page.js as a press ({key, code, shift, ctrl, alt}).
 //
+// Keys go to the PC while the focus is on its screen or on nothing in particular (the
+// page as it opens, after a click on the page); on one of the page's controls they are
+// that control's (Enter and Space press a button, the arrows choose in a list). Tab and
+// Shift+Tab always move the focus, so every control can be reached from the keyboard.
+// The Pause key pauses and resumes the PC (Ctrl+Pause stays the PC's Ctrl+Break).
+//
 // The browser's own keys (reload, zoom, find, new tab or window, close, the address
 // bar, developer tools, F11) are left to it: never cancelled and never typed into the
-// PC. Every other key is the PC's. A tap on the screen is a key (Space: the "any key"
-// of the help screen and the random display), and the row under the screen types Esc,
-// P, H and Space (which clears the random display).
+// PC. A tap on the screen is a key (Space: the "any key" of the help screen and the
+// displays); the keys beside the screen type Esc, P, H and Space (Start, Clear or Back,
+// as the screen takes it).
 'use strict';
 
 window.KaleidromeInput = (function () {
   const area = document.getElementById('screen-area');
-  const restartButton = document.getElementById('restart');
+  const canvas = document.getElementById('screen');
   const platform = (navigator.userAgentData && navigator.userAgentData.platform) || navigator.platform || '';
   const mac = /Mac|iPhone|iPad|iPod/.test(platform);
   const touch = navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches;
@@ -27,6 +33,7 @@ window.KaleidromeInput = (function () {
     if (event.metaKey) return true;
     const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
     if (FunctionKeys.has(key)) return true;
+    if (key === 'Tab' && !event.ctrlKey && !event.altKey) return true;  // the focus's
     if (mac) return false;  // Ctrl and Alt keys are the PC's there
     if (event.altKey) return !event.ctrlKey && !event.shiftKey && key === 'd';  // Alt+D: the address bar
     if (!event.ctrlKey) return false;
@@ -34,25 +41,35 @@ window.KaleidromeInput = (function () {
     return (event.shiftKey ? CtrlShiftKeys : CtrlKeys).has(key);
   }
 
+  // The focus is on one of the page's controls, whose keys are its own.
+  function onControl() {
+    const focused = document.activeElement;
+    return focused !== null && focused !== document.body && focused !== canvas && focused !== document.documentElement;
+  }
+
   const Space = { key: ' ', code: 'Space', shift: false, ctrl: false, alt: false };
-  let target = null;  // {running(), ended(), type(press), restart()} from page.js
+  // {running(), ended(), paused(), type(press), restart(), togglePause()} from page.js
+  let target = null;
 
   // Esc in full screen is the browser's for leaving it, where the browser takes it: the
   // press waits this long and reaches the PC only if the page is still full screen.
   const EscHoldMs = 200;
 
   window.addEventListener('keydown', (event) => {
-    if (event.isComposing || browserKey(event) || !target) return;
-    // Keys in the share link's field are for selecting and copying it.
-    if (event.target instanceof HTMLInputElement) return;
+    if (event.isComposing || browserKey(event) || !target || onControl()) return;
+    if (event.key === 'Pause' && !event.ctrlKey) {
+      event.preventDefault();
+      if (!event.repeat) target.togglePause();
+      return;
+    }
     if (target.ended()) {
-      if (event.key === 'Enter' && !event.repeat && document.activeElement !== restartButton) {
+      if (event.key === 'Enter' && !event.repeat) {
         event.preventDefault();
         target.restart();
       }
       return;
     }
-    if (!target.running()) return;
+    if (!target.running() || target.paused()) return;
     const altGraph = event.getModifierState && event.getModifierState('AltGraph');
     const press = {
       key: event.key,
@@ -74,14 +91,23 @@ window.KaleidromeInput = (function () {
   area.addEventListener('pointerdown', (event) => {
     if (!event.isPrimary || event.button !== 0 || !target) return;
     event.preventDefault();
+    canvas.focus({ preventScroll: true });
     if (target.ended()) target.restart();
+    else if (target.paused()) target.togglePause();
     else if (target.running()) target.type(Space);
   });
 
-  for (const button of document.querySelectorAll('#keys button')) {
+  // A click or tap on a control leaves the focus where keys reach the PC; pressed from
+  // the keyboard (Enter or Space on it: no clicks counted), it keeps the focus. Whatever
+  // the control then focuses itself (the settings' first field) keeps it.
+  document.addEventListener('click', (event) => {
+    const control = event.target instanceof Element && event.target.closest('button, a');
+    if (control && event.detail > 0) control.blur();
+  }, true);
+
+  for (const button of document.querySelectorAll('#keys button[data-key]')) {
     button.addEventListener('click', () => {
-      button.blur();
-      if (target && target.running()) {
+      if (target && target.running() && !target.paused()) {
         target.type({ key: button.dataset.key, code: button.dataset.code, shift: false, ctrl: false, alt: false });
       }
     });
@@ -92,9 +118,5 @@ window.KaleidromeInput = (function () {
     attach(handlers) {
       target = handlers;
     },
-    runningHelp: touch
-      ? 'Tap to start. The keys under the screen: Esc ends the demo, P shows polygons, H the help screen, Clear a fresh screen.'
-      : 'Keys go to the PC: any key starts, Esc ends the demo, P shows polygons, H the help screen. The browser keeps its own keys (reload, zoom, find, F11).',
-    endedHelp: touch ? 'Tap the screen or Restart to run it again.' : 'Press Enter or click Restart to run it again.',
   };
 })();

@@ -1,59 +1,87 @@
-// The PC's monitor on the page: the canvas's shape on screen and full screen.
+// The PC's monitor on the page: the picture box's size and place, full screen, and the
+// canvas's size in device pixels.
 //
-// Graphics fill the monitor's 4:3 shape whatever the mode's resolution; the text screen
-// (640x400) is drawn at a whole-number scale in device pixels wherever one fits and is
-// not too small to read, so every stroke of every letter is equally thick. Full screen (the Fullscreen API, the
-// button hidden where the browser has none) takes the picture and its row of keys.
+// One 4:3 box shows every screen, graphics and text alike, as the monitor's tube did, as
+// large as the room allows: with the keys under it (a portrait screen: the full width)
+// or beside it (a landscape one: the full height), whichever leaves the larger picture.
+// The panel (status, controls, the introduction) goes beside the keys when that leaves it
+// a usable column, else under everything: it never takes the picture's room.
+//
+// Full screen (the Fullscreen API, the button hidden where the browser has none) takes
+// the picture and its keys, laid out by the same rule in the whole screen.
+//
+// The picture is drawn into the canvas in one place (draw): the RGBA of a screen at its
+// own resolution, scaled to the box by CSS without smoothing. The box's size in device
+// pixels is told to whoever listens (onDeviceSize), so that the PC can draw the picture
+// at exactly that size.
 'use strict';
 
 window.KaleidromeMonitor = (function () {
   const monitor = document.getElementById('monitor');
-  const area = document.getElementById('screen-area');
   const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', { alpha: false });
   const button = document.getElementById('fullscreen');
-  let text = true;
+  const root = document.documentElement;
 
-  // Graphics: the width is a whole multiple of the mode's columns in device pixels when
-  // that costs little of the room, so that every column is equally wide.
-  const SnapShare = 0.85;
-  const MinTextShare = 0.5;
-  function fit() {
-    const ratio = window.devicePixelRatio || 1;
-    const roomWidth = area.clientWidth * ratio;
-    const roomHeight = area.clientHeight * ratio;
-    const whole = Math.floor(Math.min(roomWidth / canvas.width, roomHeight / canvas.height));
-    let width = 0;
-    let height = 0;
-    // A whole scale that leaves the text smaller than half its size in CSS pixels (a
-    // phone's 640 device pixels are a third of its width) would be unreadable: the text
-    // screen then fills the 4:3 room like the graphics.
-    if (text && whole >= 1 && whole / ratio >= MinTextShare) {
-      width = whole * canvas.width;
-      height = whole * canvas.height;
-    } else {
-      width = Math.min(roomWidth, (roomHeight * 4) / 3);
-      const columns = Math.floor(width / canvas.width);
-      if (columns >= 1 && columns * canvas.width >= SnapShare * width) width = columns * canvas.width;
-      height = (width * 3) / 4;
-    }
-    canvas.style.width = width / ratio + 'px';
-    canvas.style.height = height / ratio + 'px';
+  // The keys' bar: a 48 px key and its margins, across or along the picture.
+  const Bar = 64;
+  // The narrowest column the panel is put beside the keys in.
+  const PanelColumn = 240;
+  let deviceListener = null;
+  let deviceSize = [0, 0];
+
+  const fullscreenElement = () => document.fullscreenElement || document.webkitFullscreenElement || null;
+
+  // The largest 4:3 box in width x height with the keys' bar under it or beside it.
+  function arrange(width, height) {
+    const below = Math.min(width, ((height - Bar) * 4) / 3);
+    const beside = Math.min(width - Bar, (height * 4) / 3);
+    const keysBeside = beside > below;
+    const boxWidth = Math.max(0, Math.floor(keysBeside ? beside : below));
+    return { boxWidth, boxHeight: Math.floor((boxWidth * 3) / 4), keysBeside };
   }
-  new ResizeObserver(fit).observe(area);
+
+  function fit() {
+    const full = fullscreenElement() === monitor;
+    const width = full ? monitor.clientWidth : root.clientWidth;
+    const height = full ? monitor.clientHeight : window.innerHeight;
+    const { boxWidth, boxHeight, keysBeside } = arrange(width, height);
+    let layout = 'below';
+    if (keysBeside) layout = width - boxWidth - Bar >= PanelColumn ? 'side' : 'beside';
+    if (!full) document.body.dataset.layout = layout;
+    monitor.dataset.keys = keysBeside ? 'beside' : 'below';
+    root.style.setProperty('--box-width', boxWidth + 'px');
+    root.style.setProperty('--box-height', boxHeight + 'px');
+    const ratio = window.devicePixelRatio || 1;
+    const size = [Math.round(boxWidth * ratio), Math.round(boxHeight * ratio)];
+    if (size[0] !== deviceSize[0] || size[1] !== deviceSize[1]) {
+      deviceSize = size;
+      if (deviceListener) deviceListener(size[0], size[1]);
+    }
+  }
+  new ResizeObserver(fit).observe(root);
+  window.addEventListener('resize', fit);
+  // A change of devicePixelRatio (zoom, another screen) changes the device size alone.
+  (function watchRatio() {
+    const query = window.matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+    query.addEventListener('change', () => {
+      fit();
+      watchRatio();
+    }, { once: true });
+  })();
   fit();
 
   // Full screen, with the prefixed names of older Safari.
   const request = monitor.requestFullscreen || monitor.webkitRequestFullscreen;
   const exit = document.exitFullscreen || document.webkitExitFullscreen;
   const enabled = document.fullscreenEnabled || document.webkitFullscreenEnabled;
-  const fullscreenElement = () => document.fullscreenElement || document.webkitFullscreenElement || null;
   let leftAt = -Infinity;
   button.hidden = !(request && exit && enabled);
-  button.addEventListener('click', () => {
-    button.blur();
+  const toggleFullscreen = () => {
     const result = fullscreenElement() ? exit.call(document) : request.call(monitor, { navigationUI: 'hide' });
     if (result && result.catch) result.catch((error) => console.warn('full screen: ' + error));
-  });
+  };
+  button.addEventListener('click', toggleFullscreen);
   for (const name of ['fullscreenchange', 'webkitfullscreenchange']) {
     document.addEventListener(name, () => {
       const on = fullscreenElement() !== null;
@@ -64,14 +92,24 @@ window.KaleidromeMonitor = (function () {
   }
 
   return {
-    // The picture's size changed, or it became (or stopped being) the text screen.
-    setPicture(width, height, isText) {
-      if (canvas.width === width && canvas.height === height && text === isText) return;
-      canvas.width = width;
-      canvas.height = height;
-      text = isText;
-      fit();
+    // Puts a screen's RGBA (width x height, row by row) on the canvas.
+    draw(rgba, width, height) {
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+      }
+      const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, width * height * 4);
+      context.putImageData(new ImageData(pixels, width, height), 0, 0);
     },
+    clear() {
+      context.clearRect(0, 0, canvas.width, canvas.height);
+    },
+    // `listener(width, height)`: the box's size in device pixels, now and at each change.
+    onDeviceSize(listener) {
+      deviceListener = listener;
+      listener(deviceSize[0], deviceSize[1]);
+    },
+    toggleFullscreen,
     isFullscreen: () => fullscreenElement() !== null,
     // When full screen was last left (performance.now()), -Infinity if never.
     leftFullscreenAt: () => leftAt,

@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "StagedRenderer.h"
 #include "StandardMode.h"
 #include "host/terminal/Renderer.h"
 #include "host/terminal/TermColor.h"
@@ -115,7 +116,7 @@ TEST_P(HatchShade, AFillTooFineForTheCellsIsAShadeOfItsOwnTwoColours) {
   setup.depth = c.depth;
   setup.columns = 80;
   setup.rows = 25;
-  host::terminal::Renderer renderer(setup);
+  terminal_test::StagedRenderer renderer(setup);
   std::string out;
   renderer.Render(video, out);
   const Pen black = Pen::Index(c.depth == ColorDepth::Ansi16 ? 0 : 16);

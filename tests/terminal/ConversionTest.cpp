@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "StagedRenderer.h"
 #include "StandardMode.h"
 #include "app/Main.h"
 #include "app/ProgramState.h"
@@ -23,6 +24,7 @@ using host::terminal::ColorDepth;
 using host::terminal::Renderer;
 using host::terminal::RenderSetup;
 using host::terminal::SymbolConversion;
+using terminal_test::StagedRenderer;
 
 RenderSetup SymbolSetup(SymbolConversion conversion, ColorDepth depth, int columns, int rows, const char* symbols,
                         int cellWidthPx = 0, int cellHeightPx = 0) {
@@ -44,10 +46,16 @@ class BothConversions : public host::ScreenWatcher {
       : cells_(SymbolSetup(SymbolConversion::Cells, depth, columns, rows, symbols, cellWidthPx, cellHeightPx)),
         tiles_(SymbolSetup(SymbolConversion::Tiles, depth, columns, rows, symbols, cellWidthPx, cellHeightPx)) {}
 
+  void AttachStage(host::stage::Stage& stage) override {
+    stage_ = &stage;
+    cellsConsumer_ = stage.Join();
+    tilesConsumer_ = stage.Join();
+  }
+
   void ShowScreen(const dos::Video& video, uint64_t clockMs) override {
     std::string fromCells, fromTiles;
-    cells_.Render(video, fromCells);
-    tiles_.Render(video, fromTiles);
+    cells_.Render(stage_->Frame(), stage_->Take(cellsConsumer_), fromCells);
+    tiles_.Render(stage_->Frame(), stage_->Take(tilesConsumer_), fromTiles);
     ++screens;
     if (video.Graphics()) ++graphicsScreens;
     chafaCells += cells_.ChafaCells();
@@ -62,6 +70,8 @@ class BothConversions : public host::ScreenWatcher {
 
  private:
   Renderer cells_, tiles_;
+  host::stage::Stage* stage_ = nullptr;
+  host::stage::Stage::ConsumerId cellsConsumer_ = 0, tilesConsumer_ = 0;
 };
 
 struct TerminalCase {
@@ -122,8 +132,8 @@ TEST(PaletteChange, CellByCellSendsWhatTilesSend) {
       video.Pixels()[y * 640 + x] = static_cast<uint8_t>(color);
     }
   }
-  Renderer cells(SymbolSetup(SymbolConversion::Cells, ColorDepth::TrueColor, 160, 50, "block+sextant"));
-  Renderer tiles(SymbolSetup(SymbolConversion::Tiles, ColorDepth::TrueColor, 160, 50, "block+sextant"));
+  StagedRenderer cells(SymbolSetup(SymbolConversion::Cells, ColorDepth::TrueColor, 160, 50, "block+sextant"));
+  StagedRenderer tiles(SymbolSetup(SymbolConversion::Tiles, ColorDepth::TrueColor, 160, 50, "block+sextant"));
   std::string fromCells, fromTiles;
   cells.Render(video, fromCells);
   tiles.Render(video, fromTiles);

@@ -7,8 +7,10 @@
 #include <random>
 
 #include "StandardMode.h"
+#include "ExpectedPicture.h"
 #include "ImageScreen.h"
 #include "host/terminal/ImageView.h"
+#include "StagedRenderer.h"
 #include "host/terminal/Renderer.h"
 
 namespace {
@@ -16,10 +18,11 @@ namespace {
 using terminal_test::StandardMode;
 
 using host::terminal::ColorDepth;
-using host::terminal::FitImage;
+using host::terminal::PlaceImage;
 using host::terminal::ImageLayout;
 using host::terminal::PixelMode;
 using host::terminal::Renderer;
+using terminal_test::StagedRenderer;
 using host::terminal::RenderSetup;
 using terminal_test::ImageScreen;
 
@@ -45,10 +48,15 @@ RenderSetup PixelSetup(PixelMode mode) {
 
 class LongRun : public ::testing::TestWithParam<Terminal> {};
 
-// Every pixel of the terminal above its free last row, against the PC's picture as the
-// layout places it. Sixel colours are in percent: a step of 3 per channel is allowed.
+// Every pixel of the terminal above its free last row, against the PC's picture through
+// the scaler where the layout places it. kitty pixels are exact. Sixel colours are in
+// percent (a step of 3 a channel); where the picture is averaged, a pixel of one PC
+// colour is still that colour and a blend is sent as the nearest colour of the palette,
+// which holds a cube of blends 51 apart a channel.
 int WrongPixels(const ImageScreen& screen, const dos::Video& video, const ImageLayout& layout, const Terminal& t) {
-  const int tolerance = t.mode == PixelMode::Sixel ? 3 : 0;
+  const std::vector<uint32_t> picture = terminal_test::ExpectedPicture(video, layout);
+  const bool sixel = t.mode == PixelMode::Sixel;
+  const bool whole = layout.pictureWidth % video.Width() == 0 && layout.pictureHeight % video.Height() == 0;
   int wrong = 0;
   for (int y = 0; y < (t.rows - 1) * t.cellHeight; ++y) {
     for (int x = 0; x < t.columns * t.cellWidth; ++x) {
@@ -56,19 +64,10 @@ int WrongPixels(const ImageScreen& screen, const dos::Video& video, const ImageL
       const int px = x - layout.left * t.cellWidth - layout.pictureX;
       const int py = y - layout.top * t.cellHeight - layout.pictureY;
       if (px >= 0 && py >= 0 && px < layout.pictureWidth && py < layout.pictureHeight) {
-        const int sx = static_cast<int>(static_cast<int64_t>(px) * video.Width() / layout.pictureWidth);
-        const int sy = static_cast<int>(static_cast<int64_t>(py) * video.Height() / layout.pictureHeight);
-        const dos::Rgb c = video.Palette()[video.Pixels()[sy * video.Width() + sx]];
-        expected = uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+        expected = picture[static_cast<size_t>(py * layout.pictureWidth + px)];
       }
-      const uint32_t got = screen.Pixel(x, y);
-      for (int shift : {16, 8, 0}) {
-        if (std::abs(static_cast<int>(got >> shift & 0xFF) - static_cast<int>(expected >> shift & 0xFF)) >
-            tolerance) {
-          ++wrong;
-          break;
-        }
-      }
+      const int tolerance = !sixel ? 0 : whole || terminal_test::PcColour(video, expected) ? 3 : 40;
+      wrong += terminal_test::ChannelDistance(screen.Pixel(x, y), expected) > tolerance;
     }
   }
   return wrong;
@@ -83,7 +82,7 @@ TEST_P(LongRun, TheTerminalAlwaysShowsExactlyThePcsPicture) {
   setup.rows = t.rows;
   setup.cellWidthPx = t.cellWidth;
   setup.cellHeightPx = t.cellHeight;
-  Renderer renderer(setup);
+  StagedRenderer renderer(setup);
   ImageScreen screen(t.columns, t.rows, t.cellWidth, t.cellHeight);
   dos::Video video;
   video.SetGraphicsMode(StandardMode(t.sourceWidth, t.sourceHeight));
@@ -140,12 +139,16 @@ INSTANTIATE_TEST_SUITE_P(Terminals, LongRun,
                          ::testing::Values(Terminal{"sixel_1280x800", PixelMode::Sixel, 128, 41, 10, 20, 640, 480},
                                            Terminal{"kitty_1280x800", PixelMode::Kitty, 128, 41, 10, 20, 640, 480},
                                            Terminal{"sixel_odd_cells_ega", PixelMode::Sixel, 97, 37, 7, 17, 640, 350},
+                                           Terminal{"sixel_smaller_than_the_mode", PixelMode::Sixel, 60, 20, 8, 16,
+                                                    640, 480},
+                                           Terminal{"kitty_odd_cells_smaller_than_the_mode", PixelMode::Kitty, 80,
+                                                    24, 9, 18, 640, 480},
                                            Terminal{"kitty_smaller_than_the_mode", PixelMode::Kitty, 60, 20, 8, 16,
                                                     640, 480}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Kitty, AResizeLeavesOnlyTheNewLayoutsImages) {
-  Renderer renderer(PixelSetup(PixelMode::Kitty));
+  StagedRenderer renderer(PixelSetup(PixelMode::Kitty));
   ImageScreen screen(128, 41, 10, 20);
   dos::Video video;
   video.SetGraphicsMode(StandardMode(640, 480));
@@ -165,7 +168,7 @@ TEST(Kitty, AResizeLeavesOnlyTheNewLayoutsImages) {
 }
 
 TEST(Kitty, ANewCellSizeRedrawsEveryTileAtIt) {
-  Renderer renderer(PixelSetup(PixelMode::Kitty));
+  StagedRenderer renderer(PixelSetup(PixelMode::Kitty));
   dos::Video video;
   video.SetGraphicsMode(StandardMode(640, 480));
   for (int i = 0; i < 640 * 480; ++i) video.Pixels()[i] = static_cast<uint8_t>((i / 640 / 30 + i % 640 / 40) % 16);
@@ -185,7 +188,7 @@ TEST(Kitty, ANewCellSizeRedrawsEveryTileAtIt) {
 }
 
 TEST(Iterm, EachChangedTileIsOneInlineImageOfItsCells) {
-  Renderer renderer(PixelSetup(PixelMode::Iterm));
+  StagedRenderer renderer(PixelSetup(PixelMode::Iterm));
   dos::Video video;
   video.SetGraphicsMode(StandardMode(640, 480));
   std::string first;
@@ -211,19 +214,21 @@ TEST(Iterm, EachChangedTileIsOneInlineImageOfItsCells) {
       << second.substr(0, 200);
 }
 
-TEST(FitImage, AWholeNumberScaleWhereOneFits) {
+TEST(PlaceImage, AWholeNumberScaleWhereOneFits) {
   struct Case {
-    int sourceWidth, sourceHeight, columns, rows, cellWidth, cellHeight;
+    int sourceWidth, columns, rows, cellWidth, cellHeight;
     int scale, pictureWidth, pictureHeight;
   } cases[] = {
-      {640, 480, 128, 41, 10, 20, 1, 640, 480},    // 1280x800: 640x480 once
-      {640, 480, 200, 60, 10, 20, 2, 1280, 960},   // 2000x1180: twice
-      {640, 480, 60, 20, 8, 16, 0, 405, 303},      // 480x304: smaller than the mode, 4:3
-      {640, 350, 97, 37, 7, 17, 1, 640, 480},      // EGA's 350 lines shown 4:3
-      {320, 200, 200, 70, 10, 20, 5, 1600, 1200},  // 320 across five times
+      {640, 128, 41, 10, 20, 1, 640, 480},     // 1280x800: 640x480 once
+      {640, 200, 60, 10, 20, 2, 1280, 960},    // 2000x1180: twice
+      {640, 60, 20, 8, 16, 0, 405, 304},       // 480x304: smaller than the mode, 4:3
+      {640, 97, 37, 7, 17, 1, 640, 480},       // EGA's 350 lines shown 4:3
+      {320, 200, 70, 10, 20, 5, 1600, 1200},   // 320 across five times
+      {1024, 80, 24, 10, 20, 0, 613, 460},     // the 1024x768 mode at 80x24
+      {1024, 200, 60, 10, 20, 1, 1024, 768},   // ... and at 200x60, whole
   };
   for (const Case& c : cases) {
-    const ImageLayout layout = FitImage(c.sourceWidth, c.sourceHeight, c.columns, c.rows, c.cellWidth, c.cellHeight);
+    const ImageLayout layout = PlaceImage(c.sourceWidth, c.columns, c.rows, c.cellWidth, c.cellHeight);
     SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
     EXPECT_EQ(layout.scale, c.scale);
     EXPECT_EQ(layout.pictureWidth, c.pictureWidth);

@@ -117,6 +117,13 @@ INSTANTIATE_TEST_SUITE_P(
                    ColorDepth::Ansi16, "space+block", "sixel terminal (TERM=mlterm)"},
         ChoiceCase{"cell_size_from_csi_16t", {"TERM=xterm"}, std::string(CellSize) + XtermVt340, Ask("auto"), false,
                    PixelMode::Sixel, ColorDepth::Ansi16, "space+block", "CSI 16 t"},
+        ChoiceCase{"sixel_colour_registers_from_xtsmgraphics", {"TERM=xterm"},
+                   std::string("\x1b[?1;0;16S") + CellSize + XtermVt340, Ask("auto"), false, PixelMode::Sixel,
+                   ColorDepth::Ansi16, "space+block", "sixel, 16 colour registers, cells of 10x20"},
+        ChoiceCase{"tmux_passthrough_colour_registers_of_the_outer_terminal", InTmux,
+                   std::string("\x1b[?1;0;1024S") + TmuxDa, Ask("auto"), true, PixelMode::Sixel,
+                   ColorDepth::Indexed256, "space+block", "sixel in its device attributes, 16 colour registers",
+                   Pane("xterm"), std::string("\x1b[?1;0;16S") + XtermVt340, true},
         ChoiceCase{"window_size_from_csi_14t", {"TERM=xterm"}, std::string("\x1b[4;820;1280t") + XtermVt340,
                    Ask("auto"), false, PixelMode::Sixel, ColorDepth::Ansi16, "space+block", "CSI 14 t"},
         // Sizes past any screen's: taken for wrong answers, never made into images.
@@ -212,6 +219,7 @@ TEST(AnswerFilter, AnswersAreTakenOutWhereverTheyComeAndKeysStay) {
       {{"\x1bPq"}, "\x1bPq"},                                 // Alt+P, q
       {{"\x1b[O", "a\x1b[I"}, "a"},                            // focus reports
       {{"\x1b[1;2I"}, "\x1b[1;2I"},                            // not a focus report
+      {{"\x1b[?1;0;2", "56S", "q"}, "q"},                       // colour registers, cut in two
   };
   for (const Case& c : cases) {
     AnswerFilter filter;
@@ -230,6 +238,9 @@ TEST(AnswerFilter, AnswersAreTakenOutWhereverTheyComeAndKeysStay) {
   EXPECT_TRUE(sizes.sixel);
   EXPECT_FALSE(Answer(XtermPlain).sixel);
   EXPECT_FALSE(Answer("\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\").kitty);
+  EXPECT_EQ(Answer("\x1b[?1;0;16S").sixelRegisters, 16);
+  EXPECT_EQ(Answer("\x1b[?1;3;0S").sixelRegisters, 0) << "a failure status says nothing";
+  EXPECT_EQ(Answer("\x1b[?2;0;640;480S").sixelRegisters, 0) << "the geometry is another item";
   // Focus coming back is told once; focus that went again is no news.
   AnswerFilter focus;
   std::string keys;

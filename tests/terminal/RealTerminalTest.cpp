@@ -6,7 +6,11 @@
 // terminal's window from the X server, and has the PC write another (SIGUSR1) as it goes
 // on; then:
 //   image modes: the picture in the window, at the layout's whole-number scale, matches
-//     the PC's screenshot on at least 99.5% of its pixels;
+//     the PC's screenshot on at least 99.5% of its pixels; at 80x24, where the picture
+//     is smaller than the mode, it matches the screenshot scaled by area averaging (the
+//     one scaler's picture): pixel for pixel in kitty, and over blocks of 6x6 pixels in
+//     a VT340's 16 colour registers, whose sixel pictures carry each blend's light to
+//     the pixels beside it;
 //   symbol mode: every colour in a cell is one of the PC colours under that cell.
 // A terminal that cannot be started fails the test.
 #include <gtest/gtest.h>
@@ -28,6 +32,8 @@
 #include "Weston.h"
 #include "XScreen.h"
 #include "XvfbServer.h"
+#include "host/stage/Scaler.h"
+#include "host/terminal/ImageView.h"
 #include "host/terminal/PictureView.h"
 #include "host/terminal/TermColor.h"
 
@@ -63,6 +69,10 @@ struct RealTerminal {
   std::vector<std::string> extraOptions;
   bool colors256 = false;            // symbol cells in xterm's 256-colour entries
   bool wayland = false;              // runs in a Wayland compositor on the X server
+  // An image mode in a terminal of this many cells, smaller than the mode: the picture
+  // is compared with the screenshot through the scaler, over blocks of `block` pixels.
+  int columns = 0, rows = 0;
+  int block = 1;
 };
 
 // The xterms are 124x40 cells with no border (-b 0): cells from the window's corner.
@@ -151,6 +161,70 @@ double BestMatch(const RgbImage& shot, const record::IndexedImage& pc, const rec
       bestX = candidateX;
       bestY = candidateY;
       bestScale = scale;
+    }
+  }
+  return best;
+}
+
+// The share of the picture that matches the PC's screenshot through the scaler, where
+// PlaceImage puts it in a terminal of `columns` x `rows` cells (the window's size over
+// them): the means of each `block` x `block` square of pixels within 3 a channel (kitty)
+// or 24 (a VT340's error diffusion) of the scaler's, at the best of the offsets within 2
+// pixels of the layout's place (the window's first pixel need not be a cell's). `pc` and
+// `after` are the screenshots either side of the moment the terminal shows.
+double AveragedMatch(const RgbImage& shot, const record::IndexedImage& pc, const record::IndexedImage& after,
+                     int columns, int rows, int block, int& bestX, int& bestY) {
+  const int cellWidth = shot.width / columns, cellHeight = shot.height / rows;
+  const host::terminal::ImageLayout layout = host::terminal::PlaceImage(pc.width, columns, rows, cellWidth, cellHeight);
+  const int width = layout.pictureWidth, height = layout.pictureHeight;
+  auto scaled = [&](const record::IndexedImage& image) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    if (image.width == pc.width && image.height == pc.height) {
+      host::stage::Scaler scaler(image.width, image.height, width, height);
+      scaler.Scale(image.pixels.data(), image.width, image.palette, {0, 0, width, height},
+                   host::stage::Scaler::Format::Rgb24, rgb.data(), width * 3);
+    }
+    return rgb;
+  };
+  const std::vector<uint8_t> before = scaled(pc), later = scaled(after);
+  const int tolerance = block == 1 ? 3 : 24;
+  const int x0 = layout.left * cellWidth + layout.pictureX, y0 = layout.top * cellHeight + layout.pictureY;
+  double best = 0;
+  for (int dy = -2; dy <= 2; ++dy) {
+    for (int dx = -2; dx <= 2; ++dx) {
+      const int ox = x0 + dx, oy = y0 + dy;
+      if (ox < 0 || oy < 0 || ox + width > shot.width || oy + height > shot.height) continue;
+      int good = 0, blocks = 0;
+      for (int by = 0; by + block <= height; by += block) {
+        for (int bx = 0; bx + block <= width; bx += block) {
+          int got[3] = {0, 0, 0}, wantA[3] = {0, 0, 0}, wantB[3] = {0, 0, 0};
+          for (int y = by; y < by + block; ++y) {
+            for (int x = bx; x < bx + block; ++x) {
+              const uint32_t p = shot.At(ox + x, oy + y);
+              const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+              for (int c = 0; c < 3; ++c) {
+                got[c] += static_cast<int>(p >> (16 - 8 * c) & 0xFF);
+                wantA[c] += before[at + static_cast<size_t>(c)];
+                wantB[c] += later[at + static_cast<size_t>(c)];
+              }
+            }
+          }
+          auto close = [&](const int* want) {
+            for (int c = 0; c < 3; ++c) {
+              if (std::abs(got[c] - want[c]) > tolerance * block * block) return false;
+            }
+            return true;
+          };
+          good += close(wantA) || close(wantB);
+          ++blocks;
+        }
+      }
+      const double share = blocks > 0 ? static_cast<double>(good) / blocks : 0;
+      if (share > best) {
+        best = share;
+        bestX = ox;
+        bestY = oy;
+      }
     }
   }
   return best;
@@ -247,7 +321,11 @@ TEST_P(InRealTerminal, TheTerminalShowsThePcsScreen) {
       ppm << "P6\n" << shot.width << " " << shot.height << "\n255\n";
       for (uint32_t p : shot.pixels) ppm << static_cast<char>(p >> 16) << static_cast<char>(p >> 8) << static_cast<char>(p);
     }
-    if (t.pixels) {
+    if (t.pixels && t.columns > 0) {
+      int ox = 0, oy = 0;
+      const double match = AveragedMatch(shot, picture, after, t.columns, t.rows, t.block, ox, oy);
+      EXPECT_GE(match, 0.995) << t.name << ": best at " << ox << "," << oy;
+    } else if (t.pixels) {
       int ox = 0, oy = 0, scale = 0;
       const double match = BestMatch(shot, picture, after, ox, oy, scale);
       EXPECT_GE(match, 0.995) << t.name << ": best at " << ox << "," << oy << " scale " << scale;
@@ -316,11 +394,11 @@ TEST_P(InRealTerminal, TheTerminalShowsThePcsScreen) {
   EXPECT_EQ(ReadFile(statusFile), "0\n") << "kaleidrome's exit status; stderr: " << verbose;
 }
 
-std::vector<std::string> Xterm(const std::vector<std::string>& extra) {
+std::vector<std::string> Xterm(const std::vector<std::string>& extra, const char* geometry = "124x40+0+0") {
   // UTF-8 (-u8): in the C locale's 8-bit mode xterm would take the symbols' bytes for
   // control characters. The bitmap "fixed" font here has no block elements: DejaVu Sans
   // Mono has them all, drawn without antialiasing so that cells hold their pens only.
-  std::vector<std::string> command = {"xterm", "-u8", "-T", Title, "-geometry", "124x40+0+0", "-b", "0",
+  std::vector<std::string> command = {"xterm", "-u8", "-T", Title, "-geometry", geometry, "-b", "0",
                                       "-fa", "DejaVu Sans Mono:antialias=false:hinting=false", "-fs", "8"};
   command.insert(command.end(), extra.begin(), extra.end());
   command.push_back("-e");
@@ -336,6 +414,18 @@ INSTANTIATE_TEST_SUITE_P(
                      true,
                      "terminal output: sixel",
                      {}},
+        RealTerminal{"xterm_vt340_sixel_80x24",
+                     // A VT340's 16 colour registers, which xterm gives it only when told.
+                     Xterm({"-ti", "vt340", "-tn", "xterm", "-xrm", "XTerm*numColorRegisters: 16"}, "80x24+0+0"),
+                     {},
+                     true,
+                     "the terminal's device attributes include sixel, 16 colour registers",
+                     {},
+                     false,
+                     false,
+                     80,
+                     24,
+                     6},
         RealTerminal{"xterm_vt340_tmux_passthrough_sixel", [] {
                        // tmux in the xterm, the display in tmux: images past tmux to the xterm.
                        auto c = Xterm({"-ti", "vt340", "-tn", "xterm"});
@@ -362,6 +452,18 @@ INSTANTIATE_TEST_SUITE_P(
                      true,
                      "terminal output: kitty",
                      {}},
+        RealTerminal{"kitty_graphics_80x24",
+                     {"kitty", "--config", "NONE", "--title", Title, "-o", "initial_window_width=80c",
+                      "-o", "initial_window_height=24c", "-o", "remember_window_size=no", "-o",
+                      "window_padding_width=0"},
+                     {"LIBGL_ALWAYS_SOFTWARE=1"},
+                     true,
+                     "terminal output: kitty",
+                     {},
+                     false,
+                     false,
+                     80,
+                     24},
         RealTerminal{"xterm_256_symbols", [] {
                        auto c = Xterm(XtermPcPalette());
                        c.insert(c.end() - 1, {"-tn", "xterm-256color"});

@@ -5,6 +5,7 @@
 
 #include "StandardMode.h"
 #include "VtScreen.h"
+#include "StagedRenderer.h"
 #include "host/terminal/Renderer.h"
 
 namespace {
@@ -13,6 +14,7 @@ using terminal_test::StandardMode;
 
 using host::terminal::ColorDepth;
 using host::terminal::Renderer;
+using terminal_test::StagedRenderer;
 using host::terminal::RenderSetup;
 using terminal_test::Indexed;
 using terminal_test::Rgb;
@@ -65,7 +67,7 @@ TEST_P(TextColors, CellsShowCharactersAndAttributes) {
   video.Cell(3, 1) = {3, 0x4C};     // heart, light red on red
   video.Cell(80, 25) = {'z', 0x8F};  // blinking white, bottom right
   video.CursorState().hidden = true;
-  Renderer renderer(MakeSetup(c.depth));
+  StagedRenderer renderer(MakeSetup(c.depth));
   std::string out;
   renderer.Render(video, out);
   VtScreen screen(80, 25);
@@ -105,7 +107,7 @@ TEST(TextFrames, SecondFrameSendsOnlyTheChangedCell) {
   dos::Video video;
   for (int column = 1; column <= 80; ++column) video.Cell(column, 3) = {'-', 0x0B};
   video.CursorState().hidden = true;
-  Renderer renderer(MakeSetup(ColorDepth::TrueColor));
+  StagedRenderer renderer(MakeSetup(ColorDepth::TrueColor));
   std::string first;
   renderer.Render(video, first);
 
@@ -139,7 +141,7 @@ TEST_P(TextCursor, ShownWhereAndAsTheBiosHasIt) {
   const CursorCase& c = GetParam();
   dos::Video video(c.mono);
   video.CursorState() = c.cursor;
-  Renderer renderer(MakeSetup(ColorDepth::TrueColor));
+  StagedRenderer renderer(MakeSetup(ColorDepth::TrueColor));
   std::string out;
   renderer.Render(video, out);
   VtScreen screen(80, 25);
@@ -167,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TextFrames, CursorFollowsItsMoves) {
   dos::Video video;
   video.CursorState() = {3, 4, 6, 7, false};
-  Renderer renderer(MakeSetup(ColorDepth::TrueColor));
+  StagedRenderer renderer(MakeSetup(ColorDepth::TrueColor));
   std::string out;
   renderer.Render(video, out);
   video.CursorState().column = 60;
@@ -184,7 +186,7 @@ TEST(TextFrames, CursorFollowsItsMoves) {
 TEST(TextFrames, SmallTerminalShowsANoticeUntilItGrows) {
   dos::Video video;
   video.Cell(1, 1) = {'A', 0x07};
-  Renderer renderer(MakeSetup(ColorDepth::TrueColor, 61, 19));
+  StagedRenderer renderer(MakeSetup(ColorDepth::TrueColor, 61, 19));
   std::string out;
   renderer.Render(video, out);
   VtScreen small(61, 19);
@@ -210,7 +212,7 @@ TEST(TextFrames, MonochromeAttributes) {
   video.Cell(3, 1) = {'u', 0x01};
   video.Cell(4, 1) = {'r', 0x70};
   video.Cell(5, 1) = {'i', 0x00};
-  Renderer renderer(MakeSetup(ColorDepth::TrueColor));
+  StagedRenderer renderer(MakeSetup(ColorDepth::TrueColor));
   std::string out;
   renderer.Render(video, out);
   VtScreen screen(80, 25);
@@ -241,7 +243,7 @@ TEST(Graphics, PictureFillsA43AreaCentred) {
   for (int y = 0; y < 37; ++y) {
     for (int x = 0; x < 61; ++x) video.Pixels()[y * 61 + x] = x < 30 ? 4 : 1;
   }
-  Renderer renderer(MakeSetup(ColorDepth::TrueColor));
+  StagedRenderer renderer(MakeSetup(ColorDepth::TrueColor));
   std::string out;
   renderer.Render(video, out);
   VtScreen screen(80, 25);
@@ -263,12 +265,12 @@ TEST(Graphics, PictureFillsA43AreaCentred) {
 // A monochrome monitor's phosphor (--monitor): the monochrome text screen and a
 // two-colour picture in its colours, a colour picture as it is.
 TEST(Monitor, MonochromeTextAndTwoColourGraphicsInThePhosphor) {
-  host::terminal::RenderSetup setup = MakeSetup(ColorDepth::TrueColor);
-  setup.monitor = host::MonitorChoice::Green;
+  const host::terminal::RenderSetup setup = MakeSetup(ColorDepth::TrueColor);
+  constexpr host::MonitorChoice Green = host::MonitorChoice::Green;
   dos::Video text(true);
   text.Cell(1, 1) = {'n', 0x07};
   text.Cell(2, 1) = {'b', 0x0F};
-  Renderer textRenderer(setup);
+  StagedRenderer textRenderer(setup, Green);
   std::string out;
   textRenderer.Render(text, out);
   VtScreen textScreen(80, 25);
@@ -287,7 +289,7 @@ TEST(Monitor, MonochromeTextAndTwoColourGraphicsInThePhosphor) {
     mode.colors = static_cast<int>(mode.palette.size());
     video.SetGraphicsMode(mode);
     std::fill_n(video.Pixels(), 64 * 48, uint8_t{1});
-    Renderer renderer(setup);
+    StagedRenderer renderer(setup, Green);
     out.clear();
     renderer.Render(video, out);
     VtScreen screen(80, 25);
@@ -301,7 +303,7 @@ TEST(Monitor, MonochromeTextAndTwoColourGraphicsInThePhosphor) {
 TEST(Graphics, OneChangedPixelConvertsOneTileAndSendsOnlyItsCells) {
   dos::Video video;
   video.SetGraphicsMode(StandardMode(640, 480));
-  Renderer renderer(MakeSetup(ColorDepth::TrueColor, 160, 50));
+  StagedRenderer renderer(MakeSetup(ColorDepth::TrueColor, 160, 50));
   std::string out;
   renderer.Render(video, out);
   const int wholePicture = renderer.ConvertedCells();
@@ -328,7 +330,7 @@ TEST(Graphics, OneChangedPixelConvertsOneTileAndSendsOnlyItsCells) {
 TEST(Graphics, PaletteChangeRedrawsEverything) {
   dos::Video video;
   video.SetGraphicsMode(StandardMode(64, 48));
-  Renderer renderer(MakeSetup(ColorDepth::TrueColor));
+  StagedRenderer renderer(MakeSetup(ColorDepth::TrueColor));
   std::string out;
   renderer.Render(video, out);
   video.SetPaletteEntry(0, {0x10, 0x20, 0x30});
@@ -342,7 +344,7 @@ TEST(Graphics, PaletteChangeRedrawsEverything) {
 TEST(Graphics, BackToTextDrawsTheTextScreenWhole) {
   dos::Video video;
   video.Cell(1, 1) = {'T', 0x0E};
-  Renderer renderer(MakeSetup(ColorDepth::Ansi16));
+  StagedRenderer renderer(MakeSetup(ColorDepth::Ansi16));
   std::string out;
   renderer.Render(video, out);
   video.SetGraphicsMode(StandardMode(64, 48));

@@ -12,6 +12,7 @@
 #include "StandardMode.h"
 #include "VtScreen.h"
 #include "host/terminal/Capabilities.h"
+#include "StagedRenderer.h"
 #include "host/terminal/Renderer.h"
 #include "host/terminal/TextView.h"
 
@@ -21,6 +22,7 @@ using terminal_test::StandardMode;
 
 using host::terminal::ColorDepth;
 using host::terminal::Renderer;
+using terminal_test::StagedRenderer;
 using host::terminal::RenderSetup;
 using terminal_test::Indexed;
 using terminal_test::VtColor;
@@ -65,7 +67,7 @@ TEST_P(Hatches, CellsShowOnlyThePcColoursTheyCoverAndHatchesStayPatterns) {
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) video.Pixels()[y * 640 + x] = static_cast<uint8_t>(BandPixel(x, y));
   }
-  Renderer renderer(SymbolSetup(c.depth, c.columns, c.rows));
+  StagedRenderer renderer(SymbolSetup(c.depth, c.columns, c.rows));
   std::string out;
   renderer.Render(video, out);
   VtScreen screen(c.columns, c.rows);
@@ -110,6 +112,53 @@ INSTANTIATE_TEST_SUITE_P(Depths, Hatches,
                                            DepthCase{ColorDepth::Indexed256, &Xterm256, 160, 50},
                                            DepthCase{ColorDepth::Ansi16, &Ansi, 250, 70}));
 
+// One-pixel lines of the 1024x768 mode at 80x24, where a cell covers about 17x43 of its
+// pixels: every cell a line crosses shows the line's colour, as a shape or a shade (its
+// foreground over a symbol with a shape, or its background), so no line breaks into
+// dashes or vanishes.
+TEST(ThinLines, EveryCellALineCrossesShowsIt) {
+  constexpr int Width = 1024, Height = 768, Yellow = 14, Blue = 1;
+  struct Line {
+    const char* name;
+    int x0, y0, x1, y1;
+  } lines[] = {{"across", 0, 383, Width - 1, 383},
+               {"down", 511, 0, 511, Height - 1},
+               {"diagonal", 0, 0, Width - 1, Height - 1},
+               {"shallow", 0, 700, Width - 1, 640},
+               {"edge of a cell", 0, 42, Width - 1, 42}};
+  for (const Line& line : lines) {
+    SCOPED_TRACE(line.name);
+    for (const int background : {0, Blue}) {
+      dos::Video video;
+      video.SetGraphicsMode(StandardMode(Width, Height));
+      std::fill_n(video.Pixels(), Width * Height, static_cast<uint8_t>(background));
+      std::vector<std::pair<int, int>> points;
+      const int steps = std::max(std::abs(line.x1 - line.x0), std::abs(line.y1 - line.y0));
+      for (int i = 0; i <= steps; ++i) {
+        const int x = line.x0 + (line.x1 - line.x0) * i / steps, y = line.y0 + (line.y1 - line.y0) * i / steps;
+        video.Pixels()[y * Width + x] = Yellow;
+        points.emplace_back(x, y);
+      }
+      StagedRenderer renderer(SymbolSetup(ColorDepth::Ansi16, 80, 24));
+      std::string out;
+      renderer.Render(video, out);
+      VtScreen screen(80, 24);
+      screen.Feed(out);
+      const auto layout = host::terminal::FitPicture(80, 24, 2.0);
+      std::set<std::pair<int, int>> crossed;
+      for (auto [x, y] : points) crossed.insert({x * layout.columns / Width, y * layout.rows / Height});
+      int missing = 0;
+      for (auto [column, row] : crossed) {
+        const auto cell = screen.Cell(layout.left + column, layout.top + row);
+        const bool shown = (cell.ch != U' ' && cell.fg == Indexed(static_cast<uint32_t>(Ansi[Yellow]))) ||
+                           (cell.ch != U'\u2588' && cell.bg == Indexed(static_cast<uint32_t>(Ansi[Yellow])));
+        missing += !shown;
+      }
+      EXPECT_EQ(missing, 0) << "of " << crossed.size() << " cells, on background " << background;
+    }
+  }
+}
+
 // The Unicode characters a PSF font holds, from its table (PSF 1 and 2, gzipped).
 std::set<char32_t> FontCharacters(const std::string& path) {
   gzFile file = gzopen(path.c_str(), "rb");
@@ -153,7 +202,7 @@ TEST(Console, EverySymbolIsInTheConsoleFonts) {
   dos::Video video;
   video.SetGraphicsMode(StandardMode(640, 480));
   std::mt19937 random(3);
-  Renderer renderer(SymbolSetup(ColorDepth::Ansi16, 80, 25, host::terminal::ConsoleSymbols));
+  StagedRenderer renderer(SymbolSetup(ColorDepth::Ansi16, 80, 25, host::terminal::ConsoleSymbols));
   std::set<char32_t> used;
   for (int figure = 0; figure < 30; ++figure) {
     const int x0 = static_cast<int>(random() % 600), y0 = static_cast<int>(random() % 440);
@@ -208,10 +257,14 @@ TEST(Sizes, WhatEachTerminalShowsOfTheTextScreen) {
     video.Cell(1, 1) = {'T', 0x07};
     if (c.lastRowUsed) video.Cell(1, 25) = {'L', 0x07};
     video.CursorState().row = c.cursorRow;
-    const auto window = host::terminal::FitTextScreen(video, c.columns, c.rows);
+    host::stage::Stage stage;
+    const host::stage::Stage::ConsumerId consumer = stage.Join();
+    stage.Present(video);
+    stage.Take(consumer);
+    const auto window = host::terminal::FitTextScreen(stage.Frame(), c.columns, c.rows);
     EXPECT_EQ(window.fits, c.fits);
     if (!c.fits) {
-      Renderer renderer(SymbolSetup(ColorDepth::TrueColor, c.columns, c.rows));
+      StagedRenderer renderer(SymbolSetup(ColorDepth::TrueColor, c.columns, c.rows));
       std::string out;
       renderer.Render(video, out);
       VtScreen screen(c.columns, c.rows);
@@ -235,7 +288,7 @@ TEST(Sizes, GraphicsFromFortyByTwelveUp) {
   for (auto [columns, rows, picture] : {std::tuple{40, 12, true}, std::tuple{39, 12, false}, std::tuple{40, 11, false},
                                          std::tuple{80, 24, true}}) {
     SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
-    Renderer renderer(SymbolSetup(ColorDepth::TrueColor, columns, rows));
+    StagedRenderer renderer(SymbolSetup(ColorDepth::TrueColor, columns, rows));
     std::string out;
     renderer.Render(video, out);
     VtScreen screen(columns, rows);

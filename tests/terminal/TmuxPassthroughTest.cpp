@@ -4,8 +4,10 @@
 // itself would get (the pane's cells) must hold no image.
 #include <gtest/gtest.h>
 
+#include "ExpectedPicture.h"
 #include "ImageScreen.h"
 #include "StandardMode.h"
+#include "StagedRenderer.h"
 #include "host/terminal/Renderer.h"
 #include "host/terminal/TmuxPane.h"
 
@@ -17,6 +19,7 @@ using host::terminal::ImageRoute;
 using host::terminal::ParseTmuxPane;
 using host::terminal::PixelMode;
 using host::terminal::Renderer;
+using terminal_test::StagedRenderer;
 using host::terminal::RenderSetup;
 using host::terminal::TmuxPane;
 using host::terminal::TmuxWrap;
@@ -103,10 +106,13 @@ struct PaneCase {
 
 class ThroughTmux : public ::testing::TestWithParam<PaneCase> {};
 
-// Every pixel of the outer terminal above the pane's last row: the PC's picture where the
-// layout puts it in the pane, moved by the pane's place; black everywhere else.
+// Every pixel of the outer terminal above the pane's last row: the PC's picture through
+// the scaler where the layout puts it in the pane, moved by the pane's place; black
+// everywhere else. A sixel pixel of one PC colour is that colour (within the percent
+// steps of sixel colours), a blend the nearest of the palette's cube of blends.
 int WrongPixels(const ImageScreen& outer, const dos::Video& video, const ImageLayout& layout, int cellWidth,
-                int cellHeight, int top, int left, int tolerance) {
+                int cellHeight, int top, int left, bool sixel) {
+  const std::vector<uint32_t> picture = terminal_test::ExpectedPicture(video, layout);
   int wrong = 0;
   for (int y = 0; y < outer.Height() - cellHeight; ++y) {
     for (int x = 0; x < outer.Width(); ++x) {
@@ -114,18 +120,10 @@ int WrongPixels(const ImageScreen& outer, const dos::Video& video, const ImageLa
       const int px = x - (left + layout.left) * cellWidth - layout.pictureX;
       const int py = y - (top + layout.top) * cellHeight - layout.pictureY;
       if (px >= 0 && py >= 0 && px < layout.pictureWidth && py < layout.pictureHeight) {
-        const int sx = static_cast<int>(static_cast<int64_t>(px) * video.Width() / layout.pictureWidth);
-        const int sy = static_cast<int>(static_cast<int64_t>(py) * video.Height() / layout.pictureHeight);
-        const dos::Rgb c = video.Palette()[video.Pixels()[sy * video.Width() + sx]];
-        expected = uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+        expected = picture[static_cast<size_t>(py * layout.pictureWidth + px)];
       }
-      const uint32_t got = outer.Pixel(x, y);
-      for (int shift : {16, 8, 0}) {
-        if (std::abs(static_cast<int>(got >> shift & 0xFF) - static_cast<int>(expected >> shift & 0xFF)) > tolerance) {
-          ++wrong;
-          break;
-        }
-      }
+      const int tolerance = !sixel ? 0 : terminal_test::PcColour(video, expected) ? 3 : 40;
+      wrong += terminal_test::ChannelDistance(outer.Pixel(x, y), expected) > tolerance;
     }
   }
   return wrong;
@@ -134,7 +132,7 @@ int WrongPixels(const ImageScreen& outer, const dos::Video& video, const ImageLa
 TEST_P(ThroughTmux, TheOuterTerminalShowsThePictureAtThePanesCells) {
   const PaneCase& c = GetParam();
   constexpr int Columns = 80, Rows = 30, CellWidth = 8, CellHeight = 16;
-  const int tolerance = c.mode == PixelMode::Sixel ? 3 : 0;
+  const bool sixel = c.mode == PixelMode::Sixel;
   RenderSetup setup;
   setup.depth = ColorDepth::TrueColor;
   setup.pixels = c.mode;
@@ -143,7 +141,7 @@ TEST_P(ThroughTmux, TheOuterTerminalShowsThePictureAtThePanesCells) {
   setup.cellWidthPx = CellWidth;
   setup.cellHeightPx = CellHeight;
   setup.route = ImageRoute{true, c.top, c.left};
-  Renderer renderer(setup);
+  StagedRenderer renderer(setup);
   // The outer terminal: the pane and as much again to its right and below.
   ImageScreen outer(2 * Columns + c.left, 2 * Rows + c.top, CellWidth, CellHeight);
   outer.Feed("\x1b[2J");  // tmux's drawing of the black cells around and under the images
@@ -161,12 +159,12 @@ TEST_P(ThroughTmux, TheOuterTerminalShowsThePictureAtThePanesCells) {
   };
   EXPECT_GT(frame(outer).size(), static_cast<size_t>(Columns)) << "the pane's black cells go to tmux";
   ImageLayout layout = renderer.Images()->Layout();
-  EXPECT_EQ(WrongPixels(outer, video, layout, CellWidth, CellHeight, c.top, c.left, tolerance), 0);
+  EXPECT_EQ(WrongPixels(outer, video, layout, CellWidth, CellHeight, c.top, c.left, sixel), 0);
 
   // A figure: only what changed goes through, and the picture stays whole.
   for (int y = 200; y < 260; ++y) std::fill_n(video.Pixels() + y * 640 + 300, 90, 14);
   frame(outer);
-  EXPECT_EQ(WrongPixels(outer, video, layout, CellWidth, CellHeight, c.top, c.left, tolerance), 0);
+  EXPECT_EQ(WrongPixels(outer, video, layout, CellWidth, CellHeight, c.top, c.left, sixel), 0);
   EXPECT_LT(renderer.SentTiles(), 4);
 
   // The pane moved (a split beside it): the whole picture at the new place. A sixel
@@ -178,7 +176,7 @@ TEST_P(ThroughTmux, TheOuterTerminalShowsThePictureAtThePanesCells) {
   ImageScreen& after = c.mode == PixelMode::Kitty ? outer : fresh;
   frame(after);
   layout = renderer.Images()->Layout();
-  EXPECT_EQ(WrongPixels(after, video, layout, CellWidth, CellHeight, c.top + 3, c.left + 7, tolerance), 0);
+  EXPECT_EQ(WrongPixels(after, video, layout, CellWidth, CellHeight, c.top + 3, c.left + 7, sixel), 0);
   EXPECT_FALSE(after.Scrolled());
 
   // Leaving deletes the kitty images out there too.

@@ -23,8 +23,10 @@ TEST(PageOptionsTest, NoQueryGivesTheCommandsDefaults) {
 
 TEST(PageOptionsTest, OptionsTakeTheCommandLinesNamesAndValues) {
   const host::ParsedOptions parsed =
-      ParsePageQuery("?adapter=ega&seed=7&mono&video-memory=512&stop-after=90000&seed=4294967295&monitor=green");
+      ParsePageQuery("?adapter=ega&seed=7&mono&video-memory=512&stop-after=90000&seed=4294967295&monitor=green"
+                     "&capture-aspect");
   ASSERT_TRUE(parsed.ok) << parsed.error;
+  EXPECT_TRUE(parsed.options.captureAspect);
   EXPECT_EQ(parsed.options.monitor, host::MonitorChoice::Green);
   EXPECT_EQ(parsed.options.adapter, "ega");
   EXPECT_TRUE(parsed.options.mono);
@@ -65,6 +67,7 @@ TEST(PageOptionsTest, WrongOrUnavailableOptionsAreRefusedByName) {
       {"?seed=abc", "--seed: 'abc' is not a whole number"},
       {"?seed", "--seed needs a value"},
       {"?mono=1", "--mono takes no value"},
+      {"?capture-aspect=on", "--capture-aspect takes no value"},
       {"?keys=Enter,Bogus", "--keys: unknown key or token 'Bogus'"},
       {"?video-memory=300", "--video-memory: '300' is not 256, 512, 1024 or 2048"},
       {"?seed=%4", "malformed %-escape in the page option 'seed=%4'"},

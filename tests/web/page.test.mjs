@@ -14,198 +14,23 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { basename, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
-import { inflateSync } from 'node:zlib';
 
 import { startServer } from '../../web/serve.mjs';
-
-// The page's own files, apart from the PC (kaleidrome.js and kaleidrome.wasm).
-const PageFiles = ['index.html', 'page.css', 'monitor.js', 'input.js', 'page.js'];
-
-const FigureMs = 125;
-const PolygonMs = 2000;
-const ExitPauseMs = 1000;
-
-// ---- the environment ---------------------------------------------------------------------
-
-function required(name) {
-  const value = process.env[name];
-  if (!value) throw new Error(`${name} is not set (tests/web/CMakeLists.txt sets it)`);
-  return value;
-}
-
-function loadPlaywright() {
-  try {
-    return createRequire(import.meta.url)('playwright-core');
-  } catch (error) {
-    throw new Error(`playwright-core is missing: run npm ci --prefix tests/web (${error.message})`);
-  }
-}
-
-// ---- PNG files of the native command -------------------------------------------------------
-
-function paeth(a, b, c) {
-  const p = a + b - c;
-  const pa = Math.abs(p - a);
-  const pb = Math.abs(p - b);
-  const pc = Math.abs(p - c);
-  return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-}
-
-// Decodes a non-interlaced PNG of 8-bit RGB(A) or 1- to 8-bit palette pixels to RGBA.
-function decodePng(bytes) {
-  let offset = 8;
-  let width = 0;
-  let height = 0;
-  let depth = 0;
-  let colorType = 0;
-  let palette = null;
-  const data = [];
-  while (offset < bytes.length) {
-    const length = bytes.readUInt32BE(offset);
-    const type = bytes.toString('latin1', offset + 4, offset + 8);
-    const body = bytes.subarray(offset + 8, offset + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      depth = body[8];
-      colorType = body[9];
-      assert.equal(body[12], 0, 'interlaced PNGs are not read here');
-    } else if (type === 'PLTE') {
-      palette = body;
-    } else if (type === 'IDAT') {
-      data.push(body);
-    }
-    offset += 12 + length;
-  }
-  const channels = { 2: 3, 3: 1, 6: 4 }[colorType];
-  assert.ok(channels, `PNG colour type ${colorType} is not read here`);
-  const bitsPerPixel = channels * depth;
-  const stride = Math.ceil((width * bitsPerPixel) / 8);
-  const step = Math.max(1, bitsPerPixel / 8);
-  const raw = inflateSync(Buffer.concat(data));
-  const rows = Buffer.alloc(stride * height);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    const input = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let x = 0; x < stride; ++x) {
-      const a = x >= step ? rows[y * stride + x - step] : 0;
-      const b = y > 0 ? rows[(y - 1) * stride + x] : 0;
-      const c = x >= step && y > 0 ? rows[(y - 1) * stride + x - step] : 0;
-      const predictor = [0, a, b, (a + b) >> 1, paeth(a, b, c)][filter];
-      rows[y * stride + x] = (input[x] + predictor) & 0xff;
-    }
-  }
-  const rgba = Buffer.alloc(width * height * 4);
-  for (let y = 0; y < height; ++y) {
-    for (let x = 0; x < width; ++x) {
-      const out = (y * width + x) * 4;
-      if (colorType === 3) {
-        const bit = x * depth;
-        const index = (rows[y * stride + (bit >> 3)] >> (8 - depth - (bit & 7))) & ((1 << depth) - 1);
-        palette.copy(rgba, out, index * 3, index * 3 + 3);
-        rgba[out + 3] = 255;
-      } else {
-        const input = y * stride + x * channels;
-        rows.copy(rgba, out, input, input + 3);
-        rgba[out + 3] = channels === 4 ? rows[input + 3] : 255;
-      }
-    }
-  }
-  return { width, height, rgba };
-}
-
-// ---- the reference screens ------------------------------------------------------------------
+import {
+  ExitPauseMs, FigureMs, PageFiles, PolygonMs, SiteFiles, assertSame, canvasPicture, cursorCell, decodePng, difference,
+  figuresBetween, frameCount, framePicture, framesFrom, hideable, intervals, keep, lastKeyTime, loadPlaywright, median,
+  noticeText, pageState, reference, required, scratchPath, screenShape, statusText, useCommand, waitForEnd, waitForFrames,
+  watchPage,
+} from './support.mjs';
 
 let command = '';
 let drivers = '';
 let scratch = '';
-let referenceCount = 0;
-
-// Runs kaleidrome headless (the virtual clock) and gives the screen it ended on, with its
-// dump's cursor.
-function reference(args, cwd = scratch) {
-  const name = `reference-${++referenceCount}`;
-  const png = join(scratch, `${name}.png`);
-  const dump = join(scratch, `${name}.json`);
-  const run = spawnSync(command, ['--display=headless', `--screenshot=${png}`, `--dump-screen=${dump}`, ...args], {
-    cwd,
-    encoding: 'utf8',
-  });
-  assert.ok(run.status === 0 || run.status === 124, `kaleidrome ${args.join(' ')} ended ${run.status}: ${run.stderr}`);
-  const screen = decodePng(readFileSync(png));
-  screen.dump = JSON.parse(readFileSync(dump, 'utf8'));
-  return screen;
-}
-
-// The 8x16 cell that the text screen's cursor stands in, when it is visible.
-function cursorCell(screen) {
-  const text = screen.dump.text;
-  if (!text || !text.cursor.visible || screen.dump.screen !== 'text') return null;
-  return { x: (text.cursor.column - 1) * 8, y: (text.cursor.row - 1) * 16, width: 8, height: 16 };
-}
-
-function inside(cell, x, y) {
-  return cell && x >= cell.x && x < cell.x + cell.width && y >= cell.y && y < cell.y + cell.height;
-}
-
-// Null when the pictures are the same (outside `skip`), else where they first differ.
-function difference(actual, expected, skip = null) {
-  if (actual.width !== expected.width || actual.height !== expected.height) {
-    return `the page shows ${actual.width}x${actual.height}, the PC ${expected.width}x${expected.height}`;
-  }
-  let first = null;
-  let count = 0;
-  for (let y = 0; y < actual.height; ++y) {
-    for (let x = 0; x < actual.width; ++x) {
-      if (inside(skip, x, y)) continue;
-      const i = (y * actual.width + x) * 4;
-      if (actual.rgba[i] !== expected.rgba[i] || actual.rgba[i + 1] !== expected.rgba[i + 1] ||
-          actual.rgba[i + 2] !== expected.rgba[i + 2]) {
-        ++count;
-        if (!first) {
-          const got = [...actual.rgba.subarray(i, i + 3)].join(',');
-          const want = [...expected.rgba.subarray(i, i + 3)].join(',');
-          first = `first differing pixel (${x}, ${y}): page ${got}, PC ${want}`;
-        }
-      }
-    }
-  }
-  return first && `${count} pixels differ; ${first}`;
-}
-
-function assertSame(actual, expected, what, skip = null) {
-  const found = difference(actual, expected, skip);
-  assert.equal(found, null, `${what}: ${found}`);
-}
 
 // ---- the page ---------------------------------------------------------------------------------
-
-// Runs in the page before its own scripts: notes every picture (with its pixels while
-// `keep` is set), every end of a run and the time of every key press.
-function watchPage() {
-  const watch = { frames: [], ended: [], keys: [], queued: [], keep: false, loading: null };
-  window.kaleidromeTest = watch;
-  document.addEventListener('DOMContentLoaded', () => {
-    watch.loading = { state: document.body.dataset.state, status: document.getElementById('status').textContent };
-  });
-  document.addEventListener('kaleidrome-frame', (event) => {
-    const frame = { ...event.detail };
-    if (watch.keep) {
-      const canvas = event.target;
-      frame.pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    }
-    watch.frames.push(frame);
-  });
-  document.addEventListener('kaleidrome-key', (event) => watch.queued.push({ ...event.detail, time: performance.now() }));
-  document.addEventListener('kaleidrome-ended', (event) => {
-    watch.ended.push({ ...event.detail, time: performance.now() });
-  });
-  window.addEventListener('keydown', (event) => watch.keys.push({ key: event.key, time: performance.now() }), true);
-}
 
 let browser = null;
 let server = null;
@@ -226,92 +51,6 @@ async function openPage(query, context = desktop, setUp = null) {
   await page.addInitScript(watchPage);
   await page.goto(siteUrl + query);
   return page;
-}
-
-const frameCount = (page) => page.evaluate(() => window.kaleidromeTest.frames.length);
-
-// The frames from index `from` on, without their pixels.
-const framesFrom = (page, from) =>
-  page.evaluate((start) => window.kaleidromeTest.frames.slice(start).map(({ pixels, ...rest }) => rest), from);
-
-async function waitForFrames(page, from, count, what, timeout = 10000) {
-  await page
-    .waitForFunction(([start, n]) => window.kaleidromeTest.frames.length >= start + n, [from, count], { timeout })
-    .catch(() => assert.fail(`${what}: fewer than ${count} pictures in ${timeout} ms`));
-  return framesFrom(page, from);
-}
-
-async function waitForEnd(page, count, timeout = 10000) {
-  await page
-    .waitForFunction((n) => window.kaleidromeTest.ended.length >= n, count, { timeout })
-    .catch(() => assert.fail(`the run did not end within ${timeout} ms`));
-  return page.evaluate((n) => window.kaleidromeTest.ended[n - 1], count);
-}
-
-function fromBase64(text, width, height) {
-  return { width, height, rgba: Buffer.from(text, 'base64') };
-}
-
-// The pixels that the canvas holds now.
-async function canvasPicture(page) {
-  const { width, height, data } = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    let binary = '';
-    for (let i = 0; i < pixels.length; i += 0x8000) binary += String.fromCharCode(...pixels.subarray(i, i + 0x8000));
-    return { width: canvas.width, height: canvas.height, data: btoa(binary) };
-  });
-  return fromBase64(data, width, height);
-}
-
-// The pixels of a kept frame.
-async function framePicture(page, index) {
-  const { width, height, data } = await page.evaluate((i) => {
-    const frame = window.kaleidromeTest.frames[i];
-    if (!frame.pixels) return { width: 0, height: 0, data: '' };
-    let binary = '';
-    for (let j = 0; j < frame.pixels.length; j += 0x8000) {
-      binary += String.fromCharCode(...frame.pixels.subarray(j, j + 0x8000));
-    }
-    return { width: frame.width, height: frame.height, data: btoa(binary) };
-  }, index);
-  assert.ok(width > 0, `frame ${index} was not kept`);
-  return fromBase64(data, width, height);
-}
-
-// Starts or stops keeping pixels; gives the number of frames so far, the last of them
-// kept when stopping.
-const keep = (page, on) =>
-  page.evaluate((value) => {
-    window.kaleidromeTest.keep = value;
-    return window.kaleidromeTest.frames.length;
-  }, on);
-const lastKeyTime = (page) => page.evaluate(() => window.kaleidromeTest.keys.at(-1).time);
-const pageState = (page) => page.evaluate(() => document.body.dataset.state);
-const statusText = (page) => page.evaluate(() => document.getElementById('status').textContent);
-
-// The canvas as shown: its size in device pixels, the scale of its pixels, its shape.
-const screenShape = (page) =>
-  page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const box = canvas.getBoundingClientRect();
-    const ratio = window.devicePixelRatio;
-    return {
-      width: Math.round(box.width * ratio),
-      height: Math.round(box.height * ratio),
-      scale: (box.width * ratio) / canvas.width,
-      ratio: box.width / box.height,
-      rendering: getComputedStyle(canvas).imageRendering,
-    };
-  });
-
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
-
-function intervals(frames) {
-  return frames.slice(1).map((frame, i) => frame.time - frames[i].time);
 }
 
 // The final screen's frames after a run ended: every one is the PC's exit screen, the
@@ -338,7 +77,7 @@ before(async () => {
   const site = required('KALEIDROME_WEB_SITE');
   command = required('KALEIDROME_COMMAND');
   drivers = required('KALEIDROME_DRIVERS');
-  for (const file of [...PageFiles, 'kaleidrome.js', 'kaleidrome.wasm']) {
+  for (const file of [...PageFiles, ...SiteFiles, 'kaleidrome.js', 'kaleidrome.wasm']) {
     assert.ok(existsSync(join(site, file)), `the built page lacks ${file} (${site}); web/build.sh makes it`);
   }
   assert.ok(existsSync(command), `kaleidrome is missing: ${command}`);
@@ -346,6 +85,7 @@ before(async () => {
   const base = process.env.KALEIDROME_TEST_TMP;
   if (base) mkdirSync(base, { recursive: true });
   scratch = mkdtempSync(join(base || '/tmp', 'web-page-'));
+  useCommand(command, scratch);
 
   const chromiumPath = process.env.KALEIDROME_CHROMIUM || '/usr/bin/chromium';
   assert.ok(existsSync(chromiumPath), `Chromium is missing: ${chromiumPath} (Debian: apt-get install chromium)`);
@@ -371,13 +111,11 @@ test('a run from the help screen through both displays to the exit screen and a 
     await waitForFrames(page, 0, 1, 'the help screen');
     assert.deepEqual(await page.evaluate(() => window.kaleidromeTest.loading), { state: 'loading', status: 'Loading the PC…' });
     assertSame(await canvasPicture(page), help, 'help screen');
-    // The text screen at a whole-number scale of its 640x400: every stroke as thick.
+    // The text screen fills the monitor's 4:3 box as graphics do.
     const shape = await screenShape(page);
     assert.equal(shape.rendering, 'pixelated');
-    assert.ok(shape.width === 640 * shape.scale && shape.height === 400 * shape.scale && shape.scale >= 1,
-      `the text screen is shown ${shape.width}x${shape.height} device pixels`);
-    assert.equal(await statusText(page), 'Keys go to the PC: any key starts, Esc ends the demo, P shows polygons, ' +
-      'H the help screen. The browser keeps its own keys (reload, zoom, find, F11).');
+    assert.ok(Math.abs(shape.ratio - 4 / 3) < 0.01, `the text screen is shown ${shape.width}x${shape.height} device pixels`);
+    assert.equal(await statusText(page), 'The help screen. Any key starts the random display; Esc ends the demo.');
   });
 
   let randomFrom = 0;
@@ -515,38 +253,38 @@ test('page options come from the query string, as on the command line', async (t
     const page = await openPage('?adapter=vga&stop-after=700');
     const ended = await waitForEnd(page, 1);
     assert.deepEqual({ status: ended.status, reason: ended.reason }, { status: 124, reason: 'stop-after' });
-    assert.match(await statusText(page), /ended \(stop-after\), exit status 124/);
+    assert.match(await statusText(page), /^The run was ended \(stop-after, exit status 124\)\. Press Enter or Restart to run it again\.$/);
     assertSame(await canvasPicture(page), reference(['--adapter=vga']), 'the help screen it stopped on');
     await page.close();
   });
 
   for (const [query, message] of [
-    ['?adapter=bogus', "--adapter: unknown adapter 'bogus'"],
-    ['?display=window', "page option 'display' is not available in the browser"],
-    ['?seed=1&keys=Bogus', "--keys: unknown key or token 'Bogus'"],
+    ['?adapter=bogus', "The address's adapter cannot be used: unknown adapter 'bogus' (svga, vga, ega, cga, mcga, " +
+     'herc, att, pc3270, ibm8514, none).'],
+    ['?display=window', 'The address asks for “display”, which the page does not have. It takes adapter, ' +
+     'video-memory, mono, seed, keys, stop-after, monitor, capture-aspect and replay.'],
+    ['?seed=1&keys=Bogus', "The address's keys cannot be used: unknown key or token 'Bogus'."],
+    ['?seed', "The address's seed needs a value."],
   ]) {
     await t.test(`${query} is refused with the reason`, async () => {
       const page = await openPage(query);
       await page.waitForFunction(() => document.body.dataset.state === 'error', null, { timeout: 10000 });
-      const status = await statusText(page);
-      assert.ok(status.startsWith(`kaleidrome: ${message}`), `the page says: ${status}`);
+      const said = await noticeText(page);
+      assert.equal(said, message, 'the notice over the picture');
+      assert.equal(await page.isVisible('#notice'), true);
       assert.equal(await frameCount(page), 0, 'no PC screen is shown');
       await page.close();
     });
   }
 });
 
-// The number of figures that the random display painted between its first picture and
-// a later one, from the PC's clock of each.
-const figuresBetween = (first, later) => Math.round((later.clockMs - first.clockMs) / FigureMs);
-
 test('a phone: a tap starts the demo, the keys under the screen give the polygons, the help screen and the summary', async (t) => {
   const page = await openPage('?adapter=vga&seed=4', phone);
   await waitForFrames(page, 0, 1, 'the help screen');
   await keep(page, true);
 
-  await t.test('the status says to tap, and the keys stand under the picture', async () => {
-    assert.match(await statusText(page), /^Tap to start\./);
+  await t.test('the status says what to tap, and the keys stand under the picture', async () => {
+    assert.equal(await statusText(page), 'The help screen. Tap the picture or Start to begin; Esc ends the demo.');
     const layout = await page.evaluate(() => {
       const screen = document.getElementById('screen').getBoundingClientRect();
       const keys = [...document.querySelectorAll('#keys button')].map((button) => {
@@ -555,8 +293,10 @@ test('a phone: a tap starts the demo, the keys under the screen give the polygon
       });
       return { screenBottom: screen.bottom, screenWidth: screen.width, keys, height: window.innerHeight };
     });
-    assert.deepEqual(layout.keys.map((key) => key.label), ['Esc', 'P', 'H', 'Clear']);
-    for (const key of layout.keys) {
+    // On the help screen only the keys that act there.
+    const shown = layout.keys.filter((key) => key.width > 0);
+    assert.deepEqual(shown.map((key) => key.label), ['Start', 'Esc']);
+    for (const key of shown) {
       assert.ok(key.top >= layout.screenBottom, `${key.label} at ${key.top}, over the picture that ends at ${layout.screenBottom}`);
       assert.ok(key.bottom <= layout.height && key.width > 0, `${key.label} is on the page`);
     }
@@ -618,7 +358,7 @@ test('a phone: a tap starts the demo, the keys under the screen give the polygon
     assert.deepEqual({ status: ended.status, reason: ended.reason }, { status: 0, reason: 'exit' });
     const summary = reference([...base, `--keys=${keysC} +300 Esc`]);
     assertSame(await canvasPicture(page), summary, 'the exit summary', cursorCell(summary));
-    assert.match(await statusText(page), /exit status 0\. Tap the screen or Restart to run it again\.$/);
+    assert.match(await statusText(page), /exit status 0\). Tap the picture or Again to run it again\.$/);
 
     // A tap on the ended run's screen runs the demo again.
     const from = await frameCount(page);
@@ -644,7 +384,9 @@ const BrowserKeys = {
     ['Meta+r', true],  // the system's
     // The PC's: its letters, Ctrl and Alt keys and function keys.
     ['x', false], ['Control+q', false], ['Control+c', false], ['Alt+x', false], ['Control+Alt+d', false],
-    ['F1', false], ['F4', false], ['Shift+Tab', false], ['Escape', false], ['ArrowUp', false],
+    ['F1', false], ['F4', false], ['Control+Tab', false], ['Escape', false], ['ArrowUp', false],
+    // The page's: Tab moves the focus among its controls.
+    ['Tab', 'page'], ['Shift+Tab', 'page'],
   ],
   // On Apple's systems the browser's keys take Cmd, and Ctrl keys are the PC's.
   'an iPhone': [
@@ -759,27 +501,6 @@ test('full screen holds the picture and its keys, 4:3 and sharp; Esc there is th
   await page.close();
 });
 
-// The page hidden and shown again as the browser does it for a background tab. Chromium's
-// DevTools protocol cannot hide a headless page (neither the lifecycle state "frozen" nor
-// a minimised window changes document.visibilityState there), so the page's view of its
-// visibility is set here, with the event the browser sends. Timers set by the page are
-// counted, to see that nothing runs while it is hidden.
-function hideable() {
-  let hidden = false;
-  window.kaleidromeTimers = 0;
-  const setTimer = window.setTimeout;
-  window.setTimeout = (...args) => {
-    ++window.kaleidromeTimers;
-    return setTimer(...args);
-  };
-  Object.defineProperty(Document.prototype, 'hidden', { get: () => hidden });
-  Object.defineProperty(Document.prototype, 'visibilityState', { get: () => (hidden ? 'hidden' : 'visible') });
-  window.kaleidromeSetHidden = (value) => {
-    hidden = value;
-    document.dispatchEvent(new Event('visibilitychange'));
-  };
-}
-
 test('a hidden page stops the PC; the polygon display leaves the core idle', async (t) => {
   const page = await openPage('?adapter=vga&seed=8', desktop, hideable);
   await waitForFrames(page, 0, 1, 'the help screen');
@@ -856,7 +577,7 @@ test('a hidden page stops the PC; the polygon display leaves the core idle', asy
 async function saveRun(page) {
   const [download] = await Promise.all([page.waitForEvent('download', { timeout: 5000 }), page.click('#save-run')]);
   const name = download.suggestedFilename();
-  const path = join(scratch, `${++referenceCount}-${name}`);
+  const path = scratchPath(name);
   await download.saveAs(path);
   return { name, path, text: readFileSync(path, 'utf8') };
 }
@@ -954,13 +675,15 @@ test('a live run saved from the page replays exactly: natively, by its share lin
     }, saved.text.replace('kaleidrome-run 1', 'kaleidrome-run 2'));
     await shared.dispatchEvent('#screen', 'dragover', { dataTransfer: dropped });
     await shared.dispatchEvent('#screen', 'drop', { dataTransfer: dropped });
-    await shared.waitForFunction(() => document.body.dataset.state === 'error', null, { timeout: 10000 });
-    assert.equal(await statusText(shared), 'kaleidrome: --replay: line 1: run file version 2 is newer than this kaleidrome reads (1)');
-    // The ended run's screen has been put away, and no run takes its place.
+    await shared.waitForFunction(() => !document.getElementById('notice').hidden, null, { timeout: 10000 });
+    assert.equal(await noticeText(shared), 'This saved run cannot be replayed: line 1: run file version 2 is newer ' +
+      'than this kaleidrome reads (1). The run goes on.');
+    // The run that was there stays, and goes on blinking its cursor.
+    assert.equal(await pageState(shared), 'ended');
     const before = await frameCount(shared);
     await shared.waitForTimeout(700);
-    assert.equal(await frameCount(shared), before, 'nothing runs');
-    assert.equal(await shared.isVisible('#save-run'), false, 'no run to save');
+    assert.ok(await frameCount(shared) > before, 'the exit screen goes on');
+    assert.equal(await shared.isVisible('#save-run'), true, 'its run can still be saved');
     assert.deepEqual(shared.errors, []);
     await shared.close();
   });
@@ -973,9 +696,9 @@ test('opened from disk, the page says it needs a web server and asks for nothing
   await page.goto(pathToFileURL(join(process.env.KALEIDROME_WEB_SITE, 'index.html')).href);
   await page.waitForTimeout(500);
   assert.equal(await pageState(page), 'needs-server');
-  assert.match(await statusText(page), /needs a web server.*\(file:\/\/\).*kaleidrome\.wasm.*Run web\/serve\.sh/);
+  assert.match(await statusText(page), /needs a web server.*\(file:\/\/\).*kaleidrome\.wasm.*Open kaleidrome\.html.*run web\/serve\.sh/);
   const names = asked.map((address) => basename(new URL(address).pathname)).sort();
-  assert.deepEqual(names, [...PageFiles].sort());
+  assert.deepEqual(names, [...PageFiles, 'icon-192.png'].sort());
   assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('button')].filter((b) => b.offsetParent).length), 0,
     'no keys or buttons for a PC that is not there');
   await page.close();
@@ -983,7 +706,7 @@ test('opened from disk, the page says it needs a web server and asks for nothing
 
 test('the page asks for nothing but its own files', () => {
   assert.ok(requests.length > 0, 'requests were seen');
-  const own = new Set(['/', ...PageFiles.map((file) => '/' + file), '/kaleidrome.js', '/kaleidrome.wasm']);
+  const own = new Set(['/', ...[...PageFiles, ...SiteFiles].map((file) => '/' + file), '/kaleidrome.js', '/kaleidrome.wasm']);
   for (const address of requests) {
     const url = new URL(address);
     assert.equal(url.origin, new URL(siteUrl).origin, `request to ${address}`);

@@ -61,15 +61,32 @@ IndexedImage CentreOnBlack(const IndexedImage& picture, int width, int height) {
   return canvas;
 }
 
-bool GifRecorder::Open(const std::string& path, std::string& error) {
-  if (open_) {
-    error = "cannot write '" + path + "': a recording is already open";
-    return false;
+namespace {
+
+class MemoryOutput final : public RecordingOutput {
+ public:
+  explicit MemoryOutput(std::string& bytes) : bytes_(bytes) { bytes_.clear(); }
+  bool Write(std::string_view bytes) override {
+    bytes_.append(bytes);
+    return true;
   }
-  if (!file_.Open(path, "", error)) return false;
-  path_ = path;
+  bool Commit(std::string&) override { return true; }
+  void Abandon() override { bytes_.clear(); }
+
+ private:
+  std::string& bytes_;
+};
+
+}  // namespace
+
+void GifRecorder::OpenOutput(std::unique_ptr<RecordingOutput> output, const std::string& name) {
+  output_ = std::move(output);
+  path_ = name;
   open_ = true;
-  return true;
+}
+
+void GifRecorder::OpenInMemory(std::string& bytes, const std::string& name) {
+  OpenOutput(std::make_unique<MemoryOutput>(bytes), name);
 }
 
 void GifRecorder::AttachStage(host::stage::Stage& stage) {
@@ -195,7 +212,10 @@ void GifRecorder::EndPending(uint64_t endMs) {
 void GifRecorder::FixSize(int width, int height, const IndexedImage& first) {
   const IndexedImage& opening = held_.empty() ? first : held_.front().picture;
   const IndexedImage firstPicture = CentreOnBlack(opening, width, height);
-  if (!stream_.Start(file_, width, height, firstPicture.palette)) return;
+  if (!stream_.Start([this](std::string_view bytes) { return output_->Write(bytes); }, width, height,
+                     firstPicture.palette)) {
+    return;
+  }
   for (const HeldText& text : held_) stream_.AddFrame(text.picture, text.changes, text.delayCs);
   held_.clear();
   held_.shrink_to_fit();
@@ -225,8 +245,8 @@ bool GifRecorder::Finish(uint64_t endClockMs, std::string& error) {
   havePending_ = false;
   // A failed write explains an encoder failure best: then the file's Commit reports the
   // write's error (and removes the temporary file).
-  if (stream_.Close() || stream_.WriteFailed()) return file_.Commit(error);
-  file_.Abandon();
+  if (stream_.Close() || stream_.WriteFailed()) return output_->Commit(error);
+  output_->Abandon();
   error = "cannot write '" + path_ + "': " + stream_.Failure();
   return false;
 }

@@ -16,7 +16,8 @@
 //
 // Finish writes the last picture with its delay up to the end of the run and completes
 // the file, which is written under a temporary name and renamed into place, so the GIF
-// is complete and valid however the run ended; the GIF loops forever.
+// is complete and valid however the run ended; the GIF loops forever. The web page, which
+// has no files to give, records into memory instead (OpenInMemory).
 //
 // Look. Frames are pictures as captures show them (CaptureLook): with the 4:3 aspect the
 // text screen is 640x480 and a mode W wide is 3/4 W tall.
@@ -32,14 +33,27 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+#include <string_view>
+
 #include "platform/dos/Video.h"
-#include "host/OutputFile.h"
 #include "host/ScreenWatcher.h"
 #include "host/record/CaptureLook.h"
 #include "host/record/GifStream.h"
 #include "host/stage/Scaler.h"
 
 namespace record {
+
+// Where a recording's bytes go: a file put in place when it is complete, or memory.
+class RecordingOutput {
+ public:
+  virtual ~RecordingOutput() = default;
+  virtual bool Write(std::string_view bytes) = 0;
+  // The recording is complete: put it in place. False, with a one-line reason.
+  virtual bool Commit(std::string& error) = 0;
+  // The recording failed: leave nothing behind.
+  virtual void Abandon() = 0;
+};
 
 class GifRecorder : public host::ScreenWatcher {
  public:
@@ -55,8 +69,11 @@ class GifRecorder : public host::ScreenWatcher {
   void DetachStage();
 
   // Creates the output (under its temporary name). False, with a one-line reason, when
-  // it cannot be created.
+  // it cannot be created. Native builds only (GifFile.cpp).
   bool Open(const std::string& path, std::string& error);
+  // Records into `bytes`, which holds the whole GIF once Finish has succeeded; `name`
+  // stands for it in error lines. The string must outlive the recorder.
+  void OpenInMemory(std::string& bytes, const std::string& name);
   void ShowScreen(const dos::Video& video, uint64_t clockMs) override;
   // Ends the recording at `endClockMs` and puts the file in place. False, with a
   // one-line reason, when the file could not be written; then no file is left.
@@ -69,6 +86,7 @@ class GifRecorder : public host::ScreenWatcher {
     uint64_t delayCs;
   };
 
+  void OpenOutput(std::unique_ptr<RecordingOutput> output, const std::string& name);
   // The stage's changes into the pending picture and its changed spans.
   void TakeChanges(const host::stage::Changes& changes);
   // The pending picture ends at `endMs`: it becomes a frame (or is held).
@@ -77,7 +95,7 @@ class GifRecorder : public host::ScreenWatcher {
   void NoteChanged(int row, int first, int end);
   CaptureLook look_;
   std::string path_;
-  host::OutputFile file_;
+  std::unique_ptr<RecordingOutput> output_;
   GifStream stream_;
   bool open_ = false;
   bool finished_ = false;

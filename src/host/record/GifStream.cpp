@@ -1,9 +1,8 @@
-// Frame encoding of recordings: the changed rectangle, transparency and colour tables.
+// Frame encoding of recordings: the changed rectangle, transparency and colour tables;
+// the bytes are the encoder's.
 #include "host/record/GifStream.h"
 
 #include "host/record/GifRecorder.h"
-
-#include <gif_lib.h>
 
 #include <algorithm>
 #include <array>
@@ -15,10 +14,6 @@ namespace {
 
 constexpr uint16_t MaxDelayCs = 65535;
 
-uint32_t Packed(const dos::Rgb& color) {
-  return static_cast<uint32_t>(color.r) << 16 | static_cast<uint32_t>(color.g) << 8 | color.b;
-}
-
 // The palette padded with black to a colour-table size: a power of two from 2 to 256.
 std::vector<dos::Rgb> TableOf(const std::vector<dos::Rgb>& palette) {
   size_t size = 2;
@@ -28,91 +23,31 @@ std::vector<dos::Rgb> TableOf(const std::vector<dos::Rgb>& palette) {
   return table;
 }
 
-// A giflib colour map of `table`; the caller frees it with GifFreeMapObject.
-ColorMapObject* MapOf(const std::vector<dos::Rgb>& table) {
-  std::vector<GifColorType> colors(table.size());
-  for (size_t i = 0; i < table.size(); ++i) colors[i] = {table[i].r, table[i].g, table[i].b};
-  return GifMakeMapObject(static_cast<int>(colors.size()), colors.data());
-}
-
 }  // namespace
 
-int GifStream::Output(GifFileType* gif, const GifByteType* data, int size) {
-  auto* stream = static_cast<GifStream*>(gif->UserData);
-  if (stream->file_->Write(std::string_view(reinterpret_cast<const char*>(data), static_cast<size_t>(size)))) {
-    return size;
-  }
-  stream->writeFailed_ = true;
-  return 0;
-}
-
-GifStream::~GifStream() {
-  if (gif_) {
-    int error = 0;
-    EGifCloseFile(gif_, &error);
-  }
-}
-
-bool GifStream::Fail(const char* what, int gifError) {
-  if (failure_.empty()) {
-    const char* reason = GifErrorString(gifError);
-    failure_ = std::string(what) + ": " + (reason ? reason : "GIF encoder error");
-  }
-  return false;
-}
-
-bool GifStream::Start(host::OutputFile& file, int width, int height, const std::vector<dos::Rgb>& globalPalette) {
+bool GifStream::Start(GifSink sink, int width, int height, const std::vector<dos::Rgb>& globalPalette) {
   started_ = true;
-  file_ = &file;
-  int error = 0;
-  gif_ = EGifOpen(this, Output, &error);
-  if (!gif_) return Fail("starting the GIF", error);
+  encoder_ = MakeGifEncoder([this, sink = std::move(sink)](std::string_view bytes) {
+    if (sink(bytes)) return true;
+    writeFailed_ = true;
+    return false;
+  });
   width_ = width;
   height_ = height;
   globalTable_ = TableOf(globalPalette);
-  EGifSetGifVersion(gif_, true);
-  ColorMapObject* map = MapOf(globalTable_);
-  const int status = EGifPutScreenDesc(gif_, width, height, 8, 0, map);
-  GifFreeMapObject(map);
-  if (status != GIF_OK) return Fail("writing the GIF header", gif_->Error);
-  // NETSCAPE2.0 application extension: loop count 0, play forever.
-  static const GifByteType application[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
-  static const GifByteType loop[] = {1, 0, 0};
-  if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
-      EGifPutExtensionBlock(gif_, sizeof application, application) != GIF_OK ||
-      EGifPutExtensionBlock(gif_, sizeof loop, loop) != GIF_OK || EGifPutExtensionTrailer(gif_) != GIF_OK) {
-    return Fail("writing the GIF header", gif_->Error);
-  }
-  return true;
+  if (encoder_->Start(width, height, globalTable_)) return true;
+  failure_ = encoder_->Failure();
+  return false;
 }
 
 bool GifStream::PutFrame(int left, int top, int width, int height, const std::vector<uint8_t>& rows,
                          const std::vector<dos::Rgb>& table, int transparent, uint16_t delayCs) {
-  GraphicsControlBlock control{};
-  control.DisposalMode = DISPOSE_DO_NOT;
-  control.UserInputFlag = false;
-  control.DelayTime = delayCs;
-  control.TransparentColor = transparent;
-  GifByteType extension[4];
-  const size_t length = EGifGCBToExtension(&control, extension);
-  if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) != GIF_OK) {
-    return Fail("writing a GIF frame", gif_->Error);
+  if (encoder_->PutFrame(left, top, width, height, rows.data(), table == globalTable_ ? nullptr : &table, transparent,
+                         delayCs)) {
+    return true;
   }
-  ColorMapObject* local = table == globalTable_ ? nullptr : MapOf(table);
-  // giflib 5.2 drops (without freeing) its copy of the previous frame's local table
-  // when a frame has none; free it first.
-  if (!local && gif_->Image.ColorMap) {
-    GifFreeMapObject(gif_->Image.ColorMap);
-    gif_->Image.ColorMap = nullptr;
-  }
-  const int status = EGifPutImageDesc(gif_, left, top, width, height, false, local);
-  if (local) GifFreeMapObject(local);
-  if (status != GIF_OK) return Fail("writing a GIF frame", gif_->Error);
-  for (int y = 0; y < height; ++y) {
-    auto* row = const_cast<GifPixelType*>(rows.data() + static_cast<size_t>(y) * static_cast<size_t>(width));
-    if (EGifPutLine(gif_, row, width) != GIF_OK) return Fail("writing a GIF frame", gif_->Error);
-  }
-  return true;
+  if (failure_.empty()) failure_ = encoder_->Failure();
+  return false;
 }
 
 bool FrameChanges::Any() const {
@@ -130,7 +65,7 @@ void FrameChanges::Clear(int rows) {
 }
 
 bool GifStream::AddFrame(const IndexedImage& picture, const FrameChanges& changes, uint64_t delayCs) {
-  if (!gif_ || !failure_.empty()) return false;
+  if (!encoder_ || !failure_.empty()) return false;
   const uint16_t firstDelay = static_cast<uint16_t>(std::min<uint64_t>(delayCs, MaxDelayCs));
   // A frame that changes nothing (and each further part of a long delay): one transparent
   // pixel, so that its delay still counts.
@@ -138,7 +73,7 @@ bool GifStream::AddFrame(const IndexedImage& picture, const FrameChanges& change
 
   if (changes.whole || !anyFrame_) {
     const IndexedImage canvas = CentreOnBlack(picture, width_, height_);
-    if (!PutFrame(0, 0, width_, height_, canvas.pixels, TableOf(canvas.palette), NO_TRANSPARENT_COLOR, firstDelay)) {
+    if (!PutFrame(0, 0, width_, height_, canvas.pixels, TableOf(canvas.palette), NoTransparentIndex, firstDelay)) {
       return false;
     }
   } else {
@@ -190,7 +125,7 @@ bool GifStream::AddFrame(const IndexedImage& picture, const FrameChanges& change
           used[index] = true;
         }
       }
-      int transparent = NO_TRANSPARENT_COLOR;
+      int transparent = NoTransparentIndex;
       if (anyUnchanged) {
         for (size_t i = 0; i < table.size(); ++i) {
           if (!used[i]) {
@@ -199,7 +134,7 @@ bool GifStream::AddFrame(const IndexedImage& picture, const FrameChanges& change
           }
         }
       }
-      if (anyUnchanged && transparent == NO_TRANSPARENT_COLOR) {
+      if (anyUnchanged && transparent == NoTransparentIndex) {
         // Every index in use: the rectangle as plain replacement, the unchanged pixels
         // as the picture has them (the same colours the canvas shows there).
         for (int y = 0; y < height; ++y) {
@@ -212,7 +147,7 @@ bool GifStream::AddFrame(const IndexedImage& picture, const FrameChanges& change
             out[at] = index >= colours ? black : index;
           }
         }
-      } else if (transparent != NO_TRANSPARENT_COLOR) {
+      } else if (transparent != NoTransparentIndex) {
         for (size_t at = 0; at < out.size(); ++at) {
           if (!inSpan[at]) out[at] = static_cast<uint8_t>(transparent);
         }
@@ -230,11 +165,10 @@ bool GifStream::AddFrame(const IndexedImage& picture, const FrameChanges& change
 }
 
 bool GifStream::Close() {
-  if (!gif_) return failure_.empty();
-  int error = 0;
-  const int status = EGifCloseFile(gif_, &error);
-  gif_ = nullptr;
-  if (status != GIF_OK) return Fail("finishing the GIF", error);
+  if (!encoder_) return failure_.empty();
+  const bool closed = encoder_->Close();
+  if (!closed && failure_.empty()) failure_ = encoder_->Failure();
+  encoder_.reset();
   return failure_.empty();
 }
 

@@ -1,5 +1,5 @@
-// The giflib side of a recording: an animated GIF of one fixed size written frame by
-// frame into a host::OutputFile. Each frame is a picture with its own palette and what
+// The frames of a recording: an animated GIF of one fixed size written frame by frame
+// through a sink, by the platform's encoder (GifEncoder.h). Each frame is a picture with its own palette and what
 // changed in it since the frame before (FrameChanges, the stage's spans); the stream
 // stores only the rectangle that holds the changes:
 //   - a whole frame (a new shape or palette) is the picture centred on black over the
@@ -15,14 +15,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/dos/Video.h"
-#include "host/OutputFile.h"
+#include "host/record/GifEncoder.h"
 #include "host/record/Picture.h"
-
-struct GifFileType;
 
 namespace record {
 
@@ -38,17 +37,16 @@ struct FrameChanges {
 class GifStream {
  public:
   GifStream() = default;
-  ~GifStream();
   GifStream(const GifStream&) = delete;
   GifStream& operator=(const GifStream&) = delete;
 
   // Writes the header: the screen of width x height with `globalPalette` as its global
   // colour table, looping forever.
-  bool Start(host::OutputFile& file, int width, int height, const std::vector<dos::Rgb>& globalPalette);
+  bool Start(GifSink sink, int width, int height, const std::vector<dos::Rgb>& globalPalette);
   // Adds a frame shown for `delayCs` hundredths of a second: `picture` centred in the
   // stream's canvas, of which `changes` changed since the last frame.
   bool AddFrame(const IndexedImage& picture, const FrameChanges& changes, uint64_t delayCs);
-  // Writes the trailer and releases giflib's state.
+  // Writes the trailer.
   bool Close();
 
   // Start was called (whether or not it succeeded).
@@ -57,17 +55,14 @@ class GifStream {
   int Height() const { return height_; }
   // The first failure, for the recorder to report; empty when all went well.
   const std::string& Failure() const { return failure_; }
-  // A write to the file failed (the file's Commit then says why).
+  // A write to the sink failed (the output then says why).
   bool WriteFailed() const { return writeFailed_; }
 
  private:
-  static int Output(GifFileType* gif, const unsigned char* data, int size);
-  bool Fail(const char* what, int gifError);
   bool PutFrame(int left, int top, int width, int height, const std::vector<uint8_t>& rows,
                 const std::vector<dos::Rgb>& palette, int transparent, uint16_t delayCs);
 
-  GifFileType* gif_ = nullptr;
-  host::OutputFile* file_ = nullptr;
+  std::unique_ptr<GifEncoder> encoder_;
   bool writeFailed_ = false;
   bool started_ = false;
   int width_ = 0;

@@ -33,6 +33,9 @@ namespace {
 // when they are the same. Sixteen bytes at a time from either end (eight without SSE2),
 // then bytes: the middle of a row is never looked at once both ends are found.
 bool ChangedPart(const uint8_t* a, const uint8_t* b, int width, int& first, int& end) {
+  // Most rows of a present are as they were: told by memcmp, which compares a row many
+  // bytes at a time, before the ends are looked for.
+  if (std::memcmp(a, b, static_cast<size_t>(width)) == 0) return false;
   int low = 0;
 #if defined(__SSE2__)
   for (; low + 16 <= width; low += 16) {

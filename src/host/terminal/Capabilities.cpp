@@ -199,6 +199,11 @@ OutputChoice ChooseOutput(const OutputRequest& request, const std::vector<std::s
     if (inTmux && outer.pane.known) why += " (allow-passthrough is off)";
     if (!answers.deviceAttributes) why += " (nothing answered the query)";
   }
+  if (choice.pixels == PixelMode::Sixel) {
+    // Where the images go: the outer terminal's registers through tmux.
+    choice.sixelRegisters = throughTmux ? outer.answers.sixelRegisters : answers.sixelRegisters;
+    if (choice.sixelRegisters > 0) why += ", " + std::to_string(choice.sixelRegisters) + " colour registers";
+  }
   if (throughTmux) {
     choice.passthrough = true;
     choice.originRow = outer.pane.top;

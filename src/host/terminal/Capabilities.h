@@ -45,6 +45,7 @@ struct QueryAnswers {
   std::string version;            // XTVERSION's name and version, as sent
   int windowWidthPx = 0, windowHeightPx = 0;  // CSI 14 t
   int cellWidthPx = 0, cellHeightPx = 0;      // CSI 16 t
+  int sixelRegisters = 0;  // XTSMGRAPHICS: the colour registers a sixel image may use
 };
 
 // The terminal outside tmux, when the display runs in a tmux pane: where the pane is and
@@ -66,6 +67,7 @@ struct OutputChoice {
   ColorDepth depth = ColorDepth::Ansi16;
   std::string symbols;  // the chafa symbol selector for symbol mode
   int cellWidthPx = 0, cellHeightPx = 0;
+  int sixelRegisters = 0;  // the sixel terminal's colour registers; 0: not told
   // Images go through tmux's passthrough to the outer terminal, placed at the pane.
   bool passthrough = false;
   int originRow = 0, originColumn = 0;  // the pane's first cell in the outer terminal

@@ -1,4 +1,4 @@
-// Terminal images of the framebuffer, tile by tile (see ImageView.h).
+// Terminal images of the shown frame, tile by tile (see ImageView.h).
 #include "host/terminal/ImageView.h"
 
 #include "host/terminal/TmuxPane.h"
@@ -24,40 +24,17 @@ int AppendSixel(char* data, int size, void* priv) {
 
 }  // namespace
 
-ImageLayout FitImage(int sourceWidth, int sourceHeight, int columns, int rows, int cellWidth, int cellHeight) {
+ImageLayout PlaceImage(int sourceWidth, int columns, int rows, int cellWidth, int cellHeight) {
   ImageLayout layout;
   const int usableRows = std::max(1, rows - 1);
   const int areaWidth = columns * cellWidth, areaHeight = usableRows * cellHeight;
-  if (sourceWidth <= 0 || sourceHeight <= 0 || areaWidth <= 0 || areaHeight <= 0) return layout;
-  int width = 0, height = 0;
-  const bool squarePixels = sourceWidth * 3 == sourceHeight * 4;
-  if (squarePixels) {
-    const int scale = std::min(areaWidth / sourceWidth, areaHeight / sourceHeight);
-    if (scale >= 1) {
-      layout.scale = scale;
-      width = sourceWidth * scale;
-      height = sourceHeight * scale;
-    }
-  } else {
-    // Across a whole multiple; down whatever 4:3 asks (350 or 200 lines were shown
-    // on a 4:3 monitor too).
-    for (int scale = areaWidth / sourceWidth; scale >= 1; --scale) {
-      if (sourceWidth * scale * 3 / 4 <= areaHeight) {
-        layout.scale = scale;
-        width = sourceWidth * scale;
-        height = width * 3 / 4;
-        break;
-      }
-    }
-  }
-  if (layout.scale == 0) {
-    width = std::min(areaWidth, areaHeight * 4 / 3);
-    height = width * 3 / 4;
-  }
-  width = std::max(width, 1);
-  height = std::max(height, 1);
+  const stage::Placement placement = stage::PlacePicture(sourceWidth, areaWidth, areaHeight);
+  if (placement.rect.Empty()) return layout;
+  const int width = placement.rect.width, height = placement.rect.height;
+  layout.scale = placement.scale;
   layout.pictureWidth = width;
   layout.pictureHeight = height;
+  // The cells the picture covers, centred; the picture centred in them.
   layout.columns = std::min(columns, (width + cellWidth - 1) / cellWidth);
   layout.rows = std::min(usableRows, (height + cellHeight - 1) / cellHeight);
   layout.left = (columns - layout.columns) / 2;
@@ -102,12 +79,13 @@ struct ImageView::Chafa {
   }
 };
 
-ImageView::ImageView(PixelMode mode, int cellWidthPx, int cellHeightPx, const ImageRoute& route)
+ImageView::ImageView(PixelMode mode, int cellWidthPx, int cellHeightPx, const ImageRoute& route, int sixelRegisters)
     : mode_(mode),
       route_(route),
       cellWidth_(std::max(1, cellWidthPx)),
       cellHeight_(std::max(1, cellHeightPx)),
-      chafa_(std::make_unique<Chafa>(mode, cellWidth_, cellHeight_)) {}
+      chafa_(std::make_unique<Chafa>(mode, cellWidth_, cellHeight_)),
+      sixelPalette_(sixelRegisters) {}
 
 ImageView::~ImageView() = default;
 
@@ -119,9 +97,9 @@ std::string ImageView::DeleteSequence() const {
   return route_.tmux ? TmuxWrap(Delete) : std::string(Delete);
 }
 
-void ImageView::Relayout(const dos::Video& video, int columns, int rows) {
-  if (valid_ && columns == terminalColumns_ && rows == terminalRows_ && video.Width() == sourceWidth_ &&
-      video.Height() == sourceHeight_) {
+void ImageView::Relayout(const stage::ShownFrame& frame, int columns, int rows) {
+  if (valid_ && columns == terminalColumns_ && rows == terminalRows_ && frame.Width() == sourceWidth_ &&
+      frame.Height() == sourceHeight_) {
     return;
   }
   valid_ = false;
@@ -129,82 +107,76 @@ void ImageView::Relayout(const dos::Video& video, int columns, int rows) {
   clearImages_ = mode_ == PixelMode::Kitty && tilesAcross_ > 0;
   terminalColumns_ = columns;
   terminalRows_ = rows;
-  sourceWidth_ = video.Width();
-  sourceHeight_ = video.Height();
-  layout_ = FitImage(sourceWidth_, sourceHeight_, columns, rows, cellWidth_, cellHeight_);
+  sourceWidth_ = frame.Width();
+  sourceHeight_ = frame.Height();
+  layout_ = PlaceImage(sourceWidth_, columns, rows, cellWidth_, cellHeight_);
+  scaler_ = stage::Scaler(sourceWidth_, sourceHeight_, layout_.pictureWidth, layout_.pictureHeight);
   tilesAcross_ = (layout_.columns + TileColumns - 1) / TileColumns;
   tilesDown_ = (layout_.rows + TileRows - 1) / TileRows;
-
-  // Nearest neighbour: area pixel d shows source pixel floor((d - offset) * source / size).
-  auto map = [](int areaPx, int offset, int size, int source, int cellPx, int tileCells, std::vector<int>& sourceOf,
-                std::vector<int>& tile0, std::vector<int>& tile1) {
-    sourceOf.assign(static_cast<size_t>(areaPx), -1);
-    tile0.assign(static_cast<size_t>(source), 1 << 30);
-    tile1.assign(static_cast<size_t>(source), -1);
-    for (int d = 0; d < areaPx; ++d) {
-      const int inside = d - offset;
-      if (inside < 0 || inside >= size) continue;
-      const int s = static_cast<int>(static_cast<int64_t>(inside) * source / size);
-      sourceOf[static_cast<size_t>(d)] = s;
-      const int tile = d / cellPx / tileCells;
-      tile0[static_cast<size_t>(s)] = std::min(tile0[static_cast<size_t>(s)], tile);
-      tile1[static_cast<size_t>(s)] = std::max(tile1[static_cast<size_t>(s)], tile);
+  // At a whole scale, the PC pixel of each area pixel (-1 in the margin), for the sixel
+  // tiles that send the PC's indices as they are.
+  auto sources = [](int areaPx, int offset, int size, int source, std::vector<int>& of) {
+    of.assign(static_cast<size_t>(areaPx), -1);
+    const int factor = source > 0 ? size / source : 0;
+    for (int d = std::max(0, offset); d < std::min(areaPx, offset + size) && factor > 0; ++d) {
+      of[static_cast<size_t>(d)] = (d - offset) / factor;
     }
   };
-  map(layout_.columns * cellWidth_, layout_.pictureX, layout_.pictureWidth, sourceWidth_, cellWidth_, TileColumns,
-      sourceOfX_, tileOfX0_, tileOfX1_);
-  map(layout_.rows * cellHeight_, layout_.pictureY, layout_.pictureHeight, sourceHeight_, cellHeight_, TileRows,
-      sourceOfY_, tileOfY0_, tileOfY1_);
+  sources(layout_.columns * cellWidth_, layout_.pictureX, layout_.pictureWidth, sourceWidth_, sourceOfX_);
+  sources(layout_.rows * cellHeight_, layout_.pictureY, layout_.pictureHeight, sourceHeight_, sourceOfY_);
   dirty_.assign(static_cast<size_t>(tilesAcross_ * tilesDown_), 1);
 }
 
-void ImageView::MarkChanges(const dos::Video& video) {
-  const size_t count = static_cast<size_t>(sourceWidth_) * static_cast<size_t>(sourceHeight_);
-  const uint8_t* pixels = video.Pixels();
-  if (!valid_ || lastPixels_.size() != count || lastPalette_ != video.Palette()) {
+void ImageView::MarkReachedTiles(const stage::Changes& changes) {
+  if (!valid_ || changes.whole) {
     std::fill(dirty_.begin(), dirty_.end(), 1);
-    lastPixels_.assign(pixels, pixels + count);
-    lastPalette_ = video.Palette();
     valid_ = true;
     return;
   }
-  const size_t width = static_cast<size_t>(sourceWidth_);
-  for (int y = 0; y < sourceHeight_; ++y) {
-    const uint8_t* now = pixels + static_cast<size_t>(y) * width;
-    uint8_t* was = lastPixels_.data() + static_cast<size_t>(y) * width;
-    if (std::memcmp(now, was, width) == 0) continue;
-    const int rowFirst = tileOfY0_[static_cast<size_t>(y)], rowLast = tileOfY1_[static_cast<size_t>(y)];
-    for (size_t x = 0; x < width; ++x) {
-      if (now[x] == was[x]) continue;
-      // A source pixel too small to be shown (a picture smaller than the mode) has no tile.
-      for (int row = rowFirst; row <= rowLast; ++row) {
-        for (int column = tileOfX0_[x]; column <= tileOfX1_[x]; ++column) {
-          dirty_[static_cast<size_t>(row * tilesAcross_ + column)] = 1;
-        }
-      }
+  // The shown pixels each changed span reaches, in the area's pixels, and the tiles over
+  // them. Span by span: the union of a diagonal line's spans would be its whole
+  // bounding box, and every tile in it.
+  const int tileWidth = TileColumns * cellWidth_, tileHeight = TileRows * cellHeight_;
+  for (const stage::Span& span : changes.spans) {
+    const stage::Rect r = scaler_.Reach(span.first, span.row, span.end, span.row + 1);
+    if (r.Empty()) continue;
+    const int x0 = layout_.pictureX + r.x, y0 = layout_.pictureY + r.y;
+    const int column0 = x0 / tileWidth, column1 = std::min(tilesAcross_ - 1, (x0 + r.width - 1) / tileWidth);
+    const int row0 = y0 / tileHeight, row1 = std::min(tilesDown_ - 1, (y0 + r.height - 1) / tileHeight);
+    for (int row = row0; row <= row1; ++row) {
+      std::fill_n(dirty_.begin() + row * tilesAcross_ + column0, column1 - column0 + 1, 1);
     }
-    std::memcpy(was, now, width);
   }
 }
 
-void ImageView::SendTile(const dos::Video& video, int tileX, int tileY, std::string& out) {
+void ImageView::ScaleTile(const stage::ShownFrame& frame, int x0, int y0, int widthPx, int heightPx, int stride) {
+  rgb_.assign(static_cast<size_t>(stride) * static_cast<size_t>(heightPx), 0);
+  // The part of the tile inside the picture, in the picture's pixels.
+  const int left = std::max(x0, layout_.pictureX), right = std::min(x0 + widthPx, layout_.pictureX + layout_.pictureWidth);
+  const int top = std::max(y0, layout_.pictureY), bottom = std::min(y0 + heightPx, layout_.pictureY + layout_.pictureHeight);
+  if (right <= left || bottom <= top) return;
+  const stage::Rect area{left - layout_.pictureX, top - layout_.pictureY, right - left, bottom - top};
+  uint8_t* at = rgb_.data() + static_cast<size_t>(top - y0) * static_cast<size_t>(stride) + static_cast<size_t>(left - x0) * 3;
+  scaler_.Scale(frame, area, stage::Scaler::Format::Rgb24, at, stride);
+}
+
+void ImageView::SendTile(const stage::ShownFrame& frame, int tileX, int tileY, std::string& out) {
   if (route_.tmux) {
     // The tile and the move to its cell in one passthrough: tmux leaves the outer
     // terminal's cursor where its own drawing ended, and writes the passthrough at once.
     tile_.clear();
-    SendTileHere(video, tileX, tileY, tile_);
+    SendTileHere(frame, tileX, tileY, tile_);
     out += TmuxWrap(tile_);
     return;
   }
-  SendTileHere(video, tileX, tileY, out);
+  SendTileHere(frame, tileX, tileY, out);
 }
 
-void ImageView::SendTileHere(const dos::Video& video, int tileX, int tileY, std::string& out) {
+void ImageView::SendTileHere(const stage::ShownFrame& frame, int tileX, int tileY, std::string& out) {
   const int columns = std::min(TileColumns, layout_.columns - tileX * TileColumns);
   const int rows = std::min(TileRows, layout_.rows - tileY * TileRows);
   const int widthPx = columns * cellWidth_;
-  const int shownHeight = rows * cellHeight_;
-  const int heightPx = shownHeight;
+  const int heightPx = rows * cellHeight_;
   const int x0 = tileX * TileColumns * cellWidth_, y0 = tileY * TileRows * cellHeight_;
   out += "\x1b[";
   out += std::to_string(route_.row + layout_.top + tileY * TileRows + 1);
@@ -213,29 +185,16 @@ void ImageView::SendTileHere(const dos::Video& video, int tileX, int tileY, std:
   out += 'H';
   ++sentTiles_;
   if (mode_ == PixelMode::Sixel) {
-    SendSixelTile(video, x0, y0, widthPx, shownHeight, out);
+    SendSixelTile(frame, x0, y0, widthPx, heightPx, out);
     return;
   }
-  rgb_.assign(static_cast<size_t>(widthPx) * static_cast<size_t>(heightPx) * 3, 0);
-  const std::vector<dos::Rgb>& palette = video.Palette();
-  const uint8_t* pixels = video.Pixels();
-  for (int y = 0; y < shownHeight; ++y) {
-    const int sy = sourceOfY_[static_cast<size_t>(y0 + y)];
-    if (sy < 0) continue;
-    const uint8_t* row = pixels + static_cast<size_t>(sy) * static_cast<size_t>(sourceWidth_);
-    uint8_t* to = rgb_.data() + static_cast<size_t>(y) * static_cast<size_t>(widthPx) * 3;
-    for (int x = 0; x < widthPx; ++x) {
-      const int sx = sourceOfX_[static_cast<size_t>(x0 + x)];
-      if (sx < 0) continue;
-      const uint8_t index = row[sx];
-      const dos::Rgb c = index < palette.size() ? palette[index] : dos::Rgb{};
-      to[x * 3] = c.r;
-      to[x * 3 + 1] = c.g;
-      to[x * 3 + 2] = c.b;
-    }
-  }
+  // Rows a multiple of 4 bytes apart: libchafa (1.12) reads RGB rows of any other
+  // stride askew, and a tile of an odd number of pixels across came out sheared, with
+  // parts of the picture before it.
+  const int stride = (widthPx * 3 + 3) / 4 * 4;
+  ScaleTile(frame, x0, y0, widthPx, heightPx, stride);
   ChafaCanvas* canvas = chafa_->Canvas(widthPx, heightPx);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb_.data(), widthPx, heightPx, widthPx * 3);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb_.data(), widthPx, heightPx, stride);
   GString* image = chafa_canvas_print(canvas, chafa_->termInfo);
   std::string_view body(image->str, image->len);
   constexpr std::string_view KittyStart = "\x1b_Ga=T,";
@@ -250,38 +209,53 @@ void ImageView::SendTileHere(const dos::Video& video, int tileX, int tileY, std:
   g_string_free(image, TRUE);
 }
 
-void ImageView::SendSixelTile(const dos::Video& video, int x0, int y0, int widthPx, int heightPx, std::string& out) {
-  // The PC's own palette, exactly: libsixel encodes the indices as they are, with no
-  // quantising of its own. The margin takes the palette's own black where it has one
-  // (so a 16-colour mode needs only the 16 colour registers of a VT340), else an entry
-  // of its own where there is room, else the darkest.
-  const std::vector<dos::Rgb>& palette = video.Palette();
-  const int entries = static_cast<int>(std::min<size_t>(palette.size(), 256));
-  std::vector<uint8_t> rgb(256 * 3, 0);
-  int darkest = 0;
-  for (int i = 0; i < entries; ++i) {
-    const dos::Rgb c = palette[static_cast<size_t>(i)];
-    rgb[static_cast<size_t>(i) * 3] = c.r;
-    rgb[static_cast<size_t>(i) * 3 + 1] = c.g;
-    rgb[static_cast<size_t>(i) * 3 + 2] = c.b;
-    const dos::Rgb d = palette[static_cast<size_t>(darkest)];
-    if (c.r + c.g + c.b < d.r + d.g + d.b) darkest = i;
-  }
-  const dos::Rgb dark = entries > 0 ? palette[static_cast<size_t>(darkest)] : dos::Rgb{};
-  const bool hasBlack = entries > 0 && dark.r == 0 && dark.g == 0 && dark.b == 0;
-  const int colors = std::max(1, hasBlack || entries == 256 ? entries : entries + 1);
-  const uint8_t margin = static_cast<uint8_t>(hasBlack || entries == 256 ? darkest : entries);
-  rgb_.assign(static_cast<size_t>(widthPx) * static_cast<size_t>(heightPx), margin);
-  const uint8_t* pixels = video.Pixels();
-  for (int y = 0; y < heightPx; ++y) {
-    const int sy = sourceOfY_[static_cast<size_t>(y0 + y)];
-    if (sy < 0) continue;
-    const uint8_t* row = pixels + static_cast<size_t>(sy) * static_cast<size_t>(sourceWidth_);
-    uint8_t* to = rgb_.data() + static_cast<size_t>(y) * static_cast<size_t>(widthPx);
-    for (int x = 0; x < widthPx; ++x) {
-      const int sx = sourceOfX_[static_cast<size_t>(x0 + x)];
-      if (sx >= 0) to[x] = static_cast<uint8_t>(std::min<int>(row[sx], colors - 1));
+void ImageView::SendSixelTile(const stage::ShownFrame& frame, int x0, int y0, int widthPx, int heightPx,
+                              std::string& out) {
+  const std::vector<dos::Rgb>& palette = frame.Palette();
+  std::vector<uint8_t>& rgb = sixelColors_;
+  int colors = 1;
+  if (scaler_.Whole()) {
+    // The PC's own palette, exactly: libsixel encodes the indices as they are, with no
+    // quantising of its own. The margin takes the palette's own black where it has one
+    // (so a 16-colour mode needs only the 16 colour registers of a VT340), else an entry
+    // of its own where there is room, else the darkest.
+    const int entries = static_cast<int>(std::min<size_t>(palette.size(), 256));
+    rgb.assign(256 * 3, 0);
+    int darkest = 0;
+    for (int i = 0; i < entries; ++i) {
+      const dos::Rgb c = palette[static_cast<size_t>(i)];
+      rgb[static_cast<size_t>(i) * 3] = c.r;
+      rgb[static_cast<size_t>(i) * 3 + 1] = c.g;
+      rgb[static_cast<size_t>(i) * 3 + 2] = c.b;
+      const dos::Rgb d = palette[static_cast<size_t>(darkest)];
+      if (c.r + c.g + c.b < d.r + d.g + d.b) darkest = i;
     }
+    const dos::Rgb dark = entries > 0 ? palette[static_cast<size_t>(darkest)] : dos::Rgb{};
+    const bool hasBlack = entries > 0 && dark.r == 0 && dark.g == 0 && dark.b == 0;
+    colors = std::max(1, hasBlack || entries == 256 ? entries : entries + 1);
+    const uint8_t margin = static_cast<uint8_t>(hasBlack || entries == 256 ? darkest : entries);
+    indices_.assign(static_cast<size_t>(widthPx) * static_cast<size_t>(heightPx), margin);
+    // Each shown pixel one PC pixel: the source column and row of each area pixel.
+    for (int y = 0; y < heightPx; ++y) {
+      const int sy = sourceOfY_[static_cast<size_t>(y0 + y)];
+      if (sy < 0) continue;
+      const uint8_t* row = frame.Row(sy);
+      uint8_t* to = indices_.data() + static_cast<size_t>(y) * static_cast<size_t>(widthPx);
+      const int* columns = sourceOfX_.data() + x0;
+      for (int x = 0; x < widthPx; ++x) {
+        if (columns[x] >= 0) to[x] = static_cast<uint8_t>(std::min<int>(row[columns[x]], colors - 1));
+      }
+    }
+  } else {
+    // Averaged: the shown pixels in the PC's colours and the blends the registers hold.
+    const int stride = widthPx * 3;
+    ScaleTile(frame, x0, y0, widthPx, heightPx, stride);
+    sixelPalette_.Use(palette);
+    indices_.resize(static_cast<size_t>(widthPx) * static_cast<size_t>(heightPx));
+    sixelPalette_.Map(rgb_.data(), widthPx, heightPx, stride, indices_.data());
+    rgb.assign(sixelPalette_.Colors().begin(), sixelPalette_.Colors().end());
+    colors = sixelPalette_.Count();
+    rgb.resize(256 * 3, 0);
   }
   sixel_output_t* output = nullptr;
   sixel_dither_t* dither = nullptr;
@@ -289,21 +263,22 @@ void ImageView::SendSixelTile(const dos::Video& video, int x0, int y0, int width
   if (SIXEL_SUCCEEDED(sixel_dither_new(&dither, colors, nullptr))) {
     sixel_dither_set_palette(dither, rgb.data());
     sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
-    sixel_encode(rgb_.data(), widthPx, heightPx, 3, dither, output);
+    sixel_encode(indices_.data(), widthPx, heightPx, 3, dither, output);
     sixel_dither_unref(dither);
   }
   sixel_output_unref(output);
 }
 
-void ImageView::Draw(const dos::Video& video, CellGrid& grid, std::string& out) {
+void ImageView::Draw(const stage::ShownFrame& frame, const stage::Changes& changes, CellGrid& grid,
+                     std::string& out) {
   sentTiles_ = 0;
-  Relayout(video, grid.Width(), grid.Height());
+  Relayout(frame, grid.Width(), grid.Height());
   TermCell black;
   black.bg = Pen::Index(0);
   black.fg = black.bg;
   grid.Fill(black);
   grid.cursor = TermCursor{};
-  MarkChanges(video);
+  MarkReachedTiles(changes);
   if (clearImages_) out += DeleteSequence();
   clearImages_ = false;
   for (int tileY = 0; tileY < tilesDown_; ++tileY) {
@@ -311,7 +286,7 @@ void ImageView::Draw(const dos::Video& video, CellGrid& grid, std::string& out) 
       uint8_t& flag = dirty_[static_cast<size_t>(tileY * tilesAcross_ + tileX)];
       if (!flag) continue;
       flag = 0;
-      SendTile(video, tileX, tileY, out);
+      SendTile(frame, tileX, tileY, out);
     }
   }
 }

@@ -1,7 +1,10 @@
-// The PC's graphics framebuffer as terminal images, pixel for pixel at a whole-number
-// scale where one fits: kitty and iTerm2 images encoded by libchafa, sixel images by
-// libsixel with the PC's own palette (chafa's sixel encoder builds a palette of its own,
-// a few steps off the PC's colours).
+// The shown frame's graphics picture as terminal images, placed and scaled by the one
+// rule of every display (host/stage/Scaler.h): a whole-number multiple of the mode where
+// one fits, else the largest 4:3 picture, each shown pixel the mean of the PC pixels
+// under it. kitty and iTerm2 images are encoded by libchafa from the scaled RGB; sixel
+// images by libsixel, in the PC's own palette where the scale is whole, else in the
+// PC's colours and the blends between them that the terminal's colour registers hold
+// (SixelPalette.h).
 //
 //   picture area: whole cells, centred, the terminal's last row left free (an image
 //   that reached it would scroll the screen)
@@ -10,9 +13,10 @@
 //   |   +-------- the PC's picture (4:3) -+--
 //   |   |              |                  |
 //
-// Each tile is an image of whole cells, drawn whole whenever a source pixel it shows
-// changed: an update never leaves part of an old picture, and a tile always shows the
-// current frame however the updates came.
+// Each tile is an image of whole cells, drawn whole whenever a shown pixel in it
+// changed: the stage's changed spans are mapped through the scaler to the shown pixels
+// they reach, and those to tiles. An update never leaves part of an old picture, and a
+// tile always shows the current frame however the updates came.
 // Kitty tiles are images with their own id, replaced in place and deleted on leaving:
 // the terminal never holds more than one image per tile.
 // Inside tmux the images can go past it to the outer terminal (ImageRoute): each tile,
@@ -23,9 +27,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/Video.h"
+#include "host/stage/Scaler.h"
+#include "host/stage/Stage.h"
 #include "host/terminal/CellGrid.h"
 #include "host/terminal/PictureView.h"
+#include "host/terminal/SixelPalette.h"
 
 namespace host::terminal {
 
@@ -38,10 +44,10 @@ struct ImageLayout {
   bool operator==(const ImageLayout&) const = default;
 };
 
-// The largest 4:3 picture for a `sourceWidth` x `sourceHeight` mode in a terminal of
-// `columns` x `rows` cells of `cellWidth` x `cellHeight` pixels: a whole multiple of
-// the mode's pixels where one fits (across; down as well for square-pixel modes).
-ImageLayout FitImage(int sourceWidth, int sourceHeight, int columns, int rows, int cellWidth, int cellHeight);
+// The picture of a `sourceWidth`-wide mode (host::stage::PlacePicture's placement) in a
+// terminal of `columns` x `rows` cells of `cellWidth` x `cellHeight` pixels, the last
+// row left free: the cells it covers, centred, and the picture centred in them.
+ImageLayout PlaceImage(int sourceWidth, int columns, int rows, int cellWidth, int cellHeight);
 
 // Where the images go: to the terminal on standard output, or through tmux's
 // passthrough to the terminal outside it, where the pane's first cell is at `row`,
@@ -57,16 +63,18 @@ class ImageView {
   static constexpr int TileColumns = 16;
   static constexpr int TileRows = 6;
 
-  ImageView(PixelMode mode, int cellWidthPx, int cellHeightPx, const ImageRoute& route = {});
+  // `sixelRegisters`: the colour registers a sixel image may use; 0 when not known.
+  ImageView(PixelMode mode, int cellWidthPx, int cellHeightPx, const ImageRoute& route = {}, int sixelRegisters = 0);
   ~ImageView();
   ImageView(const ImageView&) = delete;
   ImageView& operator=(const ImageView&) = delete;
 
   // Forgets what the terminal shows: the next Draw sends every tile.
   void Invalidate();
-  // Appends the images that bring the terminal's picture up to date with `video`, and
-  // fills `grid` (sized to the terminal) with black cells under and around them.
-  void Draw(const dos::Video& video, CellGrid& grid, std::string& out);
+  // Appends the images that bring the terminal's picture up to date with `frame`, given
+  // what changed in it since the last Draw, and fills `grid` (sized to the terminal)
+  // with black cells under and around them.
+  void Draw(const stage::ShownFrame& frame, const stage::Changes& changes, CellGrid& grid, std::string& out);
   // The sequence that deletes every image this view placed (kitty), else empty.
   std::string DeleteSequence() const;
 
@@ -77,29 +85,33 @@ class ImageView {
 
  private:
   struct Chafa;
-  void Relayout(const dos::Video& video, int columns, int rows);
-  void MarkChanges(const dos::Video& video);
-  void SendTile(const dos::Video& video, int tileX, int tileY, std::string& out);
-  void SendTileHere(const dos::Video& video, int tileX, int tileY, std::string& out);
-  void SendSixelTile(const dos::Video& video, int x0, int y0, int widthPx, int heightPx, std::string& out);
+  void Relayout(const stage::ShownFrame& frame, int columns, int rows);
+  void MarkReachedTiles(const stage::Changes& changes);
+  void SendTile(const stage::ShownFrame& frame, int tileX, int tileY, std::string& out);
+  void SendTileHere(const stage::ShownFrame& frame, int tileX, int tileY, std::string& out);
+  // The shown pixels of the tile's area [x0, x0 + widthPx) x [y0, y0 + heightPx) as RGB
+  // into rgb_, `stride` bytes a row, black outside the picture.
+  void ScaleTile(const stage::ShownFrame& frame, int x0, int y0, int widthPx, int heightPx, int stride);
+  void SendSixelTile(const stage::ShownFrame& frame, int x0, int y0, int widthPx, int heightPx, std::string& out);
 
   PixelMode mode_;
   ImageRoute route_;
   int cellWidth_, cellHeight_;
   std::unique_ptr<Chafa> chafa_;
+  SixelPalette sixelPalette_;
   bool valid_ = false;
   int terminalColumns_ = 0, terminalRows_ = 0;
   int sourceWidth_ = 0, sourceHeight_ = 0;
   ImageLayout layout_;
+  stage::Scaler scaler_;
   int tilesAcross_ = 0, tilesDown_ = 0;
-  // For each area pixel column (row), the source column (row) it shows, -1 in the margin.
+  // At a whole scale, for each area pixel column (row), the source column (row) it
+  // shows, -1 in the margin.
   std::vector<int> sourceOfX_, sourceOfY_;
-  // For each source column (row), the first and last tile column (row) showing it.
-  std::vector<int> tileOfX0_, tileOfX1_, tileOfY0_, tileOfY1_;
-  std::vector<uint8_t> lastPixels_;
-  std::vector<dos::Rgb> lastPalette_;
   std::vector<uint8_t> dirty_;  // one per tile
-  std::vector<uint8_t> rgb_;    // one tile's pixels (RGB, or palette indices for sixel)
+  std::vector<uint8_t> rgb_;    // one tile's pixels (RGB)
+  std::vector<uint8_t> indices_;  // one sixel tile's palette indices
+  std::vector<uint8_t> sixelColors_;  // its palette, R, G, B
   std::string tile_;            // one tile's sequence, before it is wrapped for tmux
   int sentTiles_ = 0;
   bool clearImages_ = false;  // the layout changed: delete every kitty image first

@@ -1,4 +1,4 @@
-// The framebuffer's conversion to symbol cells, kept incremental.
+// The shown frame's graphics picture as symbol cells, kept incremental.
 //
 // A picture cell covers a box of source pixels; the boxes of neighbouring cells may
 // share an edge pixel, so one changed pixel can dirty up to four cells:
@@ -88,16 +88,16 @@ PictureView::~PictureView() = default;
 
 void PictureView::Invalidate() { valid_ = false; }
 
-void PictureView::Layout(const dos::Video& video, int terminalColumns, int terminalRows) {
+void PictureView::Layout(const stage::ShownFrame& frame, int terminalColumns, int terminalRows) {
   // An image that reaches the last row would scroll the terminal when the cursor steps
   // past it, so image modes keep that row free.
   const PictureLayout layout =
       FitPicture(terminalColumns, terminalRows, static_cast<double>(cellHeightPx_) / cellWidthPx_);
-  if (valid_ && layout == layout_ && video.Width() == sourceWidth_ && video.Height() == sourceHeight_) return;
+  if (valid_ && layout == layout_ && frame.Width() == sourceWidth_ && frame.Height() == sourceHeight_) return;
   valid_ = false;
   layout_ = layout;
-  sourceWidth_ = video.Width();
-  sourceHeight_ = video.Height();
+  sourceWidth_ = frame.Width();
+  sourceHeight_ = frame.Height();
 
   auto boxes = [](int source, int scaled, std::vector<int>& from, std::vector<int>& to) {
     from.resize(static_cast<size_t>(scaled));
@@ -136,6 +136,8 @@ void PictureView::Layout(const dos::Video& video, int terminalColumns, int termi
     boxBits_[sx] = boxX1_[sx] - cx0 <= 64 ? WidthMask(boxX1_[sx] - boxX0_[sx]) << (boxX0_[sx] - cx0) : 0;
   }
 
+  // The pixels a one-pixel line needs to cross a cell's box: the box's shorter side.
+  lineCrossing_ = std::max(2, std::min(sourceWidth_ / std::max(1, layout_.columns), sourceHeight_ / std::max(1, layout_.rows)));
   dirty_.assign(static_cast<size_t>(layout_.columns * layout_.rows), 1);
   // The whole scaled picture only for the tiles; cells are scaled one at a time.
   const size_t scaledBytes =
@@ -143,72 +145,29 @@ void PictureView::Layout(const dos::Video& video, int terminalColumns, int termi
   scaled_.assign(conversion_ == SymbolConversion::Tiles ? scaledBytes : 0, 0);
 }
 
-bool PictureView::FindChanges(const dos::Video& video) {
-  const size_t count = static_cast<size_t>(sourceWidth_) * static_cast<size_t>(sourceHeight_);
-  const uint8_t* pixels = video.Pixels();
-  if (!valid_ || lastPixels_.size() != count || lastPalette_ != video.Palette()) {
+bool PictureView::MarkChangedCells(const stage::Changes& changes) {
+  if (!valid_ || changes.whole) {
     std::fill(dirty_.begin(), dirty_.end(), 1);
-    lastPixels_.assign(pixels, pixels + count);
-    lastPalette_ = video.Palette();
     valid_ = true;
     return true;
   }
-  bool any = false;
-  const size_t width = static_cast<size_t>(sourceWidth_);
-  for (int y = 0; y < sourceHeight_; ++y) {
-    const uint8_t* now = pixels + static_cast<size_t>(y) * width;
-    uint8_t* was = lastPixels_.data() + static_cast<size_t>(y) * width;
-    if (std::memcmp(now, was, width) == 0) continue;
-    const int rowFirst = cellOfY0_[static_cast<size_t>(y)];
-    const int rowLast = cellOfY1_[static_cast<size_t>(y)];
-    // Runs of changed pixels, found 8 at a time: every cell a run's boxes touch.
-    // Neighbouring changed pixels make one run, so a fill marks each cell once a row.
-    size_t runFirst = 0, runLast = 0;
-    bool inRun = false;
-    auto mark = [&] {
-      const int columnFirst = cellOfX0_[runFirst];
-      const int columnLast = cellOfX1_[runLast];
-      for (int row = rowFirst; row <= rowLast; ++row) {
-        std::fill_n(dirty_.begin() + row * layout_.columns + columnFirst, columnLast - columnFirst + 1, 1);
-      }
-    };
-    auto changed = [&](size_t first, size_t last) {
-      if (inRun && first <= runLast + 1) {
-        runLast = last;
-        return;
-      }
-      if (inRun) mark();
-      runFirst = first;
-      runLast = last;
-      inRun = true;
-    };
-    size_t x = 0;
-    for (; x + 8 <= width; x += 8) {
-      uint64_t a, b;
-      std::memcpy(&a, now + x, 8);
-      std::memcpy(&b, was + x, 8);
-      const uint64_t difference = a ^ b;
-      if (difference == 0) continue;
-      // Little-endian: the lowest byte is the leftmost pixel.
-      const size_t first = x + static_cast<size_t>(std::countr_zero(difference) / 8);
-      const size_t last = x + 7 - static_cast<size_t>(std::countl_zero(difference) / 8);
-      // The word's changed pixels as one run: unchanged ones between them could leave
-      // a whole cell unchanged only where cells are under 7 pixels wide, and a cell
-      // marked for nothing costs time, not output.
-      changed(first, last);
+  // Every cell whose box holds a pixel of a changed span: a span is one run of a row,
+  // so a fill marks each cell it crosses once a row.
+  for (const stage::Span& span : changes.spans) {
+    if (span.row < 0 || span.row >= sourceHeight_ || span.end <= span.first) continue;
+    const int rowFirst = cellOfY0_[static_cast<size_t>(span.row)];
+    const int rowLast = cellOfY1_[static_cast<size_t>(span.row)];
+    const int columnFirst = cellOfX0_[static_cast<size_t>(std::max(span.first, 0))];
+    const int columnLast = cellOfX1_[static_cast<size_t>(std::min(span.end, sourceWidth_) - 1)];
+    for (int row = rowFirst; row <= rowLast; ++row) {
+      std::fill_n(dirty_.begin() + row * layout_.columns + columnFirst, columnLast - columnFirst + 1, 1);
     }
-    for (; x < width; ++x) {
-      if (now[x] != was[x]) changed(x, x);
-    }
-    if (inRun) mark();
-    std::memcpy(was, now, width);
-    any = true;
   }
-  return any;
+  return !changes.spans.empty();
 }
 
-void PictureView::ScaleCell(const dos::Video& video, int cellX, int cellY) {
-  const uint8_t* pixels = video.Pixels();
+void PictureView::ScaleCell(const stage::ShownFrame& frame, int cellX, int cellY) {
+  const uint8_t* pixels = frame.Pixels();
   const size_t sourceWidth = static_cast<size_t>(sourceWidth_);
   const size_t scaledWidth = static_cast<size_t>(layout_.columns * CellPx);
   // The cell's most frequent colour: its background.
@@ -226,13 +185,13 @@ void PictureView::ScaleCell(const dos::Video& video, int cellX, int cellY) {
   // background where there is one, so that a one-pixel line keeps its colour and its
   // width in a cell that covers many pixels, and chafa sees PC colours only.
   CellIndices indices{};
-  PickScaled(video, cellX, cellY, background, indices);
+  PickScaled(frame, cellX, cellY, background, indices);
   const size_t y0 = static_cast<size_t>(cellY * CellPx);
-  WriteCellRgb(indices, video.Palette(), scaled_.data() + (y0 * scaledWidth + static_cast<size_t>(cellX * CellPx)) * 3,
+  WriteCellRgb(indices, frame.Palette(), scaled_.data() + (y0 * scaledWidth + static_cast<size_t>(cellX * CellPx)) * 3,
                scaledWidth * 3);
 }
 
-void PictureView::ConvertTile(const dos::Video& video, int cellX, int cellY, int width, int height,
+void PictureView::ConvertTile(const stage::ShownFrame& frame, int cellX, int cellY, int width, int height,
                               CellGrid& grid) {
   const size_t stride = static_cast<size_t>(layout_.columns * CellPx) * 3;
   const uint8_t* origin = scaled_.data() + static_cast<size_t>(cellY * CellPx) * stride +
@@ -240,7 +199,7 @@ void PictureView::ConvertTile(const dos::Video& video, int cellX, int cellY, int
   converter_->Convert(origin, width, height, stride, tileChoices_);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      CountColors(video, cellX + x, cellY + y);
+      CountColors(frame, cellX + x, cellY + y);
       grid.At(layout_.left + cellX + x, layout_.top + cellY + y) =
           FinishCell(tileChoices_[static_cast<size_t>(y * width + x)]);
     }
@@ -249,9 +208,9 @@ void PictureView::ConvertTile(const dos::Video& video, int cellX, int cellY, int
   chafaCells_ += width * height;
 }
 
-void PictureView::CountColors(const dos::Video& video, int cellX, int cellY) {
-  const std::vector<dos::Rgb>& palette = video.Palette();
-  const uint8_t* pixels = video.Pixels();
+void PictureView::CountColors(const stage::ShownFrame& frame, int cellX, int cellY) {
+  const std::vector<dos::Rgb>& palette = frame.Palette();
+  const uint8_t* pixels = frame.Pixels();
   const int x0 = boxX0_[static_cast<size_t>(cellX * CellPx)], x1 = boxX1_[static_cast<size_t>(cellX * CellPx + CellPx - 1)];
   const int y0 = boxY0_[static_cast<size_t>(cellY * CellPx)], y1 = boxY1_[static_cast<size_t>(cellY * CellPx + CellPx - 1)];
   seen_.clear();
@@ -296,8 +255,11 @@ TermCell PictureView::FinishCell(SymbolChoice choice) {
     // chafa saw one flat colour where the pixels hold two in a fair share: a shade.
     const int major = seen_[0].count, minor = seen_[1].count;
     const double share = static_cast<double>(minor) / (major + minor);
-    // From a tenth on: a sparse dotted fill still shows, as the lightest shade.
-    if (share >= 0.1) {
+    // From a tenth on: a sparse dotted fill still shows, as the lightest shade. So does a
+    // one-pixel line through the cell, however small its share: enough pixels of it to
+    // cross the cell's box. (A line in the box's middle rows has no block symbol of its
+    // own, and chafa leaves it out.)
+    if (share >= 0.1 || minor >= lineCrossing_) {
       symbol = share < 0.375 ? U'\u2591' : U'\u2592';
       front = seen_[1].color;
       back = seen_[0].color;
@@ -334,11 +296,11 @@ TermCell PictureView::BlankCell(dos::Rgb color) const {
   return cell;
 }
 
-bool PictureView::DrawUniformTile(const dos::Video& video, int cellX, int cellY, int width, int height,
+bool PictureView::DrawUniformTile(const stage::ShownFrame& frame, int cellX, int cellY, int width, int height,
                                   CellGrid& grid) {
   // Each cell over source pixels of one PC colour (inside a filled figure, or blank
   // screen): a blank cell of that colour, with no need for chafa.
-  const uint8_t* pixels = video.Pixels();
+  const uint8_t* pixels = frame.Pixels();
   const size_t sourceWidth = static_cast<size_t>(sourceWidth_);
   flat_.clear();
   for (int y = cellY; y < cellY + height; ++y) {
@@ -355,7 +317,7 @@ bool PictureView::DrawUniformTile(const dos::Video& video, int cellX, int cellY,
       flat_.push_back(index);
     }
   }
-  const std::vector<dos::Rgb>& palette = video.Palette();
+  const std::vector<dos::Rgb>& palette = frame.Palette();
   size_t next = 0;
   for (int y = cellY; y < cellY + height; ++y) {
     for (int x = cellX; x < cellX + width; ++x) {
@@ -388,8 +350,8 @@ uint64_t PictureView::RowMatches(const uint8_t* row, int cx0, int width, uint8_t
   return mask;
 }
 
-uint8_t PictureView::CountColorIndices(const dos::Video& video, int cx0, int cy0, int cx1, int cy1) {
-  const uint8_t* pixels = video.Pixels();
+uint8_t PictureView::CountColorIndices(const stage::ShownFrame& frame, int cx0, int cy0, int cx1, int cy1) {
+  const uint8_t* pixels = frame.Pixels();
   const size_t sourceWidth = static_cast<size_t>(sourceWidth_);
   order_.clear();
   uint8_t background = pixels[static_cast<size_t>(cy0) * sourceWidth + static_cast<size_t>(cx0)];
@@ -404,9 +366,9 @@ uint8_t PictureView::CountColorIndices(const dos::Video& video, int cx0, int cy0
   return background;
 }
 
-bool PictureView::AnalyseCell(const dos::Video& video, int cellX, int cellY, CellIndices& scaled) {
-  const std::vector<dos::Rgb>& palette = video.Palette();
-  const uint8_t* pixels = video.Pixels();
+bool PictureView::AnalyseCell(const stage::ShownFrame& frame, int cellX, int cellY, CellIndices& scaled) {
+  const std::vector<dos::Rgb>& palette = frame.Palette();
+  const uint8_t* pixels = frame.Pixels();
   const size_t sourceWidth = static_cast<size_t>(sourceWidth_);
   const int cx0 = boxX0_[static_cast<size_t>(cellX * CellPx)], cx1 = boxX1_[static_cast<size_t>(cellX * CellPx + CellPx - 1)];
   const int cy0 = boxY0_[static_cast<size_t>(cellY * CellPx)], cy1 = boxY1_[static_cast<size_t>(cellY * CellPx + CellPx - 1)];
@@ -437,7 +399,7 @@ bool PictureView::AnalyseCell(const dos::Video& video, int cellX, int cellY, Cel
 
   // How often each index comes, and the order in which they first come: the order in
   // which CountColors meets the colours, so that its stable sort ranks ties alike.
-  const uint8_t background = CountColorIndices(video, cx0, cy0, cx1, cy1);
+  const uint8_t background = CountColorIndices(frame, cx0, cy0, cx1, cy1);
   seen_.clear();
   for (const uint8_t index : order_) {
     const dos::Rgb c = index < palette.size() ? palette[index] : dos::Rgb{};
@@ -455,7 +417,7 @@ bool PictureView::AnalyseCell(const dos::Video& video, int cellX, int cellY, Cel
   // first pixel row by row that is not the background. Each row of the cell is made a
   // mask of the pixels that are not, so that a box is a few masks' lowest bit.
   if (width > 64) {
-    PickScaled(video, cellX, cellY, background, scaled);
+    PickScaled(frame, cellX, cellY, background, scaled);
     return false;
   }
   rowMasks_.resize(static_cast<size_t>(cy1 - cy0));
@@ -482,9 +444,9 @@ bool PictureView::AnalyseCell(const dos::Video& video, int cellX, int cellY, Cel
   return false;
 }
 
-void PictureView::PickScaled(const dos::Video& video, int cellX, int cellY, uint8_t background,
+void PictureView::PickScaled(const stage::ShownFrame& frame, int cellX, int cellY, uint8_t background,
                              CellIndices& scaled) const {
-  const uint8_t* pixels = video.Pixels();
+  const uint8_t* pixels = frame.Pixels();
   const size_t sourceWidth = static_cast<size_t>(sourceWidth_);
   for (int j = 0; j < CellPx; ++j) {
     const size_t sy = static_cast<size_t>(cellY * CellPx + j);
@@ -507,8 +469,8 @@ void PictureView::PickScaled(const dos::Video& video, int cellX, int cellY, uint
   }
 }
 
-void PictureView::DrawCells(const dos::Video& video, CellGrid& grid) {
-  cache_->UsePalette(video.Palette());
+void PictureView::DrawCells(const stage::ShownFrame& frame, CellGrid& grid) {
+  cache_->UsePalette(frame.Palette());
   waiting_.clear();
   waitingSeen_.clear();
   CellIndices scaled{};
@@ -519,7 +481,7 @@ void PictureView::DrawCells(const dos::Video& video, CellGrid& grid) {
       dirtyRow[x] = 0;
       ++convertedCells_;
       TermCell& cell = grid.At(layout_.left + x, layout_.top + y);
-      if (AnalyseCell(video, x, y, scaled)) {
+      if (AnalyseCell(frame, x, y, scaled)) {
         cell = BlankCell(seen_.front().color);
         continue;
       }
@@ -543,7 +505,7 @@ void PictureView::DrawCells(const dos::Video& video, CellGrid& grid) {
   }
 }
 
-void PictureView::DrawTiles(const dos::Video& video, CellGrid& grid) {
+void PictureView::DrawTiles(const stage::ShownFrame& frame, CellGrid& grid) {
   for (int tileY = 0; tileY < layout_.rows; tileY += TileRows) {
     for (int tileX = 0; tileX < layout_.columns; tileX += TileColumns) {
       const int width = std::min(TileColumns, layout_.columns - tileX);
@@ -552,23 +514,23 @@ void PictureView::DrawTiles(const dos::Video& video, CellGrid& grid) {
       for (int y = tileY; y < tileY + height; ++y) {
         for (int x = tileX; x < tileX + width; ++x) {
           uint8_t& flag = dirty_[static_cast<size_t>(y * layout_.columns + x)];
-          if (flag) ScaleCell(video, x, y);
+          if (flag) ScaleCell(frame, x, y);
           any = any || flag;
           flag = 0;
         }
       }
-      if (any && !DrawUniformTile(video, tileX, tileY, width, height, grid)) {
-        ConvertTile(video, tileX, tileY, width, height, grid);
+      if (any && !DrawUniformTile(frame, tileX, tileY, width, height, grid)) {
+        ConvertTile(frame, tileX, tileY, width, height, grid);
       }
     }
   }
 }
 
-void PictureView::DrawSymbols(const dos::Video& video, CellGrid& grid) {
+void PictureView::DrawSymbols(const stage::ShownFrame& frame, const stage::Changes& changes, CellGrid& grid) {
   convertedCells_ = 0;
   chafaCells_ = 0;
   const bool wasValid = valid_;
-  Layout(video, grid.Width(), grid.Height());
+  Layout(frame, grid.Width(), grid.Height());
   if (!wasValid || !valid_) {
     TermCell border;
     border.bg = PenForPcColor(0, depth_);
@@ -576,11 +538,11 @@ void PictureView::DrawSymbols(const dos::Video& video, CellGrid& grid) {
     grid.Fill(border);
   }
   grid.cursor = TermCursor{};
-  if (!FindChanges(video)) return;
+  if (!MarkChangedCells(changes)) return;
   if (conversion_ == SymbolConversion::Cells) {
-    DrawCells(video, grid);
+    DrawCells(frame, grid);
   } else {
-    DrawTiles(video, grid);
+    DrawTiles(frame, grid);
   }
 }
 

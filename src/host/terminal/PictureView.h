@@ -1,7 +1,7 @@
-// The PC's graphics framebuffer as cells of Unicode symbols, chosen by libchafa
+// The shown frame's graphics picture as cells of Unicode symbols, chosen by libchafa
 // (the image modes are ImageView's).
 //
-//   framebuffer --diff with the last one, by the cells each pixel falls into--> dirty cells
+//   the stage's changed spans --the cells each span's pixels fall into--> dirty cells
 //   dirty cell over one PC colour --> a blank of that colour
 //   other dirty cell --8x8 pixels, each one of its box's colours--> scaled cell
 //   scaled cell --chafa's choice (SymbolConverter.h: made once per distinct cell)--> symbol and pens --> cell grid
@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/stage/Stage.h"
 #include "platform/dos/Video.h"
 #include "host/terminal/CellGrid.h"
 #include "host/terminal/SymbolConverter.h"
@@ -60,9 +61,9 @@ class PictureView {
   void Invalidate();
 
   // Symbols: brings the picture's cells in `grid` (sized to the terminal) up to date with
-  // `video`, converting only what changed since the last call. The grid must be the one
-  // passed last time, unless Invalidate() was called.
-  void DrawSymbols(const dos::Video& video, CellGrid& grid);
+  // `frame`, converting only the cells that `changes` (the frame's changes since the last
+  // call) reach. The grid must be the one passed last time, unless Invalidate() was called.
+  void DrawSymbols(const stage::ShownFrame& frame, const stage::Changes& changes, CellGrid& grid);
 
   // Cells converted from pixels by the last Draw (by chafa, or as flat blanks), for
   // tests and benchmarks.
@@ -71,29 +72,29 @@ class PictureView {
   int ChafaCells() const { return chafaCells_; }
 
  private:
-  // Marks the cells whose pixels changed; true when any did.
-  bool FindChanges(const dos::Video& video);
-  void Layout(const dos::Video& video, int terminalColumns, int terminalRows);
-  void DrawCells(const dos::Video& video, CellGrid& grid);
-  void DrawTiles(const dos::Video& video, CellGrid& grid);
+  // Marks the cells that hold changed pixels; true when any does.
+  bool MarkChangedCells(const stage::Changes& changes);
+  void Layout(const stage::ShownFrame& frame, int terminalColumns, int terminalRows);
+  void DrawCells(const stage::ShownFrame& frame, CellGrid& grid);
+  void DrawTiles(const stage::ShownFrame& frame, CellGrid& grid);
   // One pass over a cell's pixels: the colours it holds into seen_, most frequent first
   // (as CountColors has them), and unless it is all one colour, its scaled pixels as
   // ScaleCell has them. True when it is all one colour.
-  bool AnalyseCell(const dos::Video& video, int cellX, int cellY, CellIndices& scaled);
+  bool AnalyseCell(const stage::ShownFrame& frame, int cellX, int cellY, CellIndices& scaled);
   // The pixels of a cell's row (from cx0, `width` of them, at most 64) that are `index`,
   // as bits from the left.
   uint64_t RowMatches(const uint8_t* row, int cx0, int width, uint8_t index) const;
   // A cell's colours into order_ and counts_; returns its background, the most
   // frequent colour (of several as frequent, the first to reach the count).
-  uint8_t CountColorIndices(const dos::Video& video, int cx0, int cy0, int cx1, int cy1);
+  uint8_t CountColorIndices(const stage::ShownFrame& frame, int cx0, int cy0, int cx1, int cy1);
   // The scaled pixels of a cell wider than AnalyseCell's masks, one pixel at a time.
-  void PickScaled(const dos::Video& video, int cellX, int cellY, uint8_t background, CellIndices& scaled) const;
-  void ScaleCell(const dos::Video& video, int cellX, int cellY);
+  void PickScaled(const stage::ShownFrame& frame, int cellX, int cellY, uint8_t background, CellIndices& scaled) const;
+  void ScaleCell(const stage::ShownFrame& frame, int cellX, int cellY);
   // A tile whose cells are each one flat colour, drawn as blanks; false when it is not.
-  bool DrawUniformTile(const dos::Video& video, int cellX, int cellY, int width, int height, CellGrid& grid);
-  void ConvertTile(const dos::Video& video, int cellX, int cellY, int width, int height, CellGrid& grid);
+  bool DrawUniformTile(const stage::ShownFrame& frame, int cellX, int cellY, int width, int height, CellGrid& grid);
+  void ConvertTile(const stage::ShownFrame& frame, int cellX, int cellY, int width, int height, CellGrid& grid);
   // The PC colours under a cell into seen_, most frequent first.
-  void CountColors(const dos::Video& video, int cellX, int cellY);
+  void CountColors(const stage::ShownFrame& frame, int cellX, int cellY);
   // The cell for chafa's symbol and colours, its colours put back to the PC colours
   // under it, as seen_ holds them (a shade where chafa saw a flat blend of two).
   TermCell FinishCell(SymbolChoice choice);
@@ -113,14 +114,13 @@ class PictureView {
   bool valid_ = false;
   PictureLayout layout_;
   int sourceWidth_ = 0, sourceHeight_ = 0;
-  std::vector<uint8_t> lastPixels_;
-  std::vector<dos::Rgb> lastPalette_;
   // For each source column (row), the first and last picture cell whose box holds it.
   std::vector<int> cellOfX0_, cellOfX1_, cellOfY0_, cellOfY1_;
   // For each scaled-picture column (row), its source box [from, to).
   std::vector<int> boxX0_, boxX1_, boxY0_, boxY1_;
   std::vector<uint64_t> boxBits_;  // for each scaled-picture column, its box as bits from its cell's left
   std::vector<uint8_t> dirty_;   // one per picture cell
+  int lineCrossing_ = 2;         // how many pixels of a colour cross a cell's box
   std::vector<uint8_t> scaled_;  // RGB, 8x8 per cell (tiles only)
   int convertedCells_ = 0;
   int chafaCells_ = 0;

@@ -3,8 +3,6 @@
 // others ignore the mode.
 #include "host/terminal/Renderer.h"
 
-#include "host/record/CaptureLook.h"
-
 #include "host/terminal/TextView.h"
 
 namespace host::terminal {
@@ -29,7 +27,8 @@ Renderer::Renderer(const RenderSetup& setup)
       grid_(setup.columns, setup.rows),
       picture_(setup.depth, setup.symbols, CellWidth(setup), CellHeight(setup), setup.conversion) {
   if (setup.pixels != PixelMode::Symbols) {
-    images_ = std::make_unique<ImageView>(setup.pixels, CellWidth(setup), CellHeight(setup), setup.route);
+    images_ = std::make_unique<ImageView>(setup.pixels, CellWidth(setup), CellHeight(setup), setup.route,
+                                          setup.sixelRegisters);
   }
 }
 
@@ -42,7 +41,7 @@ void Renderer::Resize(int columns, int rows, int cellWidthPx, int cellHeightPx) 
     setup_.cellWidthPx = cellWidthPx;
     setup_.cellHeightPx = cellHeightPx;
     pendingDelete_ = images_->DeleteSequence();
-    images_ = std::make_unique<ImageView>(setup_.pixels, cellWidthPx, cellHeightPx, setup_.route);
+    images_ = std::make_unique<ImageView>(setup_.pixels, cellWidthPx, cellHeightPx, setup_.route, setup_.sixelRegisters);
   }
   Resize(columns, rows);
 }
@@ -52,7 +51,8 @@ void Renderer::SetImageRoute(const ImageRoute& route) {
   setup_.route = route;
   if (!images_) return;
   pendingDelete_ += images_->DeleteSequence();
-  images_ = std::make_unique<ImageView>(setup_.pixels, CellWidth(setup_), CellHeight(setup_), route);
+  images_ = std::make_unique<ImageView>(setup_.pixels, CellWidth(setup_), CellHeight(setup_), route,
+                                        setup_.sixelRegisters);
   writer_.Invalidate();
 }
 
@@ -67,20 +67,11 @@ void Renderer::Resize(int columns, int rows) {
 
 std::string Renderer::LeaveSequence() const { return images_ ? images_->DeleteSequence() : ""; }
 
-void Renderer::Render(const dos::Video& pcVideo, std::string& out) {
-  // A monochrome monitor's phosphor: two-colour graphics are drawn from a copy with the
-  // tinted palette (a small framebuffer), monochrome text with the tinted text colours.
-  const bool tint = setup_.monitor != MonitorChoice::Color && record::MonitorTints(pcVideo);
-  std::vector<dos::Rgb> tintedColors;
-  if (tint) tintedColors = record::ShownPalette(pcVideo, setup_.monitor);
-  if (tint && pcVideo.Graphics()) {
-    tinted_ = pcVideo;
-    for (size_t i = 0; i < tintedColors.size(); ++i) tinted_.SetPaletteEntry(static_cast<int>(i), tintedColors[i]);
-  }
-  const dos::Video& video = tint && pcVideo.Graphics() ? tinted_ : pcVideo;
+void Renderer::Render(const stage::ShownFrame& frame, const stage::Changes& changes, std::string& out) {
+  // The frame's colours are the monitor's already (a monochrome monitor's phosphor).
   std::string body = std::move(pendingDelete_);
   pendingDelete_.clear();
-  const bool graphics = video.Graphics() && video.Width() > 0 && video.Height() > 0;
+  const bool graphics = frame.Graphics() && frame.Width() > 0 && frame.Height() > 0;
   const bool tooSmall = graphics && (setup_.columns < MinGraphicsColumns || setup_.rows < MinGraphicsRows);
   if (graphics && !tooSmall) {
     if (!showedGraphics_) {
@@ -89,11 +80,11 @@ void Renderer::Render(const dos::Video& pcVideo, std::string& out) {
     }
     showedGraphics_ = true;
     if (!images_) {
-      picture_.DrawSymbols(video, grid_);
+      picture_.DrawSymbols(frame, changes, grid_);
       writer_.Update(grid_, body);
     } else {
       std::string images;
-      images_->Draw(video, grid_, images);
+      images_->Draw(frame, changes, grid_, images);
       writer_.Update(grid_, body);
       if (!images.empty()) {
         body += images;
@@ -110,7 +101,7 @@ void Renderer::Render(const dos::Video& pcVideo, std::string& out) {
     if (tooSmall) {
       DrawTooSmallNotice("graphics picture", MinGraphicsColumns, MinGraphicsRows, grid_);
     } else {
-      DrawTextScreen(video, setup_.depth, grid_, tint ? &tintedColors : nullptr);
+      DrawTextScreen(frame, setup_.depth, grid_);
     }
     writer_.Update(grid_, body);
   }

@@ -1,14 +1,15 @@
-// The PC's screen as terminal output, one frame at a time: the text screen or the
-// graphics picture drawn into a cell grid the size of the terminal, and the bytes that
-// bring the terminal from the last frame to this one. It does no I/O, so tests read its
-// output directly.
+// The shown frame as terminal output, one frame at a time: the text screen's cells or
+// the graphics picture drawn into a cell grid the size of the terminal, and the bytes
+// that bring the terminal from the last frame to this one. It takes the frame and what
+// changed in it from the stage (host/stage/Stage.h), keeps no copy of either, and does
+// no I/O, so tests read its output directly.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "host/Options.h"
-#include "platform/dos/Video.h"
+#include "host/stage/Stage.h"
 #include "host/terminal/CellGrid.h"
 #include "host/terminal/ImageView.h"
 #include "host/terminal/PictureView.h"
@@ -25,8 +26,8 @@ struct RenderSetup {
   int cellHeightPx = 0;
   std::string symbols = DefaultSymbolSelector;  // chafa's selector for symbol mode
   ImageRoute route;  // the image modes: straight out, or past tmux to the outer terminal
-  // The phosphor of two-colour graphics and monochrome text (--monitor).
-  MonitorChoice monitor = MonitorChoice::Color;
+  // The sixel colour registers a sixel image may use (the terminal's count); 0: not known.
+  int sixelRegisters = 0;
   SymbolConversion conversion = SymbolConversion::Cells;  // Tiles: the reference, for tests and benchmarks
 };
 
@@ -41,9 +42,9 @@ class Renderer {
   // The pane moved in the outer terminal (images through tmux): the next frame draws
   // them whole at the new place.
   void SetImageRoute(const ImageRoute& route);
-  // Appends what turns the terminal into a picture of `video`; nothing when the terminal
-  // already shows it.
-  void Render(const dos::Video& video, std::string& out);
+  // Appends what turns the terminal into a picture of `frame`, given what changed in it
+  // since the last call (the stage's Take); nothing when the terminal already shows it.
+  void Render(const stage::ShownFrame& frame, const stage::Changes& changes, std::string& out);
 
   // The sequence that removes what Render() left that the terminal keeps beyond its
   // cells (kitty's images): sent when the terminal is left.
@@ -59,7 +60,6 @@ class Renderer {
 
  private:
   RenderSetup setup_;
-  dos::Video tinted_;  // the screen in the monitor's colours, when they differ from the PC's
   CellGrid grid_;
   ScreenWriter writer_;
   PictureView picture_;

@@ -70,6 +70,7 @@ void ScreenWriter::Update(const CellGrid& next, std::string& out) {
     for (int column = 0; column < next.Width(); ++column) {
       const TermCell& cell = next.At(column, row);
       if (!redraw && shown_.At(column, row) == cell) continue;
+      if (!redraw) shown_.At(column, row) = cell;
       if (!hidCursor && cursor_ && cursor_->visible) {
         // Drawing with the cursor on shows it flitting about the screen.
         out += "\x1b[?25l";
@@ -89,7 +90,10 @@ void ScreenWriter::Update(const CellGrid& next, std::string& out) {
     }
   }
   if (out.size() != before || !cursor_ || *cursor_ != next.cursor) UpdateCursor(next.cursor, out);
-  shown_ = next;
+  // What the terminal shows now: copied whole only when it was drawn whole, else cell by
+  // cell above, as a frame changes few of a large grid's cells.
+  if (redraw) shown_ = next;
+  shown_.cursor = next.cursor;
   valid_ = true;
 }
 

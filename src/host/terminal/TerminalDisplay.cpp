@@ -1,7 +1,8 @@
 // The terminal display: the PC's screen drawn in the terminal on standard output, the
 // keys typed on standard input given to the PC's keyboard.
 //
-//   Machine --Present--> pending frame --at most 60 a second--> Renderer --> stdout
+//   Machine --Present--> the stage's frame (the run's host) and a frame pending here
+//     --at most 60 a second--> the stage's frame and its changes --> Renderer --> stdout
 //   stdin --read--> AnswerFilter (the terminal's answers out) --> the terminal's interrupt
 //     and suspend characters (the host's: SIGINT, SIGTSTP) --> KeyDecoder --PcKey--> Keyboard::Type
 //   SIGWINCH/SIGCONT --self-pipe--> redraw at once (the wait is epoll_wait() on standard
@@ -11,7 +12,9 @@
 //   end of input or a hang-up --> SIGHUP, as the kernel sends it
 //
 // All of it runs on the machine's thread, inside the machine's calls: frames that come
-// are drawn at the next WaitInput() or PollInput(), at most 60 a second. PollInput()
+// are drawn at the next WaitInput() or PollInput(), at most 60 a second, from the frame
+// that was last presented (the stage's), never from the live video, which the PC may be
+// half-way through drawing again by then. PollInput()
 // looks at standard input at most once a millisecond: the polygon display asks for keys
 // after every 1 ms pause, ten times in a row at each coalesced wake-up, just after the
 // wait itself has looked.
@@ -120,8 +123,8 @@ class TerminalDisplay final : public Display {
     setup.cellHeightPx = choice.cellHeightPx;
     setup.symbols = choice.symbols;
     setup.route = {choice.passthrough, choice.originRow, choice.originColumn};
+    setup.sixelRegisters = choice.sixelRegisters;
     if (choice.passthrough) environment_ = environment;
-    setup.monitor = options_.monitor;
     depth_ = setup.depth;
     if (!OpenWaitSet(error)) return false;
     renderer_.emplace(setup);
@@ -164,11 +167,14 @@ class TerminalDisplay final : public Display {
     }
   }
 
-  // Only marks the frame: it is drawn when the machine next polls or waits. A screen that
-  // changes again before then (the blank graphics screen that InitGraph shows for an
-  // instant before the help screen) is never converted at all.
-  void Present(const dos::Video& video, uint64_t) override {
-    video_ = &video;
+  // Only marks the frame: it is drawn from the stage when the machine next polls or
+  // waits. A screen that changes again before then (the blank graphics screen that
+  // InitGraph shows for an instant before the help screen) is never converted at all.
+  void Present(const dos::Video&, uint64_t) override {
+    if (ShownStage() && !joined_) {
+      consumer_ = ShownStage()->Join();
+      joined_ = true;
+    }
     framePending_ = true;
   }
 
@@ -224,9 +230,11 @@ class TerminalDisplay final : public Display {
   void Present(Clock::time_point now) {
     framePending_ = false;
     lastFrame_ = now;
-    if (!video_) return;
+    if (!joined_) return;
     frame_.clear();
-    renderer_->Render(*video_, frame_);
+    // The terminal draws its own cursor: the frame is taken in the blink's on phase.
+    const stage::Changes& changes = ShownStage()->Take(consumer_);
+    renderer_->Render(ShownStage()->Frame(), changes, frame_);
     if (!frame_.empty()) terminal::session::WriteFrame(STDOUT_FILENO, frame_);
   }
 
@@ -292,7 +300,7 @@ class TerminalDisplay final : public Display {
         // Shown again by tmux, which has drawn the pane's cells over the picture.
         const terminal::TerminalSize size = terminal::QueryTerminalSize(STDOUT_FILENO);
         renderer_->Resize(size.columns, size.rows);
-        framePending_ = video_ != nullptr;
+        framePending_ = joined_;
       }
       typed = TypeBytes(bytes, keyboard) || typed;
     }
@@ -375,7 +383,8 @@ class TerminalDisplay final : public Display {
   terminal::ColorDepth depth_ = terminal::ColorDepth::TrueColor;
   std::optional<terminal::Renderer> renderer_;
   std::optional<terminal::KeyDecoder> decoder_;
-  const dos::Video* video_ = nullptr;
+  stage::Stage::ConsumerId consumer_ = 0;
+  bool joined_ = false;  // at the first present, once the stage is there
   bool framePending_ = false;
   Clock::time_point lastFrame_{};
   Clock::time_point inputSeenEmpty_{};  // when standard input last had nothing to read

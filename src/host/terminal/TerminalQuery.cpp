@@ -58,7 +58,7 @@ int AnswerFilter::MatchAnswer(std::string_view s) {
   if (i == 2 && i == s.size()) return keyOrStart;
   if (i == s.size()) return s.size() < 64 ? -1 : 0;
   const char final = s[i];
-  const bool attributes = final == 'c' && s[2] == '?';
+  const bool attributes = (final == 'c' || final == 'S') && s[2] == '?';
   const bool size = final == 't' && s[2] != '?';
   const bool focus = i == 2 && (final == 'I' || final == 'O');
   return attributes || size || focus ? static_cast<int>(i + 1) : 0;
@@ -77,6 +77,12 @@ void AnswerFilter::Record(std::string_view answer) {
     }
   } else if (answer.back() == 'I' || answer.back() == 'O') {
     focusIn_ = answer.back() == 'I';
+  } else if (answer.back() == 'S') {
+    // "CSI ? 1 ; 0 ; N S": item 1 (colour registers), status 0 (done), N of them.
+    const std::vector<int> numbers = Numbers(answer.substr(3, answer.size() - 4));
+    if (numbers.size() >= 3 && numbers[0] == 1 && numbers[1] == 0 && numbers[2] > 0) {
+      answers_.sixelRegisters = numbers[2];
+    }
   } else if (answer.back() == 'c') {
     // The last answer to every query.
     answers_.deviceAttributes = true;

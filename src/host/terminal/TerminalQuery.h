@@ -1,6 +1,7 @@
 // The start-up query and the terminal's answers. At start the display asks the
 // terminal what it is (kitty's graphics query, XTVERSION, its cell and window size in
-// pixels, and last the primary device attributes, which every terminal answers, so
+// pixels, the sixel colour registers it has (XTSMGRAPHICS), and last the primary
+// device attributes, which every terminal answers, so
 // that their arrival ends the wait). Answers come on standard input among the keys: the
 // answer filter takes them out of the input wherever they arrive, during the query or
 // late, so that none is ever typed into the PC.
@@ -25,6 +26,7 @@ inline constexpr std::string_view StartQuery =
     "\x1b[>0q"
     "\x1b[16t"
     "\x1b[14t"
+    "\x1b[?1;1;0S"
     "\x1b[c";
 
 // What is asked of tmux itself: the same but kitty's query, an APC, which tmux takes
@@ -33,7 +35,8 @@ inline constexpr std::string_view TmuxQuery = StartQuery.substr(StartQuery.find(
 
 // Splits terminal input into answers (recorded) and everything else (handed on).
 // Answers are APC "ESC _ G ... ST" (kitty), DCS "ESC P > | ... ST" (XTVERSION),
-// CSI "? ... c" (device attributes) and CSI "... t" (sizes); no key is sent in any of
+// CSI "? ... c" (device attributes), CSI "? ... S" (graphics attributes) and CSI "... t"
+// (sizes); no key is sent in any of
 // these forms. Focus reports (CSI I, CSI O: the terminal, or tmux, says the display
 // has been shown again or left) are taken out too.
 //

@@ -25,7 +25,7 @@ TermCell TextCellToTerm(dos::TextCell textCell, bool mono, ColorDepth depth, con
   return cell;
 }
 
-TextWindow FitTextScreen(const dos::Video& video, int columns, int rows) {
+TextWindow FitTextScreen(const stage::ShownFrame& frame, int columns, int rows) {
   TextWindow window;
   if (columns < dos::TextColumns || rows < MinTextRows) return window;
   window.fits = true;
@@ -35,9 +35,9 @@ TextWindow FitTextScreen(const dos::Video& video, int columns, int rows) {
   if (window.rows == dos::TextRows) return window;
   // Blank rows at the bottom are left out first; if that is not enough, the window
   // follows the cursor's row.
-  auto blank = [&video](int row) {
+  auto blank = [&frame](int row) {
     for (int column = 1; column <= dos::TextColumns; ++column) {
-      const dos::TextCell cell = video.Cell(column, row);
+      const dos::TextCell cell = frame.Cell(column, row);
       const bool empty = cell.ch == 0 || cell.ch == ' ' || cell.ch == 0xFF;
       if (!empty || (cell.attr & 0x70) != 0) return false;
     }
@@ -46,17 +46,24 @@ TextWindow FitTextScreen(const dos::Video& video, int columns, int rows) {
   int used = dos::TextRows;
   while (used > 0 && blank(used)) --used;
   if (used <= window.rows) return window;
-  const int cursorRow = video.CursorState().row - 1;
+  const int cursorRow = frame.CursorState().row - 1;
   window.firstRow = std::clamp(cursorRow - window.rows + 1, 0, dos::TextRows - window.rows);
   return window;
 }
 
-void DrawTextScreen(const dos::Video& video, ColorDepth depth, CellGrid& grid, const std::vector<dos::Rgb>* colors) {
-  const TextWindow window = FitTextScreen(video, grid.Width(), grid.Height());
+void DrawTextScreen(const stage::ShownFrame& frame, ColorDepth depth, CellGrid& grid) {
+  const TextWindow window = FitTextScreen(frame, grid.Width(), grid.Height());
   if (!window.fits) {
     DrawTooSmallNotice("80x25 screen", dos::TextColumns, MinTextRows, grid);
     return;
   }
+  // The frame's colours are the 16 text colours; a monochrome monitor's phosphor makes
+  // them differ, and then they are drawn as they are, else as the terminal's own 16.
+  const std::vector<dos::Rgb>& frameColors = frame.Palette();
+  const auto& standard = dos::StandardColors();
+  const bool tinted =
+      frameColors.size() >= standard.size() && !std::equal(standard.begin(), standard.end(), frameColors.begin());
+  const std::vector<dos::Rgb>* colors = tinted ? &frameColors : nullptr;
   TermCell outside;
   outside.fg = PenForPcColor(7, depth);
   outside.bg = PenForPcColor(0, depth);
@@ -64,12 +71,12 @@ void DrawTextScreen(const dos::Video& video, ColorDepth depth, CellGrid& grid, c
   for (int i = 0; i < window.rows; ++i) {
     for (int column = 1; column <= dos::TextColumns; ++column) {
       grid.At(window.left + column - 1, window.top + i) =
-          TextCellToTerm(video.Cell(column, window.firstRow + i + 1), video.MonoText(), depth, colors);
+          TextCellToTerm(frame.Cell(column, window.firstRow + i + 1), frame.MonoText(), depth, colors);
     }
   }
   // The terminal has two cursor shapes: a cursor over more than half the cell's scan
   // lines is a block, a lower one an underline.
-  const dos::CursorLook cursor = dos::CursorLookOf(video);
+  const dos::CursorLook cursor = dos::CursorLookOf(frame.CursorState(), frame.MonoText());
   TermCursor& shown = grid.cursor;
   const int row = cursor.row - 1 - window.firstRow;
   shown.visible = cursor.visible && row >= 0 && row < window.rows;

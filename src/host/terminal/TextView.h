@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "host/stage/Stage.h"
 #include "platform/dos/Video.h"
 #include "host/terminal/CellGrid.h"
 
@@ -27,13 +28,12 @@ struct TextWindow {
   int firstRow = 0;       // the first PC row shown, 0-based
   int rows = 0;           // how many are shown
 };
-TextWindow FitTextScreen(const dos::Video& video, int columns, int rows);
+TextWindow FitTextScreen(const stage::ShownFrame& frame, int columns, int rows);
 
-// Fills `grid` (already sized to the terminal) with the PC's text screen. `colors`, when
-// given, are the 16 text colours as the monitor shows them (a monochrome monitor's
-// phosphor); otherwise the PC's own.
-void DrawTextScreen(const dos::Video& video, ColorDepth depth, CellGrid& grid,
-                    const std::vector<dos::Rgb>* colors = nullptr);
+// Fills `grid` (already sized to the terminal) with the text screen of the shown frame:
+// its cells and cursor as presented, in the frame's 16 colours where the monitor tints
+// them (a monochrome monitor's phosphor), else in the terminal's own 16.
+void DrawTextScreen(const stage::ShownFrame& frame, ColorDepth depth, CellGrid& grid);
 
 // The terminal cell for one PC text cell.
 TermCell TextCellToTerm(dos::TextCell cell, bool mono, ColorDepth depth, const std::vector<dos::Rgb>* colors = nullptr);

@@ -8,7 +8,11 @@
 namespace web {
 
 void DrawScreen(const dos::Video& video, bool cursorOn, RgbaFrame& frame, host::MonitorChoice monitor) {
-  const record::IndexedImage image = record::RenderCapture(video, {.monitor = monitor}, cursorOn);
+  DrawCapture(video, {.monitor = monitor}, cursorOn, frame);
+}
+
+void DrawCapture(const dos::Video& video, const record::CaptureLook& look, bool cursorOn, RgbaFrame& frame) {
+  const record::IndexedImage image = record::RenderCapture(video, look, cursorOn);
   frame.width = image.width;
   frame.height = image.height;
   frame.rgba.resize(image.pixels.size() * 4);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/Options.h"
+#include "host/record/CaptureLook.h"
 #include "platform/dos/Video.h"
 
 namespace web {
@@ -22,5 +23,8 @@ struct RgbaFrame {
 // show black. `monitor` colours two-colour graphics and monochrome text.
 void DrawScreen(const dos::Video& video, bool cursorOn, RgbaFrame& frame,
                 host::MonitorChoice monitor = host::MonitorChoice::Color);
+// The screen as a capture with `look` takes it (the page's screenshots: 4:3 with the
+// capture aspect), as RGBA.
+void DrawCapture(const dos::Video& video, const record::CaptureLook& look, bool cursorOn, RgbaFrame& frame);
 
 }  // namespace web

@@ -47,8 +47,8 @@ PageOptions Refuse(std::string message) {
 }  // namespace
 
 const std::vector<std::string>& PageOptionNames() {
-  static const std::vector<std::string> names = {"adapter", "video-memory", "mono",    "seed",
-                                                 "keys",    "stop-after",   "monitor", "replay"};
+  static const std::vector<std::string> names = {"adapter",    "video-memory", "mono",           "seed", "keys",
+                                                 "stop-after", "monitor",      "capture-aspect", "replay"};
   return names;
 }
 
@@ -67,10 +67,10 @@ PageOptions ParsePageQuery(std::string_view query) {
     if (std::find(allowed.begin(), allowed.end(), *name) == allowed.end()) {
       return Refuse("page option '" + *name +
                     "' is not available in the browser (adapter, video-memory, mono, seed, keys, "
-                    "stop-after, monitor, replay)");
+                    "stop-after, monitor, capture-aspect, replay)");
     }
     std::string arg = "--" + *name;
-    if (equals == std::string_view::npos && *name != "mono") {
+    if (equals == std::string_view::npos && *name != "mono" && *name != "capture-aspect") {
       // A bare name is a flag; the command line's parser would take the next option as
       // this one's value.
       return Refuse(arg + " needs a value");

@@ -5,8 +5,10 @@
 //   Present -> (marked) -> WaitInput: DrawScreen -> page.present (putImageData)
 //   page keydown -> page queue -> PollInput/WaitInput: PcKeyForDom -> keyboard
 //   WaitInput(deadline) -> page.waitInput(ms): a timer, or a key, whichever is first
-//   Now() -> the page's time, which stands still while the page is hidden, so the PC's
-//            clock does too and goes on from there when the page is shown again
+//   Now() -> the page's time, which stands still while the page is hidden or paused,
+//            so the PC's clock does too and goes on from there afterwards
+//   a new run asked for -> the restart cell -> every wait returns at once and the
+//            machine's stop request ends the run (Machine::EndAt), as a signal would
 //
 // The screen is drawn when the PC gives the browser its turn, not at every change: the
 // browser could not show the changes in between anyway. The page object (Module.page,
@@ -19,31 +21,41 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "host/record/GifRecorder.h"
 #include "host/web/DomKeys.h"
-#include "host/web/Frame.h"
+#include "host/web/ScreenGuide.h"
 #include "platform/dos/TextScreen.h"
 
 // ---- the page's side (page.js) ------------------------------------------------------
 
 // clang-format off
 // `clockMs`: the PC's clock when the screen last changed; `text`: the picture is the
-// text screen (the page scales it by whole numbers).
+// text screen.
 EM_JS(void, JsPresent, (const uint8_t* rgba, int width, int height, double clockMs, int text), {
   Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, clockMs, text !== 0);
 });
 
+// The demo's screen changed to another (ScreenGuide.h): the page's status and keys.
+EM_JS(void, JsScreen, (const char* name), {
+  Module.page.screen(UTF8ToString(name));
+});
+
 // What the page keeps up to date in the module's memory, so that the PC's many short
 // pauses and key polls read it without a call into the page: how the page's clock stands
-// (the hidden time it leaves out, and the page time it stopped at while hidden, else -1)
-// and how many key presses wait in its queue.
+// (the time it leaves out, and the page time it stopped at while hidden or paused, else
+// -1), how many key presses wait in its queue, whether a new run replaces this one, and
+// the canvas's size in device pixels, which the picture is to be drawn at.
 struct SharedCells {
   double hiddenMs = 0;
   double stoppedAtMs = -1;
   int32_t queuedKeys = 0;
+  int32_t restart = 0;
+  int32_t canvasWidth = 0;
+  int32_t canvasHeight = 0;
 };
 SharedCells Shared;
 
-EM_JS(void, JsShare, (double* hiddenMs, double* stoppedAtMs, int32_t* queuedKeys), {
+EM_JS(void, JsShare, (double* hiddenMs, double* stoppedAtMs, int32_t* queuedKeys, int32_t* restart, int32_t* canvas), {
   Module.page.share({
     clock: (hidden, stoppedAt) => {
       HEAPF64[hiddenMs >> 3] = hidden;
@@ -52,6 +64,14 @@ EM_JS(void, JsShare, (double* hiddenMs, double* stoppedAtMs, int32_t* queuedKeys
     queued: (count) => {
       HEAP32[queuedKeys >> 2] = count;
     },
+    restart: () => {
+      HEAP32[restart >> 2] = 1;
+    },
+    canvas: (width, height) => {
+      HEAP32[canvas >> 2] = width;
+      HEAP32[(canvas >> 2) + 1] = height;
+    },
+    canvasSize: () => [HEAP32[canvas >> 2], HEAP32[(canvas >> 2) + 1]],
   });
 });
 
@@ -75,10 +95,6 @@ EM_JS(void, JsRunEnded, (int status, const char* reason), {
   Module.page.runEnded(status, UTF8ToString(reason));
 });
 
-EM_JS(int, JsRestartRequested, (), {
-  return Module.page.restartRequested() ? 1 : 0;
-});
-
 EM_JS(char*, JsPageQuery, (), {
   return allocateUTF8(Module.page.query || "");
 });
@@ -95,18 +111,21 @@ namespace {
 // DOM key and code names are short ("ArrowRight", "NumpadMultiply").
 constexpr int KeyNameSize = 64;
 
+// A run replaced by a new one ends as the command's run ends on SIGTERM.
+constexpr int ReplacedStatus = 128 + 15;
+
 class PageDisplay final : public WebDisplay {
  public:
-  explicit PageDisplay(host::MonitorChoice monitor) : monitor_(monitor) {}
+  explicit PageDisplay(record::CaptureLook look) : look_(look) {}
 
   bool Open(std::string&) override {
-    JsShare(&Shared.hiddenMs, &Shared.stoppedAtMs, &Shared.queuedKeys);
+    JsShare(&Shared.hiddenMs, &Shared.stoppedAtMs, &Shared.queuedKeys, &Shared.restart, &Shared.canvasWidth);
     blinkEpoch_ = Now();
     return true;
   }
 
   // The page's time (page.js's clockMs): the time since the page was opened less the
-  // time it was hidden.
+  // time it was hidden or paused.
   TimePoint Now() override {
     const double ms = Shared.stoppedAtMs >= 0 ? Shared.stoppedAtMs : emscripten_get_now() - Shared.hiddenMs;
     return TimePoint(std::chrono::duration_cast<TimePoint::duration>(std::chrono::duration<double, std::milli>(ms)));
@@ -115,6 +134,7 @@ class PageDisplay final : public WebDisplay {
   void Close(const dos::Video& finalScreen, const host::RunOutcome& outcome) override {
     video_ = &finalScreen;
     changed_ = true;
+    guide_.Ended();
     Present(Now());
     JsRunEnded(outcome.status, dos::EndReasonName(outcome.reason));
   }
@@ -123,27 +143,45 @@ class PageDisplay final : public WebDisplay {
     video_ = &video;
     changed_ = true;
     changedAtMs_ = clockMs;
+    changedAt_ = Now();
+    if (recorder_) recorder_->ShowScreen(video, clockMs);
   }
 
-  void PollInput(dos::Keyboard& keyboard) override { TakeKeys(keyboard); }
+  // Keys typed once a new run has been asked for belong to that run.
+  void PollInput(dos::Keyboard& keyboard) override {
+    if (!Shared.restart) TakeKeys(keyboard);
+  }
 
   bool HasKeyboard() const override { return true; }
 
   void WaitInput(std::optional<TimePoint> deadline, dos::Keyboard& keyboard) override {
+    // The machine asks for its stop request as soon as this returns.
+    if (Shared.restart) return;
     if (TakeKeys(keyboard)) return;
     const TimePoint now = Now();
+    if (video_) {
+      std::optional<double> span;
+      if (deadline) span = std::chrono::duration<double, std::milli>(*deadline - now).count();
+      guide_.Waits(*video_, span, deadline && deadline == lastDeadline_);
+    }
+    lastDeadline_ = deadline;
     Present(now);
     std::optional<TimePoint> wake = deadline;
     if (video_ && dos::CursorBlinks(*video_)) wake = std::min(wake.value_or(TimePoint::max()), NextBlink(now));
     double ms = -1;  // no limit
     if (wake) ms = std::max(0.0, std::chrono::duration<double, std::milli>(*wake - now).count());
     JsWaitInput(ms);
-    TakeKeys(keyboard);
+    if (!Shared.restart) TakeKeys(keyboard);
+  }
+
+  std::optional<dos::StopRequest> TakeStopRequest() override {
+    if (!Shared.restart) return std::nullopt;
+    return dos::StopRequest{dos::EndReason::Signal, ReplacedStatus};
   }
 
   void Linger(const dos::Video& finalScreen) override {
     video_ = &finalScreen;
-    while (!JsRestartRequested()) {
+    while (!Shared.restart) {
       const TimePoint now = Now();
       Present(now);
       const bool blinks = dos::CursorBlinks(finalScreen);
@@ -156,7 +194,42 @@ class PageDisplay final : public WebDisplay {
       while (JsTakeKey(key, KeyNameSize, code, KeyNameSize) >= 0) {
       }
     }
+    if (recorder_) {
+      std::string ignored;
+      StopRecording(ignored);
+    }
   }
+
+  const RgbaFrame& Screenshot() override {
+    if (video_) DrawCapture(*video_, look_, true, shot_);
+    return shot_;
+  }
+
+  bool StartRecording() override {
+    if (recorder_) return false;
+    recorder_ = std::make_unique<record::GifRecorder>(look_);
+    recorder_->OpenInMemory(recording_, "the recording");
+    // The recorder takes its frames from the run's stage, from the screen shown now on.
+    if (host::stage::Stage* stage = ShownStage()) recorder_->AttachStage(*stage);
+    if (video_) recorder_->ShowScreen(*video_, PcClockNow());
+    return true;
+  }
+
+  std::string StopRecording(std::string& error) override {
+    if (!recorder_) {
+      error = "no recording is under way";
+      return {};
+    }
+    const bool saved = recorder_->Finish(PcClockNow(), error);
+    recorder_->DetachStage();
+    recorder_.reset();
+    std::string bytes;
+    if (saved) bytes.swap(recording_);
+    recording_.clear();
+    return bytes;
+  }
+
+  bool Recording() const override { return recorder_ != nullptr; }
 
  private:
   // Types the page's queued key presses; true when any reached the keyboard.
@@ -176,6 +249,13 @@ class PageDisplay final : public WebDisplay {
     return typed;
   }
 
+  // The PC's clock now: the clock at the last screen, and the page's time since, which
+  // leaves out the time the page was hidden or paused as the PC's clock does.
+  uint64_t PcClockNow() {
+    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Now() - changedAt_).count();
+    return changedAtMs_ + static_cast<uint64_t>(std::max<int64_t>(0, since));
+  }
+
   bool CursorPhase(TimePoint now) const {
     return dos::CursorBlinkOn(std::chrono::duration_cast<std::chrono::milliseconds>(now - blinkEpoch_).count());
   }
@@ -185,33 +265,43 @@ class PageDisplay final : public WebDisplay {
     return blinkEpoch_ + std::chrono::milliseconds(dos::NextCursorBlinkMs(elapsed));
   }
 
-  // Draws and shows the screen if it changed or its cursor blinked since it was shown.
+  // Draws and shows the screen if it changed or its cursor blinked since it was shown,
+  // and tells the page when the demo's screen became another.
   void Present(TimePoint now) {
+    if (guide_.Current() && guide_.Current() != shownScreen_) {
+      shownScreen_ = guide_.Current();
+      JsScreen(std::string(DemoScreenName(*shownScreen_)).c_str());
+    }
     if (!video_) return;
     const bool phase = CursorPhase(now);
     const bool blinked = dos::CursorBlinks(*video_) && phase != shownPhase_;
     if (!changed_ && !blinked) return;
-    DrawScreen(*video_, phase, frame_, monitor_);
+    DrawScreen(*video_, phase, frame_, look_.monitor);
     shownPhase_ = phase;
     changed_ = false;
     JsPresent(frame_.rgba.data(), frame_.width, frame_.height, static_cast<double>(changedAtMs_),
               video_->Graphics() ? 0 : 1);
   }
 
-  host::MonitorChoice monitor_;
+  record::CaptureLook look_;
   const dos::Video* video_ = nullptr;
   bool changed_ = false;
   bool shownPhase_ = true;
   uint64_t changedAtMs_ = 0;
+  TimePoint changedAt_;
   TimePoint blinkEpoch_;
   RgbaFrame frame_;
+  RgbaFrame shot_;
+  ScreenGuide guide_;
+  std::optional<DemoScreen> shownScreen_;
+  std::optional<TimePoint> lastDeadline_;
+  std::unique_ptr<record::GifRecorder> recorder_;
+  std::string recording_;
 };
 
 }  // namespace
 
-std::unique_ptr<WebDisplay> MakeWebDisplay(host::MonitorChoice monitor) {
-  return std::make_unique<PageDisplay>(monitor);
-}
+std::unique_ptr<WebDisplay> MakeWebDisplay(record::CaptureLook look) { return std::make_unique<PageDisplay>(look); }
 
 std::string PageQuery() {
   char* text = JsPageQuery();

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "host/Display.h"
+#include "host/record/CaptureLook.h"
+#include "host/web/Frame.h"
 
 namespace web {
 
@@ -13,10 +15,22 @@ class WebDisplay : public host::Display {
  public:
   // Shows the final screen (blinking its cursor) until the page asks for a new run.
   virtual void Linger(const dos::Video& finalScreen) = 0;
+
+  // The page's controls, called while the PC waits (the only time the page runs).
+  // The screen as the command's screenshot takes it (its capture look), as RGBA; empty
+  // before the first screen.
+  virtual const RgbaFrame& Screenshot() = 0;
+  // Starts a GIF recording of the screen from now on, as the command's --record makes
+  // one; false when one is under way already.
+  virtual bool StartRecording() = 0;
+  // Ends the recording now: the whole GIF, or empty with a one-line reason.
+  virtual std::string StopRecording(std::string& error) = 0;
+  virtual bool Recording() const = 0;
 };
 
-// `monitor` colours two-colour graphics and monochrome text (the page's monitor option).
-std::unique_ptr<WebDisplay> MakeWebDisplay(host::MonitorChoice monitor = host::MonitorChoice::Color);
+// `look` is the captures' look (the page's capture-aspect and monitor options); the
+// canvas shows the screen in the monitor's colours.
+std::unique_ptr<WebDisplay> MakeWebDisplay(record::CaptureLook look = {});
 
 // The page's address query string ("?adapter=ega&seed=3", or empty).
 std::string PageQuery();

@@ -50,12 +50,13 @@ CellLook LookOfAttribute(uint8_t attr, bool mono) {
   return look;
 }
 
-CursorLook CursorLookOf(const Video& video) {
-  const Cursor& cursor = video.CursorState();
+CursorLook CursorLookOf(const Video& video) { return CursorLookOf(video.CursorState(), video.MonoText()); }
+
+CursorLook CursorLookOf(const Cursor& cursor, bool monoText) {
   CursorLook look;
   look.column = cursor.column;
   look.row = cursor.row;
-  look.cellLines = video.MonoText() ? MonoCellLines : ColourCellLines;
+  look.cellLines = monoText ? MonoCellLines : ColourCellLines;
   look.firstLine = cursor.firstLine;
   look.lastLine = std::min<int>(cursor.lastLine, look.cellLines - 1);
   const bool onScreen = cursor.column >= 1 && cursor.column <= TextColumns && cursor.row >= 1 && cursor.row <= TextRows;

@@ -45,6 +45,8 @@ struct CursorLook {
 // screen, and its shape covers at least one scan line of the cell: a first line after
 // the last one, or past the cell's end, shows nothing, as on an EGA or VGA.
 CursorLook CursorLookOf(const Video& video);
+// The same from the cursor as presented and the kind of text display.
+CursorLook CursorLookOf(const Cursor& cursor, bool monoText);
 
 // Text mode with a visible cursor: what the screen shows changes with the blink phase.
 bool CursorBlinks(const Video& video);
