@@ -3,8 +3,9 @@
 // pieces) and hang up at a moment of its choosing: a hang-up ends the run at once as
 // SIGHUP with its outputs complete, the answers are never typed into the PC, the
 // terminal's interrupt character ends the run as SIGINT does, every synchronized update
-// that starts ends, --verbose says which output was chosen, and a terminal that cannot
-// move its cursor is refused.
+// that starts ends, --verbose says which output was chosen, a terminal that stops
+// reading or reads slowly holds up neither the PC nor the run's end, and a terminal
+// that cannot move its cursor is refused.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -17,6 +18,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -42,23 +44,39 @@ class PtyRun {
          winsize size = {25, 80, 800, 500})
       : child_(CommandLine(args), Options(term, size, setModes)) {}
 
-  // Reads what the command writes for `ms` milliseconds; answers the start-up query's
-  // device-attributes request with `answer` if given.
+  // Reads what the command writes for `ms` milliseconds, at the pace SetPace() set;
+  // answers the start-up query's device-attributes request with `answer` if given.
   void Read(int ms, const std::string& answer = "") {
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
     while (Clock::now() < end) {
-      pollfd in{child_.Pty(), POLLIN, 0};
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-      if (poll(&in, 1, static_cast<int>(std::max<int64_t>(left, 0))) <= 0) continue;
+      const size_t allowed = Allowed();
+      if (allowed == 0) {
+        // Behind the pace's budget (or not reading at all): the terminal takes nothing now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp<int64_t>(left, 0, 5)));
+        continue;
+      }
+      pollfd in{child_.Pty(), POLLIN, 0};
+      // Paced, the budget grows while poll() waits: it is looked at again every 5 ms.
+      const int64_t wait = pace_ < 0 ? std::max<int64_t>(left, 0) : std::clamp<int64_t>(left, 0, 5);
+      if (poll(&in, 1, static_cast<int>(wait)) <= 0) continue;
       char buffer[65536];
-      const ssize_t n = read(child_.Pty(), buffer, sizeof buffer);
+      const ssize_t n = read(child_.Pty(), buffer, std::min(sizeof buffer, allowed));
       if (n <= 0) break;
       output_.append(buffer, static_cast<size_t>(n));
+      pacedBytes_ += static_cast<size_t>(n);
       if (!answer.empty() && !answered_ && output_.find("\x1b[c") != std::string::npos) {
         Write(answer);
         answered_ = true;
       }
     }
+  }
+  // From now on the terminal reads at most `bytesPerSecond` (a slow link), or nothing at
+  // all with 0 (a frozen session); -1: as fast as the command writes.
+  void SetPace(int bytesPerSecond) {
+    pace_ = bytesPerSecond;
+    pacedSince_ = Clock::now();
+    pacedBytes_ = 0;
   }
   void Write(const std::string& bytes) {
     ASSERT_EQ(write(child_.Pty(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -121,9 +139,20 @@ class PtyRun {
     return options;
   }
 
+  // What the pace lets the terminal read now.
+  size_t Allowed() const {
+    if (pace_ < 0) return SIZE_MAX;
+    const double seconds = std::chrono::duration<double>(Clock::now() - pacedSince_).count();
+    const auto budget = static_cast<size_t>(seconds * pace_);
+    return budget > pacedBytes_ ? budget - pacedBytes_ : 0;
+  }
+
   testsupport::Child child_;
   bool answered_ = false;
   std::string output_;
+  int pace_ = -1;
+  Clock::time_point pacedSince_{};
+  size_t pacedBytes_ = 0;
 };
 
 std::string ReadFile(const std::string& path) {
@@ -154,6 +183,84 @@ TEST(OnAPty, AHangUpEndsTheRunAtOnceAsSighupWithItsOutputsComplete) {
     EXPECT_NE(json.find("\"screen\""), std::string::npos) << json;
   }
 }
+
+// The PC time of the first line of `trace` that holds `text`; -1 when none does.
+int64_t FirstTraced(const std::string& trace, const std::string& text) {
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(text) != std::string::npos) return std::stoll(line);
+  }
+  return -1;
+}
+
+// A terminal that stops reading (a frozen ssh session) or reads slowly (a slow link)
+// holds up neither the PC nor the run's end: the PC's clock keeps the real time, a key
+// typed meanwhile acts within a second, and SIGTERM ends the run within 2 s, its
+// outputs complete. The display is left at once (Enter at 0.8 s, as a person would),
+// the terminal's pace set at 1 s, P typed for the polygon display.
+struct StalledTerminalCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string answer;   // to the start-up query
+  int pace;             // bytes a second the terminal reads from 1 s on; 0: none
+  int typedAtMs;        // P typed
+  int signalAtMs;       // SIGTERM sent
+  int64_t minClockMs;   // the least PC time the dump may show
+  const char* verbose;  // a part of the --verbose line
+};
+
+const StalledTerminalCase StalledTerminals[] = {
+    {"AReaderThatStopsAtOneSecond", {}, "", 0, 5000, 9000, 8000, "terminal output: symbols"},
+    {"SixelAt30KBPerSecond", {"--terminal-graphics=sixel"}, "\x1b[?63;1;2;4c", 30'000, 12000, 20000, 19000,
+     "terminal output: sixel"},
+    {"SymbolsAt5KBPerSecond", {"--terminal-graphics=symbols"}, "", 5'000, 12000, 20000, 19000,
+     "terminal output: symbols"},
+};
+
+class StalledTerminal : public ::testing::TestWithParam<StalledTerminalCase> {};
+
+TEST_P(StalledTerminal, HoldsUpNeitherThePcNorTheEnd) {
+  const StalledTerminalCase& c = GetParam();
+  const testsupport::ScratchDir scratch("pty-stalled");
+  const std::string dump = scratch / "dump.json", trace = scratch / "trace.txt";
+  std::vector<std::string> args = {"--display=terminal", "--verbose", "--seed=11", "--dump-screen=" + dump,
+                                   "--trace=" + trace};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  PtyRun run(args, "xterm-256color", nullptr, {50, 160, 1600, 1000});
+  const auto started = Clock::now();
+  auto until = [&started](int ms) {
+    const auto left = started + std::chrono::milliseconds(ms) - Clock::now();
+    return static_cast<int>(std::max<int64_t>(std::chrono::ceil<std::chrono::milliseconds>(left).count(), 0));
+  };
+  run.Read(until(800), c.answer);
+  ASSERT_NE(run.Output().find("Help"), std::string::npos) << "the help screen was shown";
+  run.Write("\r");
+  run.Read(until(1000));
+  run.SetPace(c.pace);
+  run.Read(until(c.typedAtMs));
+  run.Write("P");
+  run.Read(until(c.signalAtMs));
+  const auto signalled = Clock::now();
+  run.Signal(SIGTERM);
+  const int status = run.Wait(4000);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - signalled).count();
+  EXPECT_EQ(status, 128 + SIGTERM) << run.Errors();
+  EXPECT_LT(took, 2000) << "ms to end after SIGTERM";
+  EXPECT_NE(run.Errors().find(c.verbose), std::string::npos) << run.Errors();
+
+  const std::string json = ReadFile(dump);
+  EXPECT_NE(json.find("\"ended_by\": \"signal\""), std::string::npos) << json;
+  const size_t clock = json.find("\"clock_ms\": ");
+  ASSERT_NE(clock, std::string::npos) << "no dump: " << json;
+  EXPECT_GE(std::stoll(json.substr(clock + 12)), c.minClockMs) << "the PC's clock fell behind the real time";
+  // The polygon display writes its points' count under each polygon.
+  const int64_t polygons = FirstTraced(ReadFile(trace), "pts\"");
+  EXPECT_GE(polygons, 0) << "P never reached the PC";
+  EXPECT_LE(polygons, c.typedAtMs + 1000) << "P acted at that PC time";
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, StalledTerminal, ::testing::ValuesIn(StalledTerminals),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OnAPty, AnswersComeOutOfTheKeysEvenLateAndVerboseSaysWhatWasChosen) {
   const testsupport::ScratchDir scratch("pty-answers");

@@ -2,12 +2,13 @@
 // keys typed on standard input given to the PC's keyboard.
 //
 //   Machine --Present--> the stage's frame (the run's host) and a frame pending here
-//     --at most 60 a second--> the stage's frame and its changes --> Renderer --> stdout
+//     --at most 60 a second, and only once the last frame is all written--> the stage's
+//     frame and its changes --> Renderer --> the output queue (TerminalOutput.h) --> stdout
 //   stdin --read--> AnswerFilter (the terminal's answers out) --> the terminal's interrupt
 //     and suspend characters (the host's: SIGINT, SIGTSTP) --> KeyDecoder --PcKey--> Keyboard::Type
 //   SIGWINCH/SIGCONT --self-pipe--> redraw at once (the wait is epoll_wait() on standard
 //   input and the self-pipe, set up once: poll() would look at both anew at every one of
-//   the polygon display's hundred wake-ups a second)
+//   the polygon display's hundred wake-ups a second; and on the output while bytes wait)
 //   SIGHUP/SIGTERM/SIGUSR1... --self-pipe--> the wait returns to the machine
 //   end of input or a hang-up --> SIGHUP, as the kernel sends it
 //
@@ -18,8 +19,14 @@
 // looks at standard input at most once a millisecond: the polygon display asks for keys
 // after every 1 ms pause, ten times in a row at each coalesced wake-up, just after the
 // wait itself has looked.
+//
+// The output never makes the PC wait: a terminal that is behind (a slow link) or reads
+// nothing (a frozen session) gets no new frame until the last one is written, and then
+// the stage's changes since the last frame, all at once: the pictures in between are
+// never drawn, and keys and signals are acted on meanwhile.
 #include <poll.h>
 #include <sys/epoll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +46,7 @@
 #include "host/terminal/FinalScreen.h"
 #include "host/terminal/KeyDecoder.h"
 #include "host/terminal/Renderer.h"
+#include "host/terminal/TerminalOutput.h"
 #include "host/terminal/TerminalQuery.h"
 #include "host/terminal/TerminalSession.h"
 #include "host/terminal/TerminalSettings.h"
@@ -51,6 +59,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 bool TerminalAvailable() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
+
+// Both descriptors are the one terminal (standard error left on the terminal, as usual).
+bool SameTerminal(int a, int b) {
+  struct stat first{}, second{};
+  return isatty(a) == 1 && fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_rdev == second.st_rdev;
+}
 
 constexpr auto FrameInterval = std::chrono::microseconds(1'000'000 / 60);
 constexpr auto InputCheckInterval = std::chrono::milliseconds(1);
@@ -95,7 +109,7 @@ class TerminalDisplay final : public Display {
     terminal::OuterTerminal outer;
     if (ask) {
       const bool inTmux = !terminal::EnvValue(environment, "TMUX").empty();
-      terminal::RunStartQuery(STDIN_FILENO, STDOUT_FILENO, QueryTimeoutMs, filter_, typedEarly_,
+      terminal::RunStartQuery(STDIN_FILENO, QueryTimeoutMs, filter_, typedEarly_,
                               inTmux ? terminal::TmuxQuery : terminal::StartQuery);
       answers = filter_.TakeAnswers();
       // Inside tmux with passthrough on, the terminal outside it is asked the same, past
@@ -103,7 +117,7 @@ class TerminalDisplay final : public Display {
       // types into.
       if (inTmux) outer.pane = terminal::AskTmux(environment, TmuxTimeoutMs);
       if (outer.pane.passthrough && outer.pane.typedInto) {
-        terminal::RunStartQuery(STDIN_FILENO, STDOUT_FILENO, QueryTimeoutMs, filter_, typedEarly_,
+        terminal::RunStartQuery(STDIN_FILENO, QueryTimeoutMs, filter_, typedEarly_,
                                 terminal::TmuxWrap(terminal::StartQuery));
         outer.answers = filter_.TakeAnswers();
       }
@@ -134,20 +148,22 @@ class TerminalDisplay final : public Display {
       // was on show, say), over the images it knows nothing of. With tmux's focus-events
       // on it reports that as focus coming back, and the picture is sent again whole.
       terminal::session::SetExtraLeave(renderer_->LeaveSequence() + std::string(FocusReportsOff));
-      terminal::session::WriteAll(STDOUT_FILENO, FocusReportsOn);
+      terminal::output::Send(FocusReportsOn);
     } else {
       terminal::session::SetExtraLeave(renderer_->LeaveSequence());
     }
     if (ask) {
       // Whatever a terminal printed of a query it did not understand is wiped.
-      terminal::session::WriteAll(STDOUT_FILENO, "\x1b[0m\x1b[H\x1b[2J");
+      terminal::output::Send("\x1b[0m\x1b[H\x1b[2J");
     }
     if (options_.verbose) {
       // TERM and the terminal's own name are the environment's and the terminal's words:
       // escaped, as the error lines' values are, so that none reaches a terminal as a command.
       verboseLine_ = EscapeControls(choice.reason) + "\n";
       // On the terminal itself the line would vanish with the alternate screen: it is
-      // printed when the terminal is left.
+      // printed when the terminal is left (after the leave sequence, on the display's
+      // terminal through the output, which a terminal that reads nothing cannot hold up).
+      verboseOnOutput_ = SameTerminal(STDERR_FILENO, STDOUT_FILENO);
       if (isatty(STDERR_FILENO) != 1) {
         std::fputs(verboseLine_.c_str(), stderr);
         verboseLine_.clear();
@@ -156,15 +172,19 @@ class TerminalDisplay final : public Display {
     return true;
   }
 
+  // The last frame's rest, the leave sequence, the verbose line and the final screen, in
+  // that order, each given up when the terminal has taken nothing for about a second
+  // (session::Leave): the run's outputs, written after this, never wait for longer.
   void Close(const dos::Video& finalScreen, const RunOutcome& outcome) override {
     if (!terminal::session::Active()) return;
-    terminal::session::Leave();
-    if (!verboseLine_.empty()) std::fputs(verboseLine_.c_str(), stderr);
+    std::string after;
+    if (verboseOnOutput_) after = std::move(verboseLine_);
     if (outcome.reason == dos::EndReason::Exit && !finalScreen.Graphics()) {
       const terminal::TerminalSize size = terminal::QueryTerminalSize(STDOUT_FILENO);
-      terminal::session::WriteAll(STDOUT_FILENO,
-                                  terminal::FinalTextScreen(finalScreen, depth_, size.columns, size.rows));
+      after += terminal::FinalTextScreen(finalScreen, depth_, size.columns, size.rows);
     }
+    terminal::session::Leave(after);
+    if (!verboseLine_.empty()) std::fputs(verboseLine_.c_str(), stderr);
   }
 
   // Only marks the frame: it is drawn from the stage when the machine next polls or
@@ -184,6 +204,9 @@ class TerminalDisplay final : public Display {
     Clock::time_point now = Clock::now();
     if (now - inputSeenEmpty_ >= InputCheckInterval) {
       ReadInput(keyboard);
+      // The output is looked at as often as the input: a terminal that is behind is
+      // given what it takes without a system call at every one of the PC's polls.
+      FlushOutput();
       now = Clock::now();
     }
     ExpireEscape(keyboard, now);
@@ -196,6 +219,7 @@ class TerminalDisplay final : public Display {
       HandleRedrawRequest();
       // A signal the run notes (an end, a screenshot) is the machine's to act on, at once.
       if (terminal::session::TakeNotedSignal()) return;
+      FlushOutput();
       Clock::time_point now = Clock::now();
       PresentIfDue(now);
       if (ExpireEscape(keyboard, now)) return;
@@ -203,7 +227,11 @@ class TerminalDisplay final : public Display {
 
       std::optional<Clock::time_point> wake = deadline;
       auto earliest = [&wake](Clock::time_point t) { wake = wake ? std::min(*wake, t) : t; };
-      if (framePending_) earliest(lastFrame_ + FrameInterval);
+      // While the last frame is being written the next waits for the terminal, not a time.
+      const bool writing = terminal::output::Pending();
+      if (!writing && redrawDue_) earliest(now);
+      if (!writing && framePending_) earliest(lastFrame_ + FrameInterval);
+      WatchOutput(writing);
       if (escapeDeadline_) earliest(*escapeDeadline_);
       if (heldSince_) earliest(*heldSince_ + AnswerPieces);
       int timeoutMs = -1;
@@ -211,8 +239,8 @@ class TerminalDisplay final : public Display {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*wake - now).count();
         timeoutMs = static_cast<int>(std::clamp<int64_t>(left, 0, 60'000));
       }
-      epoll_event events[2];
-      const int ready = epoll_wait(waitSet_, events, 2, timeoutMs);
+      epoll_event events[3];
+      const int ready = epoll_wait(waitSet_, events, 3, timeoutMs);
       if (ready < 0) return;  // a signal: the machine looks at what it asked for
       bool input = false;
       for (int i = 0; i < ready; ++i) input = input || events[i].data.fd == STDIN_FILENO;
@@ -227,22 +255,51 @@ class TerminalDisplay final : public Display {
   bool HasKeyboard() const override { return true; }
 
  private:
+  // Only while nothing of the last frame waits: the stage's changes since then are
+  // taken now, the pictures in between never drawn.
   void Present(Clock::time_point now) {
     framePending_ = false;
+    redrawDue_ = false;
     lastFrame_ = now;
     if (!joined_) return;
     frame_.clear();
     // The terminal draws its own cursor: the frame is taken in the blink's on phase.
     const stage::Changes& changes = ShownStage()->Take(consumer_);
     renderer_->Render(ShownStage()->Frame(), changes, frame_);
-    if (!frame_.empty()) terminal::session::WriteFrame(STDOUT_FILENO, frame_);
+    if (frame_.empty()) return;
+    terminal::output::SendFrame(frame_);
+    FlushOutput();
   }
 
   void PresentIfDue(Clock::time_point now) {
-    if (framePending_ && now >= lastFrame_ + FrameInterval) Present(now);
+    if (terminal::output::Pending()) return;
+    if (redrawDue_ || (framePending_ && now >= lastFrame_ + FrameInterval)) Present(now);
   }
 
-  // A resize, or a return from a stop: drawn at once, whatever the frame rate.
+  // Gives the terminal what it takes now. A terminal whose output is gone (EIO: hung up)
+  // ends the run as a hang-up does, as its input's end does.
+  void FlushOutput() {
+    if (!terminal::output::Pending() || terminal::output::Flush()) return;
+    WatchOutput(false);
+    if (!outputLost_) {
+      outputLost_ = true;
+      raise(SIGHUP);
+    }
+  }
+
+  // The wait looks at the output only while bytes wait: the terminal's descriptor is
+  // writable nearly always, and reports a hang-up for ever.
+  void WatchOutput(bool watch) {
+    if (watch == outputWatched_) return;
+    epoll_event event{};
+    event.events = EPOLLOUT;
+    event.data.fd = terminal::output::Fd();
+    const int op = watch ? EPOLL_CTL_ADD : EPOLL_CTL_DEL;
+    if (epoll_ctl(waitSet_, op, terminal::output::Fd(), &event) == 0 || !watch) outputWatched_ = watch;
+  }
+
+  // A resize, or a return from a stop: drawn at once, whatever the frame rate, as soon as
+  // the last frame is out (what comes now is queued after it).
   void HandleRedrawRequest() {
     if (!terminal::session::TakeRedrawRequest()) return;
     const terminal::TerminalSize size = terminal::QueryTerminalSize(STDOUT_FILENO);
@@ -252,9 +309,10 @@ class TerminalDisplay final : public Display {
       // return from a stop finds focus reports off.
       const terminal::TmuxPane pane = terminal::AskTmux(environment_, TmuxTimeoutMs);
       if (pane.known && pane.passthrough) renderer_->SetImageRoute({true, pane.top, pane.left});
-      terminal::session::WriteAll(STDOUT_FILENO, FocusReportsOn);
+      terminal::output::Send(FocusReportsOn);
     }
-    Present(Clock::now());
+    redrawDue_ = true;
+    PresentIfDue(Clock::now());
   }
 
   // The set that WaitInput() waits on: standard input (readable, or hung up) and the
@@ -386,6 +444,10 @@ class TerminalDisplay final : public Display {
   stage::Stage::ConsumerId consumer_ = 0;
   bool joined_ = false;  // at the first present, once the stage is there
   bool framePending_ = false;
+  bool redrawDue_ = false;      // a whole frame, as soon as the output has room
+  bool outputWatched_ = false;  // the output is in the wait's set
+  bool outputLost_ = false;
+  bool verboseOnOutput_ = false;  // standard error is the display's terminal
   Clock::time_point lastFrame_{};
   Clock::time_point inputSeenEmpty_{};  // when standard input last had nothing to read
   std::optional<Clock::time_point> escapeDeadline_;

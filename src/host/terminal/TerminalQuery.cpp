@@ -9,7 +9,7 @@
 #include <chrono>
 #include <vector>
 
-#include "host/terminal/TerminalSession.h"
+#include "host/terminal/TerminalOutput.h"
 
 namespace host::terminal {
 
@@ -149,15 +149,16 @@ QueryAnswers AnswerFilter::TakeAnswers() {
   return taken;
 }
 
-void RunStartQuery(int inFd, int outFd, int timeoutMs, AnswerFilter& filter, std::string& keys,
-                   std::string_view query) {
+void RunStartQuery(int inFd, int timeoutMs, AnswerFilter& filter, std::string& keys, std::string_view query) {
   using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   filter.SetAnswersDue(true);
-  if (!session::WriteAll(outFd, query)) {
+  output::Send(query);
+  // A terminal that takes no query gives no answers either.
+  if (!output::Drain(deadline)) {
     filter.SetAnswersDue(false);
     return;
   }
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!filter.Answers().deviceAttributes) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;

@@ -76,10 +76,11 @@ class AnswerFilter {
   bool answersDue_ = false;
 };
 
-// Writes `query` (StartQuery, or it wrapped for tmux's passthrough) to `outFd` and reads
-// `inFd` until the device attributes arrive or `timeoutMs` passes. Bytes that are not
-// answers are appended to `keys`.
-void RunStartQuery(int inFd, int outFd, int timeoutMs, AnswerFilter& filter, std::string& keys,
+// Sends `query` (StartQuery, or it wrapped for tmux's passthrough) through the
+// terminal's output (TerminalOutput.h) and reads `inFd` until the device attributes
+// arrive or `timeoutMs` passes, both waits within it. Bytes that are not answers are
+// appended to `keys`.
+void RunStartQuery(int inFd, int timeoutMs, AnswerFilter& filter, std::string& keys,
                    std::string_view query = StartQuery);
 
 }  // namespace host::terminal

@@ -1,11 +1,11 @@
 // The terminal's modes, and their restoration from handlers. Everything a signal
 // handler touches is set up in Enter(): the saved termios, the leave sequence in a
-// fixed buffer and the file descriptors, so that the handlers call only write(),
-// tcsetattr(), sigaction() and raise(), which are async-signal-safe.
+// fixed buffer and the file descriptors, so that the handlers call only the output's
+// signal-safe calls (TerminalOutput.h), tcsetattr(), sigaction() and raise(), which are
+// async-signal-safe.
 #include "host/terminal/TerminalSession.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/terminal/TerminalOutput.h"
+
 namespace host::terminal::session {
 
 namespace {
@@ -25,9 +27,18 @@ constexpr std::string_view EnterSequence = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\
 // Pens reset, the terminal's own cursor shape, cursor shown, autowrap on, main screen
 // with its cursor back.
 constexpr std::string_view LeaveSequence = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
-// A synchronized update's start and end (DEC mode 2026).
-constexpr std::string_view BeginUpdate = "\x1b[?2026h";
-constexpr std::string_view EndUpdate = "\x1b[?2026l";
+constexpr std::string_view PensReset = "\x1b[0m";
+
+// How long a handler waits for a terminal that takes nothing (stopped reading, or a slow
+// link), for the rest of a frame and again for the leave sequence: a stop or a crash is
+// not held up for longer.
+constexpr int HandlerWaitMs = 300;
+// At the end, the rest of the last frame may take this long; the leave sequence and what
+// follows it (the final screen) until the second bound. Then the rest is given up: the
+// run's outputs are written after this, and a signal's end must not wait for a terminal
+// that reads nothing.
+constexpr auto EndFrameWait = std::chrono::milliseconds(700);
+constexpr auto EndWait = std::chrono::milliseconds(1000);
 
 // The signals whose default action dumps core: the faults, and those sent to ask for a
 // core (SIGQUIT, SIGTRAP, SIGSYS). The others end the run in order (host/Signals.h).
@@ -36,7 +47,6 @@ constexpr std::array<int, 8> CrashSignals = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, S
 // the display must come out of its wait for it whenever it arrives.
 
 int inFd_ = -1;
-int outFd_ = -1;
 termios saved_{};
 termios raw_{};
 std::array<char, 256> leave_{};
@@ -46,8 +56,6 @@ volatile std::sig_atomic_t active_ = 0;
 volatile std::sig_atomic_t redraw_ = 0;
 volatile std::sig_atomic_t noted_ = 0;
 volatile std::sig_atomic_t continued_ = 0;  // counts SIGCONTs, to tell whether a stop happened
-// A frame that opened a synchronized update is being written (WriteFrame).
-volatile std::sig_atomic_t updateOpen_ = 0;
 JobKeys jobKeys_;
 // Set after a byte went into the self-pipe: the pipe is read only then, not at every one
 // of the display's many looks at it.
@@ -84,36 +92,22 @@ void Wake() {
   }
 }
 
-// Async-signal-safe: every byte written, through interruptions, but never waiting for a
-// terminal that takes no more (a hang-up, a full non-blocking output): a signal handler
-// must not hang in it, as WriteAll below may.
-void WriteWithoutWaiting(int fd, const char* data, size_t length) {
-  size_t done = 0;
-  while (done < length) {
-    const ssize_t n = write(fd, data + done, length - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (!(n < 0 && errno == EINTR)) {
-      return;
-    }
-  }
-}
-
-// Async-signal-safe: the terminal back as it was found.
+// Async-signal-safe: the terminal back as it was found. The frame on its way is
+// finished first, or cut off cleanly, so that the leave sequence is not read as a part
+// of one of its sequences; a frame cut off is drawn whole again when the run comes back.
 void RestoreModes() {
   if (!active_) return;
   active_ = 0;
-  if (updateOpen_) WriteWithoutWaiting(outFd_, EndUpdate.data(), EndUpdate.size());
-  WriteWithoutWaiting(outFd_, leave_.data(), leaveLength_);
+  if (output::Finish(HandlerWaitMs)) redraw_ = 1;
+  output::WriteNow(leave_.data(), leaveLength_, HandlerWaitMs);
   tcsetattr(inFd_, TCSANOW, &saved_);
+  output::LetGo();
 }
 
-// After a stop in the middle of a frame, the rest of the frame, with its end of the
-// update, is still to come: the update is opened again for it.
 void EnterModes() {
   tcsetattr(inFd_, TCSANOW, &raw_);
-  WriteWithoutWaiting(outFd_, EnterSequence.data(), EnterSequence.size());
-  if (updateOpen_) WriteWithoutWaiting(outFd_, BeginUpdate.data(), BeginUpdate.size());
+  output::TakeBack();
+  output::WriteNow(EnterSequence.data(), EnterSequence.size(), HandlerWaitMs);
   active_ = 1;
 }
 
@@ -169,7 +163,10 @@ void OnCont(int) {
   continued_ = continued_ + 1;
   // Back from a stop: ours (SIGTSTP) or one we could not see (SIGSTOP), after which the
   // shell has had the terminal. Either way the modes are set and the screen drawn again.
+  // After a SIGSTOP the rest of a frame on its way would fall on what the shell left:
+  // it is given up, the picture drawn whole.
   if (active_ != 0) {
+    if (active_ == 1) output::GiveUp();
     EnterModes();
     redraw_ = 1;
     Wake();
@@ -222,8 +219,8 @@ bool Enter(int inFd, int outFd, std::string_view extraLeave, std::string& error)
     error = std::string("cannot make a pipe: ") + std::strerror(errno);
     return false;
   }
+  if (!output::Open(outFd, error)) return false;
   inFd_ = inFd;
-  outFd_ = outFd;
   std::memcpy(leave_.data(), extraLeave.data(), extraLeave.size());
   std::memcpy(leave_.data() + extraLeave.size(), LeaveSequence.data(), LeaveSequence.size());
   leaveLength_ = extraLeave.size() + LeaveSequence.size();
@@ -280,7 +277,7 @@ bool Enter(int inFd, int outFd, std::string_view extraLeave, std::string& error)
   return true;
 }
 
-void Leave() {
+void Leave(std::string_view after) {
   if (!active_) return;
   // Handlers first, so that none runs halfway through the restore.
   sigaction(SIGWINCH, &oldWinch_, nullptr);
@@ -292,8 +289,20 @@ void Leave() {
     if (wrapped_[i]) sigaction(signal, &oldNoted_[i], nullptr);
     wrapped_[i] = false;
   }
-  tcdrain(outFd_);
-  RestoreModes();
+  // The terminal is not drained (tcdrain): a terminal that stopped reading would keep the
+  // run from ending for ever. The queue's bounds are the end's.
+  const output::Clock::time_point start = output::Clock::now();
+  output::Drain(start + EndFrameWait);
+  output::GiveUp();
+  output::Send(std::string_view(leave_.data(), leaveLength_));
+  output::Send(after);
+  if (!output::Drain(start + EndWait) && output::GiveUp()) {
+    // Cut in the final screen: its colours are not left to the shell.
+    output::WriteNow(PensReset.data(), PensReset.size(), 0);
+  }
+  tcsetattr(inFd_, TCSANOW, &saved_);
+  active_ = 0;
+  output::Close();
 }
 
 bool Active() { return active_ != 0; }
@@ -329,14 +338,6 @@ bool TakeRedrawRequest() {
   return requested;
 }
 
-bool WriteFrame(int fd, std::string_view frame) {
-  const bool opens = frame.starts_with(BeginUpdate) && frame.ends_with(EndUpdate);
-  updateOpen_ = opens ? 1 : 0;
-  const bool written = WriteAll(fd, frame);
-  updateOpen_ = 0;
-  return written;
-}
-
 JobKeys TerminalJobKeys() { return jobKeys_; }
 
 void SendJobSignal(int signal) {
@@ -346,23 +347,6 @@ void SendJobSignal(int signal) {
   } else {
     raise(signal);
   }
-}
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = write(fd, data.data(), data.size());
-    if (n > 0) {
-      data.remove_prefix(static_cast<size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd out{fd, POLLOUT, 0};
-      poll(&out, 1, 100);
-    } else {
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace host::terminal::session

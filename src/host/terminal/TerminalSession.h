@@ -5,7 +5,10 @@
 // on every way out: a normal Leave(), exit() through atexit, a crash signal raised by
 // the process itself (restore, then let the signal go on), a stop (SIGTSTP: restore,
 // stop, and come back raw on SIGCONT). SIGWINCH and SIGCONT are reported through a
-// self-pipe that the display polls beside standard input.
+// self-pipe that the display polls beside standard input. What is written to the
+// terminal goes through its output queue (TerminalOutput.h), which Enter opens and
+// Leave closes; a restore finishes the frame on its way, or cuts it off cleanly, before
+// it writes the leave sequence.
 #pragma once
 
 #include <string>
@@ -15,11 +18,15 @@ namespace host::terminal {
 
 namespace session {
 
-// Saves the terminal's modes and enters the run's modes. `extraLeave` is sent too
-// when leaving (deleting kitty images, say). False with a reason when it cannot.
+// Saves the terminal's modes, opens the output on `outFd` and enters the run's modes.
+// `extraLeave` is sent too when leaving (deleting kitty images, say). False with a
+// reason when it cannot.
 bool Enter(int inFd, int outFd, std::string_view extraLeave, std::string& error);
-// Restores what Enter changed and removes the handlers. Harmless when not entered.
-void Leave();
+// Removes the handlers, writes the rest of the output, the leave sequence and `after`
+// (for the main screen: the final screen), and restores what Enter changed. A terminal
+// that takes nothing holds it up for about a second at most: the rest is given up.
+// Harmless when not entered.
+void Leave(std::string_view after = {});
 bool Active();
 
 // Replaces the extra leave sequence given to Enter (once the output is chosen).
@@ -34,15 +41,6 @@ bool TakeNotedSignal();
 // when the terminal's size may have changed or its contents were lost (a resize, or a
 // return from a stop): everything is drawn again.
 bool TakeRedrawRequest();
-
-// Writes all of `data` to `fd`, retrying after signals and short writes. False when
-// the terminal is gone (EIO, EPIPE).
-bool WriteAll(int fd, std::string_view data);
-// Writes a frame with WriteAll. A frame that opens a synchronized update (DEC mode 2026)
-// closes it at its end; while it is being written, a restore of the terminal (a stop, a
-// crash) closes it first and a return from a stop opens it again, so that every start
-// of an update the terminal sees has one end and no end comes without a start.
-bool WriteFrame(int fd, std::string_view frame);
 
 // The terminal's job-control characters as Enter found them (stty's intr and susp), each
 // -1 when it had none: disabled, or the terminal's signals off altogether (stty -isig).
