@@ -1,13 +1,16 @@
 // The kaleidrome command on the terminal display in a real terminal (tmux, 80x25), as
 // a person runs it: the help screen, the random display filling the pane with colour,
 // Esc, the summary and banner left on the screen, exit 0 and the terminal's modes back;
-// Ctrl+Z suspends it to the shell and fg brings it back whole.
+// Ctrl+Z suspends it to the shell and fg brings it back whole, and the terminal's open
+// description, which the shell shares, is never left non-blocking.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <thread>
 
@@ -89,31 +92,69 @@ int ColouredRows(const std::string& coloured) {
   return rows;
 }
 
+// Whether the descriptor that /proc's fdinfo text `info` tells of is non-blocking.
+bool NonBlocking(const std::string& info) {
+  const size_t flags = info.find("flags:");
+  if (flags == std::string::npos) {
+    ADD_FAILURE() << "no flags in '" << info << "'";
+    return false;
+  }
+  return (std::stoul(info.substr(flags + 6), nullptr, 8) & O_NONBLOCK) != 0;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // Ctrl+Z is the terminal's suspend character: the program stops with the shell's
 // terminal back (its prompt takes fg as a command, not the demo); fg draws the random
-// display whole again, and Esc then ends the demo as ever.
-TEST(KaleidromeInTmux, CtrlZSuspendsToTheShellAndFgBringsItBackWhole) {
+// display whole again, and Esc then ends the demo as ever. The shell's description of
+// the terminal is blocking whenever the shell has the terminal: the program writes
+// through a description of its own, or, as a user who cannot open the terminal again,
+// makes the shared one non-blocking only while it holds the terminal. (The flags are read
+// by the command line's next command: bash itself clears O_NONBLOCK when its own read
+// finds it, so its prompt would hide a description left non-blocking.)
+struct SuspendCase {
+  const char* name;
+  const char* asUser;      // what runs the program
+  bool sharedNonBlocking;  // standard output's description while the program runs
+};
+
+const SuspendCase SuspendCases[] = {
+    {"AsTheTerminalsOwner", "", false},
+    {"AsAnotherUser", "setpriv --reuid=65534 --regid=65534 --clear-groups ", true},
+};
+
+class Suspend : public ::testing::TestWithParam<SuspendCase> {};
+
+TEST_P(Suspend, CtrlZSuspendsToTheShellAndFgBringsItBackWhole) {
+  const SuspendCase& c = GetParam();
   Tmux tmux(80, 25);
   ASSERT_TRUE(tmux.Started()) << tmux.Error();
-  const std::string pidFile = ::testing::TempDir() + "kaleidrome-suspend-" + std::to_string(getpid());
-  std::remove(pidFile.c_str());
+  const testsupport::ScratchDir scratch("kaleidrome-suspend");
+  const std::string pidFile = scratch / "pid", stopped = scratch / "stopped", ended = scratch / "ended";
   // The exit status is asked for after fg: a shell goes on with a command line's next
   // command when the job stops.
-  tmux.Run("sh -c 'echo $$ > " + pidFile + "; exec " KALEIDROME_EXE " --display=terminal'");
+  tmux.Run("sh -c 'echo $$ > " + pidFile + "; exec " + c.asUser + KALEIDROME_EXE
+           " --display=terminal'; cat /proc/self/fdinfo/0 > " + stopped);
   ASSERT_TRUE(tmux.WaitFor("ANY KEY")) << tmux.Capture();
   int pid = 0;
   std::ifstream(pidFile) >> pid;
   ASSERT_GT(pid, 0);
   tmux.Keys({"Enter"});
   std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_EQ(NonBlocking(ReadText("/proc/" + std::to_string(pid) + "/fdinfo/1")), c.sharedNonBlocking);
 
   tmux.Keys({"C-z"});
   ASSERT_TRUE(WaitForStopped(pid, true)) << "state " << ProcessState(pid) << "\n" << tmux.Capture();
   ASSERT_TRUE(tmux.WaitFor("Stopped")) << tmux.Capture();
   EXPECT_EQ(tmux.Format("#{alternate_on}"), "0") << "the shell's screen is back";
   EXPECT_EQ(tmux.Format("#{cursor_flag}"), "1");
+  for (int i = 0; i < 100 && ReadText(stopped).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(NonBlocking(ReadText(stopped))) << "the shell's terminal left non-blocking by the stop";
 
-  tmux.Run("fg");
+  tmux.Run("fg; echo EXIT''=$?; cat /proc/self/fdinfo/0 > " + ended);
   ASSERT_TRUE(WaitForStopped(pid, false)) << tmux.Capture();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(tmux.Format("#{alternate_on}"), "1");
@@ -125,11 +166,14 @@ TEST(KaleidromeInTmux, CtrlZSuspendsToTheShellAndFgBringsItBackWhole) {
   tmux.Keys({"Escape"});
   for (int i = 0; i < 500 && ProcessState(pid) != '?'; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(ProcessState(pid), '?') << "still running after Esc";
-  tmux.Run("echo EXIT''=$?");
   ASSERT_TRUE(tmux.WaitFor("EXIT=", std::chrono::seconds(10))) << tmux.Capture();
   EXPECT_NE(tmux.Capture(false, true).find("EXIT=0"), std::string::npos) << tmux.Capture(false, true);
-  std::remove(pidFile.c_str());
+  for (int i = 0; i < 100 && ReadText(ended).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(NonBlocking(ReadText(ended))) << "the shell's terminal left non-blocking by the end";
 }
+
+INSTANTIATE_TEST_SUITE_P(Users, Suspend, ::testing::ValuesIn(SuspendCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KaleidromeInTmux, NotATerminalIsExit2WithOneLine) {
   int status = 0;

@@ -36,6 +36,7 @@ constexpr size_t None = static_cast<size_t>(-1);
 int fd_ = -1;
 bool own_ = false;      // fd_ is a description of the process's own
 int sharedFlags_ = -1;  // else: standard output's flags as found
+volatile std::sig_atomic_t taken_ = 0;  // and made non-blocking (not let go since)
 std::string queue_;
 // Counted as written (or dropped by a handler); the string is emptied by Flush().
 std::atomic<size_t> written_{0};
@@ -138,6 +139,7 @@ bool Open(int fd, std::string& error) {
   fd_ = fd;
   own_ = false;
   sharedFlags_ = flags;
+  taken_ = 1;
   return true;
 }
 
@@ -258,16 +260,19 @@ bool WriteNow(const char* data, size_t length, int waitMs) {
 }
 
 void LetGo() {
-  if (fd_ >= 0 && !own_ && sharedFlags_ >= 0) fcntl(fd_, F_SETFL, sharedFlags_);
+  if (fd_ < 0 || own_ || !taken_) return;
+  fcntl(fd_, F_SETFL, sharedFlags_);
+  taken_ = 0;
 }
 
 void TakeBack() {
-  if (fd_ < 0 || own_) return;
+  if (fd_ < 0 || own_ || taken_) return;
   // The shell may have changed them meanwhile: they are found again.
   const int flags = fcntl(fd_, F_GETFL);
   if (flags < 0) return;
   sharedFlags_ = flags;
   fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
+  taken_ = 1;
 }
 
 }  // namespace host::terminal::output
