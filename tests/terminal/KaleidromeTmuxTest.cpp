@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <set>
 #include <thread>
 
@@ -120,6 +121,8 @@ struct SuspendCase {
   const char* asUser;      // what runs the program
   bool sharedNonBlocking;  // standard output's description while the program runs
 };
+
+void PrintTo(const SuspendCase& c, std::ostream* out) { *out << c.name; }
 
 const SuspendCase SuspendCases[] = {
     {"AsTheTerminalsOwner", "", false},

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <fstream>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,8 @@ struct StalledTerminalCase {
   int64_t minClockMs;   // the least PC time the dump may show
   const char* verbose;  // a part of the --verbose line
 };
+
+void PrintTo(const StalledTerminalCase& c, std::ostream* out) { *out << c.name; }
 
 const StalledTerminalCase StalledTerminals[] = {
     {"AReaderThatStopsAtOneSecond", {}, "", 0, 5000, 9000, 8000, "terminal output: symbols"},
