@@ -65,6 +65,38 @@ void Scaler::Axis::Build(int source, int dest) {
     }
     first.push_back(static_cast<int>(taps.size()));
   }
+  most = 1;
+  for (int64_t i = 0; i < d; ++i) most = std::max(most, first[static_cast<size_t>(i) + 1] - first[static_cast<size_t>(i)]);
+  evenSource.assign(static_cast<size_t>(d) * static_cast<size_t>(most), 0);
+  evenWeight.assign(static_cast<size_t>(d) * static_cast<size_t>(most), 0);
+  for (int64_t i = 0; i < d; ++i) {
+    const size_t at = static_cast<size_t>(i) * static_cast<size_t>(most);
+    const int begin = first[static_cast<size_t>(i)], end = first[static_cast<size_t>(i) + 1];
+    for (int t = begin; t < begin + most; ++t) {
+      // A missing tap reads the pixel's last real one, with no weight.
+      const Tap& tap = taps[static_cast<size_t>(std::min(t, end - 1))];
+      evenSource[at + static_cast<size_t>(t - begin)] = tap.source;
+      evenWeight[at + static_cast<size_t>(t - begin)] = t < end ? tap.weight : 0;
+    }
+  }
+  // Every shown pixel one source pixel or two neighbours: the first of a pair and its
+  // weight (a lone pixel at the end is the second of a pair whose first weighs 0).
+  pairs = most == 2 && sourceCount >= 2;
+  for (int64_t i = 0; i < d && pairs; ++i) {
+    const size_t at = static_cast<size_t>(i) * 2;
+    pairs = evenWeight[at + 1] == 0 || evenSource[at + 1] == evenSource[at] + 1;
+  }
+  pairSource.clear();
+  pairWeight.clear();
+  if (!pairs) return;
+  pairSource.resize(static_cast<size_t>(d));
+  pairWeight.resize(static_cast<size_t>(d));
+  for (size_t i = 0; i < static_cast<size_t>(d); ++i) {
+    const int first = evenSource[i * 2];
+    const bool last = first + 1 >= sourceCount;
+    pairSource[i] = last ? first - 1 : first;
+    pairWeight[i] = last ? 0 : evenWeight[i * 2];
+  }
 }
 
 Scaler::Scaler(int sourceWidth, int sourceHeight, int destWidth, int destHeight) {
@@ -144,10 +176,96 @@ void Emit(const uint32_t* row, size_t width, Scaler::Format format, uint8_t* out
   }
 }
 
-// Sums of weights of 256 x 256 (red and blue in the 64-bit word's halves) as one pixel.
-inline uint32_t Pixel(uint64_t redBlue, uint32_t green) {
-  return static_cast<uint32_t>((redBlue >> 48) << 16) | ((green >> 16) << 8) |
-         static_cast<uint32_t>((redBlue & 0xFFFFFFFFu) >> 16);
+// One source row averaged along: for each shown column, its `Taps` taps (a fixed count,
+// so that the loop unrolls) of the row's colours. Red and blue are summed side by side in
+// one word (0x00RR00BB times a weight of at most 256 keeps each in its 16 bits) and kept
+// in a 64-bit word's halves, for the weights of the other axis to come.
+template <int Taps>
+void AverageAlong(const uint8_t* row, const uint32_t* colours, const int* source, const uint32_t* weight, int taps,
+                  size_t width, uint64_t* redBlue, uint32_t* green) {
+  const int count = Taps > 0 ? Taps : taps;
+  for (size_t x = 0; x < width; ++x) {
+    uint32_t rb = 0, g = 0;
+    for (int t = 0; t < count; ++t) {
+      const uint32_t c = colours[row[source[t]]];
+      rb += (c & 0xFF00FFu) * weight[t];
+      g += ((c >> 8) & 0xFFu) * weight[t];
+    }
+    source += count;
+    weight += count;
+    redBlue[x] = (rb & 0xFFFFu) | (uint64_t{rb >> 16} << 32);
+    green[x] = g;
+  }
+}
+
+// The same for shown columns of at most two taps on neighbouring source pixels (every
+// enlargement): the second pixel's weight is what the first leaves of 256.
+void AverageAlongPairs(const uint8_t* row, const uint32_t* colours, const int* source, const uint32_t* weight,
+                       size_t width, uint64_t* redBlue, uint32_t* green) {
+  for (size_t x = 0; x < width; ++x) {
+    const uint8_t* at = row + source[x];
+    const uint32_t c0 = colours[at[0]], c1 = colours[at[1]];
+    const uint32_t w0 = weight[x], w1 = 256 - w0;
+    const uint32_t rb = (c0 & 0xFF00FFu) * w0 + (c1 & 0xFF00FFu) * w1;
+    const uint32_t g = ((c0 >> 8) & 0xFFu) * w0 + ((c1 >> 8) & 0xFFu) * w1;
+    redBlue[x] = (rb & 0xFFFFu) | (uint64_t{rb >> 16} << 32);
+    green[x] = g;
+  }
+}
+
+// Sums of weights of 256 x 256 (red and blue in the 64-bit word's halves), rounded
+// already, as one pixel in the output's layout.
+template <Scaler::Format F>
+inline void Put(uint8_t* out, uint64_t redBlue, uint32_t green) {
+  const uint8_t r = static_cast<uint8_t>(redBlue >> 48);
+  const uint8_t g = static_cast<uint8_t>(green >> 16);
+  const uint8_t b = static_cast<uint8_t>((redBlue & 0xFFFFFFFFu) >> 16);
+  if constexpr (F == Scaler::Format::Argb32) {
+    const uint32_t pixel = 0xFF000000u | (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
+    std::memcpy(out, &pixel, 4);
+  } else if constexpr (F == Scaler::Format::Rgb24) {
+    out[0] = r;
+    out[1] = g;
+    out[2] = b;
+  } else {
+    out[0] = r;
+    out[1] = g;
+    out[2] = b;
+    out[3] = 255;
+  }
+}
+
+// One averaged source row for a shown row: its sums and its weight down.
+struct Down {
+  const uint64_t* redBlue;
+  const uint32_t* green;
+  uint32_t weight;
+};
+
+// A shown row from the averaged source rows under it (`Taps` of them, or `count` when 0).
+template <int Taps, Scaler::Format F>
+void AverageDown(const Down* down, int count, size_t width, uint8_t* out) {
+  constexpr size_t Bytes = F == Scaler::Format::Rgb24 ? 3 : 4;
+  const int n = Taps > 0 ? Taps : count;
+  for (size_t x = 0; x < width; ++x) {
+    uint64_t redBlue = (uint64_t{32768} << 32) | 32768u;
+    uint32_t green = 32768u;
+    for (int t = 0; t < n; ++t) {
+      redBlue += down[t].redBlue[x] * down[t].weight;
+      green += down[t].green[x] * down[t].weight;
+    }
+    Put<F>(out + x * Bytes, redBlue, green);
+  }
+}
+
+template <Scaler::Format F>
+void AverageDownAny(const Down* down, int count, size_t width, uint8_t* out) {
+  switch (count) {
+    case 1: return AverageDown<1, F>(down, count, width, out);
+    case 2: return AverageDown<2, F>(down, count, width, out);
+    case 3: return AverageDown<3, F>(down, count, width, out);
+    default: return AverageDown<0, F>(down, count, width, out);
+  }
 }
 
 }  // namespace
@@ -191,16 +309,14 @@ void Scaler::Scale(const uint8_t* source, int sourceStride, const std::vector<do
     return;
   }
 
-  // Each source row the area needs, averaged along once into a line of sums (weights of
-  // 256; red and blue side by side in one 64-bit word, green in its own), kept while the
-  // shown rows below still use it. A shown row's source rows are consecutive, so a ring
-  // of as many lines as a shown row has taps at most holds them all at once.
-  int mostTaps = 1;
-  for (int y = area.y; y < area.y + area.height; ++y) {
-    mostTaps = std::max(mostTaps, rows_.first[static_cast<size_t>(y) + 1] - rows_.first[static_cast<size_t>(y)]);
-  }
-  lines_.resize(static_cast<size_t>(mostTaps));
+  // Each source row the area needs, averaged along once into a line of sums, kept while
+  // the shown rows below still use it. A shown row's source rows are consecutive, so a
+  // ring of as many lines as a shown row has taps at most holds them all at once.
+  lines_.resize(static_cast<size_t>(rows_.most));
   for (Line& kept : lines_) kept.source = -1;  // another area, another set of columns
+  const int across = columns_.most;
+  const int* sources = columns_.evenSource.data() + static_cast<ptrdiff_t>(area.x) * across;
+  const uint32_t* weights = columns_.evenWeight.data() + static_cast<ptrdiff_t>(area.x) * across;
   auto line = [&](int sy) -> const Line& {
     Line& slot = lines_[static_cast<size_t>(sy) % lines_.size()];
     if (slot.source == sy) return slot;
@@ -208,58 +324,41 @@ void Scaler::Scale(const uint8_t* source, int sourceStride, const std::vector<do
     slot.redBlue.resize(width);
     slot.green.resize(width);
     const uint8_t* row = source + static_cast<ptrdiff_t>(sy) * sourceStride;
-    const Tap* taps = columns_.taps.data();
-    const int* first = columns_.first.data() + area.x;
-    for (size_t x = 0; x < width; ++x) {
-      // 0x00RR00BB times a weight of at most 256 keeps each channel in its 16 bits.
-      uint32_t redBlue = 0, green = 0;
-      for (int t = first[x]; t < first[x + 1]; ++t) {
-        const uint32_t c = colours_[row[taps[t].source]];
-        redBlue += (c & 0xFF00FFu) * taps[t].weight;
-        green += ((c >> 8) & 0xFFu) * taps[t].weight;
-      }
-      slot.redBlue[x] = (redBlue & 0xFFFFu) | (uint64_t{redBlue >> 16} << 32);
-      slot.green[x] = green;
+    uint64_t* redBlue = slot.redBlue.data();
+    uint32_t* green = slot.green.data();
+    switch (across) {
+      case 1: AverageAlong<1>(row, colours_.data(), sources, weights, across, width, redBlue, green); break;
+      case 2:
+        if (columns_.pairs) {
+          AverageAlongPairs(row, colours_.data(), columns_.pairSource.data() + area.x, columns_.pairWeight.data() + area.x,
+                            width, redBlue, green);
+        } else {
+          AverageAlong<2>(row, colours_.data(), sources, weights, across, width, redBlue, green);
+        }
+        break;
+      case 3: AverageAlong<3>(row, colours_.data(), sources, weights, across, width, redBlue, green); break;
+      default: AverageAlong<0>(row, colours_.data(), sources, weights, across, width, redBlue, green); break;
     }
     return slot;
   };
 
-  std::vector<std::pair<const Line*, uint32_t>> taps;
+  std::vector<Down> down;
+  down.reserve(static_cast<size_t>(rows_.most));
   for (int y = area.y; y < area.y + area.height; ++y) {
     uint8_t* to = out + static_cast<ptrdiff_t>(y - area.y) * outStride;
     const size_t d = static_cast<size_t>(y);
-    taps.clear();
+    down.clear();
     for (int t = rows_.first[d]; t < rows_.first[d + 1]; ++t) {
       const Tap tap = rows_.taps[static_cast<size_t>(t)];
-      taps.emplace_back(&line(tap.source), tap.weight);
+      const Line& kept = line(tap.source);
+      down.push_back({kept.redBlue.data(), kept.green.data(), tap.weight});
     }
-    if (taps.size() == 1) {
-      const uint64_t* redBlue = taps[0].first->redBlue.data();
-      const uint32_t* green = taps[0].first->green.data();
-      for (size_t x = 0; x < width; ++x) {
-        row_[x] = Pixel((redBlue[x] + ((uint64_t{128} << 32) | 128u)) << 8, (green[x] + 128u) << 8);
-      }
-    } else if (taps.size() == 2) {
-      const uint64_t* rb0 = taps[0].first->redBlue.data();
-      const uint64_t* rb1 = taps[1].first->redBlue.data();
-      const uint32_t* g0 = taps[0].first->green.data();
-      const uint32_t* g1 = taps[1].first->green.data();
-      const uint32_t w0 = taps[0].second, w1 = taps[1].second;
-      for (size_t x = 0; x < width; ++x) {
-        row_[x] = Pixel(rb0[x] * w0 + rb1[x] * w1 + ((uint64_t{32768} << 32) | 32768u), g0[x] * w0 + g1[x] * w1 + 32768u);
-      }
-    } else {
-      for (size_t x = 0; x < width; ++x) {
-        uint64_t redBlue = (uint64_t{32768} << 32) | 32768u;
-        uint32_t green = 32768u;
-        for (const auto& [kept, weight] : taps) {
-          redBlue += kept->redBlue[x] * weight;
-          green += kept->green[x] * weight;
-        }
-        row_[x] = Pixel(redBlue, green);
-      }
+    const int count = static_cast<int>(down.size());
+    switch (format) {
+      case Format::Argb32: AverageDownAny<Format::Argb32>(down.data(), count, width, to); break;
+      case Format::Rgb24: AverageDownAny<Format::Rgb24>(down.data(), count, width, to); break;
+      case Format::Rgba32: AverageDownAny<Format::Rgba32>(down.data(), count, width, to); break;
     }
-    Emit(row_.data(), width, format, to);
   }
 }
 

@@ -99,6 +99,18 @@ class Scaler {
     std::vector<Tap> taps;
     std::vector<int> first;          // destCount + 1: the taps of shown pixel d are [first[d], first[d+1])
     std::vector<int> reachFrom, reachTo;  // per source pixel: the shown pixels [from, to) it reaches
+    // The same taps, `most` (the most any shown pixel has) for every shown pixel, the
+    // missing ones of weight 0 on a pixel of its own: shown pixel d's are
+    // [d * most, (d + 1) * most), for loops of a fixed length.
+    int most = 1;
+    std::vector<int> evenSource;
+    std::vector<uint32_t> evenWeight;
+    // Every shown pixel's taps are one source pixel and the next (every enlargement):
+    // then pairSource holds the first of each shown pixel's two and pairWeight its weight,
+    // the second's being the rest of 256.
+    bool pairs = false;
+    std::vector<int> pairSource;
+    std::vector<uint32_t> pairWeight;
     void Build(int source, int dest);
   };
 
