@@ -1,51 +1,116 @@
-// BM_WindowFrame: what the window display does with a whole new 1024x768x256 screen
-// (a mode change, a cleared screen): turn it into the frame its outputs draw. Arg 743:
-// averaged down to 990x743 (1024x768 on a 1366x768 desktop under a window manager);
-// arg 768: at one PC pixel per pixel, rows copied. A figure of the random display changes
-// a part of the rows and costs a part of this.
+// What the window does with the PC's screen after a present, the whole picture path short
+// of the desktop: the stage's diff and frame (host/stage/Stage.h), the window's changed
+// rectangles (PlacedFrame.h: Scaler::Reach) and the scaler writing them as ARGB into a
+// surface of the window's size, as the surface output does before sending them. Arg 743:
+// the 1024x768 mode averaged down to 990x743 (a 1366x768 desktop under a window
+// manager); arg 768: at one PC pixel per pixel in 1024x768.
 //
+// BM_WindowFrame: a whole new 1024x768x256 screen (a mode change, a cleared screen).
+// BM_WindowFigureFrame: one figure of the random display, painted by the demo's own
+// painters on the screen the figures before it left (the painting is not timed; every
+// 300 figures the screen is cleared, as the display does, outside the timing too).
 // BM_WindowPolygonFrame: the polygon display's screen as the window gets it every two
-// seconds, one filled polygon of 34 points over the whole screen replaced by the next on a
-// cleared screen, at one PC pixel per pixel. Nearly every row changes, about half of the
-// pixels. /Blocks is the frame's own update (only the 32-pixel blocks that changed are
-// taken and converted); /Rows the same work done a row at a time, each changed row
-// compared, kept and converted whole, as the frame did before, for the ratio of the two in
-// one run.
+// seconds, one filled polygon of 34 points over the whole screen replaced by the next on
+// a cleared screen: nearly every row changes.
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "BenchPc.h"
 #include "Work.h"
-#include "host/window/StretchedFrame.h"
+#include "app/ProgramState.h"
+#include "displays/RandomDisplay.h"
+#include "graphics/ScreenSetup.h"
+#include "host/stage/Stage.h"
+#include "host/window/PlacedFrame.h"
 #include "platform/bgi/Graph.h"
+#include "platform/dos/Dos.h"
 
 namespace bench {
 namespace {
 
+// The window as far as its surface: the stage's consumer and a surface of the room's size.
+class WindowPath {
+ public:
+  WindowPath(int roomHeight) : room_{roomHeight == ScreenHeight ? ScreenWidth : 990, roomHeight} {
+    picture_.Join(stage_);
+    surface_.resize(static_cast<size_t>(room_.width) * static_cast<size_t>(room_.height));
+  }
+
+  // The present of `video`, drawn: the pixels drawn.
+  int64_t Present(const dos::Video& video) {
+    stage_.Present(video);
+    picture_.Update(room_, true);
+    const host::stage::Rect place = picture_.Place();
+    int64_t drawn = 0;
+    for (const host::stage::Rect& area : picture_.Changed()) {
+      uint32_t* at = &surface_[static_cast<size_t>(place.y + area.y) * static_cast<size_t>(room_.width) +
+                               static_cast<size_t>(place.x + area.x)];
+      picture_.Draw(area, reinterpret_cast<uint8_t*>(at), room_.width * static_cast<int>(sizeof(uint32_t)));
+      drawn += int64_t{area.width} * area.height;
+    }
+    return drawn;
+  }
+
+ private:
+  host::stage::Stage stage_;
+  window::PlacedFrame picture_;
+  window::Size room_;
+  std::vector<uint32_t> surface_;
+};
+
 void BM_WindowFrame(benchmark::State& state) {
-  const int height = static_cast<int>(state.range(0));
-  const int width = height * 4 / 3;
-  std::vector<dos::Rgb> palette(256);
-  for (int i = 0; i < 256; ++i) palette[static_cast<size_t>(i)] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)};
-  std::vector<uint8_t> screens[2] = {std::vector<uint8_t>(1024 * 768), std::vector<uint8_t>(1024 * 768)};
-  for (size_t i = 0; i < screens[0].size(); ++i) {
+  dos::Video video;
+  dos::GraphicsModeInfo mode;
+  mode.width = ScreenWidth;
+  mode.height = ScreenHeight;
+  mode.colors = 256;
+  for (int i = 0; i < 256; ++i) mode.palette.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)});
+  video.SetGraphicsMode(mode);
+  std::vector<uint8_t> screens[2] = {std::vector<uint8_t>(ScreenBytes), std::vector<uint8_t>(ScreenBytes)};
+  for (size_t i = 0; i < ScreenBytes; ++i) {
     screens[0][i] = static_cast<uint8_t>(i * 31 + i / 1024);
     screens[1][i] = static_cast<uint8_t>(i * 17 + 3);
   }
-  window::StretchedFrame frame;
+  WindowPath window(static_cast<int>(state.range(0)));
   int which = 0;
   for (auto _ : state) {
     which ^= 1;
-    const window::RowSpan rows = frame.Update({1024, 768, screens[which].data(), &palette}, width, height);
-    benchmark::DoNotOptimize(rows);
+    std::memcpy(video.Pixels(), screens[which].data(), ScreenBytes);
+    video.Changed();
+    benchmark::DoNotOptimize(window.Present(video));
   }
-  state.SetItemsProcessed(state.iterations() * int64_t{1024} * 768);
+  state.SetItemsProcessed(state.iterations() * int64_t{ScreenWidth} * ScreenHeight);
 }
 BENCHMARK(BM_WindowFrame)->Arg(743)->Arg(768)->Unit(benchmark::kMillisecond);
+
+void BM_WindowFigureFrame(benchmark::State& state) {
+  BenchPc pc;
+  ProgramState = ProgramStateRecord{};
+  SetUpScreen();
+  SeedRandom();
+  ClearDevice();
+  WindowPath window(static_cast<int>(state.range(0)));
+  window.Present(pc.Video());
+  int figures = 0;
+  int64_t drawn = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (++figures % 300 == 0) {
+      ClearDevice();
+      pc.Video().Changed();
+      window.Present(pc.Video());
+    }
+    PaintRandomFigure();
+    pc.Video().Changed();
+    state.ResumeTiming();
+    drawn += window.Present(pc.Video());
+  }
+  state.counters["pixels"] = benchmark::Counter(static_cast<double>(drawn), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_WindowFigureFrame)->Arg(743)->Arg(768)->Unit(benchmark::kMicrosecond);
 
 // The polygon display's screens: each a cleared screen with one of Work.h's polygons.
 struct PolygonScreens {
@@ -73,67 +138,29 @@ const PolygonScreens& MakePolygonScreens() {
   return made;
 }
 
-// The row-wise update at one PC pixel per pixel: a changed row is kept and converted whole.
-class RowWiseFrame {
- public:
-  explicit RowWiseFrame(const std::vector<dos::Rgb>& palette)
-      : kept_(ScreenBytes), pixels_(ScreenBytes) {
-    colours_.fill(0xFF000000u);
-    for (size_t i = 0; i < palette.size() && i < colours_.size(); ++i) {
-      colours_[i] = 0xFF000000u | (uint32_t{palette[i].r} << 16) | (uint32_t{palette[i].g} << 8) | palette[i].b;
-    }
-  }
-
-  window::RowSpan Update(const uint8_t* screen) {
-    constexpr size_t width = ScreenWidth;
-    int first = -1;
-    int last = -1;
-    for (int row = 0; row < ScreenHeight; ++row) {
-      uint8_t* kept = &kept_[static_cast<size_t>(row) * width];
-      const uint8_t* in = screen + static_cast<size_t>(row) * width;
-      if (std::memcmp(kept, in, width) == 0) continue;
-      std::memcpy(kept, in, width);
-      uint32_t* out = &pixels_[static_cast<size_t>(row) * width];
-      for (size_t x = 0; x < width; ++x) out[x] = colours_[in[x]];
-      if (first < 0) first = row;
-      last = row;
-    }
-    if (first < 0) return {};
-    return {first, last - first + 1};
-  }
-
- private:
-  std::array<uint32_t, 256> colours_;
-  std::vector<uint8_t> kept_;
-  std::vector<uint32_t> pixels_;
-};
-
-void BM_WindowPolygonFrame_Blocks(benchmark::State& state) {
+void BM_WindowPolygonFrame(benchmark::State& state) {
   const PolygonScreens& work = MakePolygonScreens();
-  window::StretchedFrame frame;
-  frame.Update({ScreenWidth, ScreenHeight, work.screens.back().data(), &work.palette}, ScreenWidth, ScreenHeight);
+  dos::Video video;
+  dos::GraphicsModeInfo mode;
+  mode.width = ScreenWidth;
+  mode.height = ScreenHeight;
+  mode.colors = static_cast<int>(work.palette.size());
+  mode.palette = work.palette;
+  video.SetGraphicsMode(mode);
+  WindowPath window(static_cast<int>(state.range(0)));
+  std::memcpy(video.Pixels(), work.screens.back().data(), ScreenBytes);
+  window.Present(video);
   size_t at = 0;
+  int64_t drawn = 0;
   for (auto _ : state) {
-    const window::RowSpan rows =
-        frame.Update({ScreenWidth, ScreenHeight, work.screens[at].data(), &work.palette}, ScreenWidth, ScreenHeight);
-    benchmark::DoNotOptimize(rows);
+    std::memcpy(video.Pixels(), work.screens[at].data(), ScreenBytes);
+    video.Changed();
+    drawn += window.Present(video);
     at = (at + 1) % work.screens.size();
   }
+  state.counters["pixels"] = benchmark::Counter(static_cast<double>(drawn), benchmark::Counter::kAvgIterations);
 }
-
-void BM_WindowPolygonFrame_Rows(benchmark::State& state) {
-  const PolygonScreens& work = MakePolygonScreens();
-  RowWiseFrame frame(work.palette);
-  frame.Update(work.screens.back().data());
-  size_t at = 0;
-  for (auto _ : state) {
-    const window::RowSpan rows = frame.Update(work.screens[at].data());
-    benchmark::DoNotOptimize(rows);
-    at = (at + 1) % work.screens.size();
-  }
-}
-BENCHMARK(BM_WindowPolygonFrame_Blocks)->Name("BM_WindowPolygonFrame/Blocks")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WindowPolygonFrame_Rows)->Name("BM_WindowPolygonFrame/Rows")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowPolygonFrame)->Arg(743)->Arg(768)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace bench

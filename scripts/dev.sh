@@ -37,7 +37,7 @@ run_packages=(
 test_packages=(
   git ccache
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
-  tmux xvfb xauth xdotool openbox
+  tmux xvfb xauth xdotool openbox x11-utils
   xterm mlterm kitty foot weston fonts-dejavu-core
   clang libclang-rt-14-dev
   emscripten chromium time

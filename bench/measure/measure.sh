@@ -5,7 +5,8 @@
 #   - CPU while the help screen waits, while the random display paints and while the
 #     polygon display waits: utime + stime from /proc/<pid>/stat over a fixed wall
 #     interval, in the headless display (--clock=real), the terminal display (tmux at
-#     160x50) and the window display (Xvfb);
+#     160x50) and the window display (Xvfb, 1280x1024 bare unless --screen and
+#     --window-manager say otherwise);
 #   - timing from --trace: the 300-figure screens (ClearDevice to ClearDevice), the
 #     figures' place on the 125 ms grid (drift), the polygons' 2000 ms, and how soon a
 #     typed key is acted on;
@@ -33,7 +34,8 @@
 # (CPU, start-up, the virtual clock's wall time) are reported as the median of the
 # faster half of the runs, the timings as the median with the worst run beside it.
 #
-# Needs bash 5 (EPOCHREALTIME), awk, tmux, Xvfb and xdotool.
+# Needs bash 5 (EPOCHREALTIME), awk, tmux, Xvfb and xdotool; openbox and xprop for
+# --window-manager.
 set -uo pipefail
 export LC_ALL=C
 
@@ -48,6 +50,8 @@ Displays="headless,terminal,window"
 StartupRuns=15
 VirtualRuns=3
 Serial=0
+WindowScreen=1280x1024
+WindowManager=0
 KeepDir=""
 AnalyseOnly=0
 
@@ -64,6 +68,10 @@ Measures real runs of kaleidrome and prints a Markdown table on standard output.
   --startup-runs=N    start-up runs per display (default 15)
   --virtual-runs=N    runs of 24 hours on the virtual clock (default 3)
   --serial            run the displays' sessions one after another, not side by side
+  --screen=WxH        the window's desktop, Xvfb's screen (default 1280x1024: the
+                      1024x768 mode at one PC pixel per pixel)
+  --window-manager    openbox on that desktop, whose frame takes room from the window
+                      (1366x768: a 990x743 window, the 1024x768 mode averaged down)
   --keep=DIR          keep every trace, dump and sample in DIR
   --analyse-only      with --keep=DIR of an earlier run (and its options): only analyse
   --quick             --runs=1 --interval=5 --cycles=1 --startup-runs=5 --virtual-runs=1
@@ -81,6 +89,8 @@ for arg in "$@"; do
     --startup-runs=*) StartupRuns=${arg#*=} ;;
     --virtual-runs=*) VirtualRuns=${arg#*=} ;;
     --serial) Serial=1 ;;
+    --screen=*) WindowScreen=${arg#*=} ;;
+    --window-manager) WindowManager=1 ;;
     --keep=*) KeepDir=${arg#*=} ;;
     --analyse-only) AnalyseOnly=1 ;;
     --quick) Runs=1 IntervalS=5 Cycles=1 StartupRuns=5 VirtualRuns=1 ;;
@@ -95,6 +105,7 @@ Note() { echo "measure: $*" >&2; }
 for n in "$Runs" "$IntervalS" "$Cycles" "$StartupRuns" "$VirtualRuns"; do
   [[ $n =~ ^[1-9][0-9]*$ ]] || Fail "counts and seconds are whole numbers from 1: '$n'"
 done
+[[ $WindowScreen =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]] || Fail "--screen is WIDTHxHEIGHT: '$WindowScreen'"
 ((IntervalS <= 30)) || Fail "--interval is at most 30 s (a CPU window fits in one 300-figure screen)"
 [[ -n ${EPOCHREALTIME:-} ]] || Fail "needs bash 5 (EPOCHREALTIME)"
 [[ -x $Kaleidrome ]] || Fail "no kaleidrome at $Kaleidrome (build it, or pass --kaleidrome=PATH)"
@@ -109,6 +120,10 @@ for d in "${DisplayList[@]}"; do
     window)
       command -v Xvfb >/dev/null || Fail "the window display is measured under Xvfb (Debian package xvfb)"
       command -v xdotool >/dev/null || Fail "keys are typed into the window with xdotool (Debian package xdotool)"
+      if ((WindowManager)); then
+        command -v openbox >/dev/null || Fail "--window-manager runs openbox (Debian package openbox)"
+        command -v xprop >/dev/null || Fail "--window-manager waits for openbox with xprop (Debian package x11-utils)"
+      fi
       ;;
     *) Fail "unknown display '$d' (headless, terminal, window)" ;;
   esac
@@ -307,7 +322,7 @@ RunSession() {
   local keys; keys=$(ScriptKeysFor "$display")
   local -a args=(--display="$display" --clock=real --seed="$seed" --keys="$keys"
     --stop-after="$TEnd" --trace="$dir/trace.txt" --dump-screen="$dir/dump.json")
-  local pid="" start socket="" xdisplay="" serverPid="" slack=0 sender="" reader=""
+  local pid="" start socket="" xdisplay="" serverPid="" managerPid="" slack=0 sender="" reader=""
   if [[ $display != headless ]]; then
     mkfifo "$dir/trace.fifo"
     TraceReader "$dir/trace.fifo" "$dir/trace.txt" "$dir/stamps" &
@@ -315,7 +330,7 @@ RunSession() {
     args[5]=--trace=$dir/trace.fifo
   fi
   # Run side by side, a session ends its own processes when it is told to stop.
-  ((BASH_SUBSHELL > 0)) && trap 'for p in $sender $reader $pid $serverPid; do kill "$p" 2>/dev/null; done; exit 143' TERM
+  ((BASH_SUBSHELL > 0)) && trap 'for p in $sender $reader $pid $managerPid $serverPid; do kill "$p" 2>/dev/null; done; exit 143' TERM
 
   case $display in
     headless)
@@ -342,13 +357,22 @@ RunSession() {
       slack=3000
       ;;
     window)
-      Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/xdisplay" >"$dir/xvfb.log" 2>&1 &
+      Xvfb -displayfd 3 -screen 0 "${WindowScreen}x24" -nolisten tcp 3>"$dir/xdisplay" >"$dir/xvfb.log" 2>&1 &
       serverPid=$!
       OwnPids+=("$serverPid")
       local i
       for ((i = 0; i < 5000; i++)); do [[ -s $dir/xdisplay ]] && break; sleep 0.001; done
       [[ -s $dir/xdisplay ]] || { echo "Xvfb did not start" >"$dir/failed"; return; }
       xdisplay=:$(<"$dir/xdisplay")
+      if ((WindowManager)); then
+        DISPLAY=$xdisplay openbox >"$dir/openbox.log" 2>&1 &
+        managerPid=$!
+        OwnPids+=("$managerPid")
+        for ((i = 0; i < 2500; i++)); do
+          DISPLAY=$xdisplay xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+          sleep 0.002
+        done
+      fi
       start=${EPOCHREALTIME/./}
       DISPLAY=$xdisplay "$Kaleidrome" "${args[@]}" >"$dir/stdout" 2>"$dir/stderr" &
       pid=$!
@@ -362,6 +386,8 @@ RunSession() {
     local wid
     wid=$(DISPLAY=$xdisplay timeout 10 xdotool search --sync --name '^Kaleidrome Figures Revue$' | head -1)
     [[ -n $wid ]] && DISPLAY=$xdisplay xdotool windowfocus --sync "$wid" 2>/dev/null
+    [[ -n $wid ]] && DISPLAY=$xdisplay xdotool getwindowgeometry "$wid" 2>/dev/null |
+      awk '/Geometry:/ { print $2 }' >"$dir/window-size"
     # The window takes a while to open before the machine starts: allow for it.
     slack=$((${EPOCHREALTIME/./} - start))
   fi
@@ -393,7 +419,11 @@ RunSession() {
   [[ -n $reader ]] && wait "$reader"
   if [[ $display == headless || $display == window ]]; then wait "$pid" 2>/dev/null; fi
   [[ -n $socket ]] && tmux -L "$socket" kill-server 2>/dev/null
-  if [[ $display == window ]]; then kill "$serverPid" 2>/dev/null; wait "$serverPid" 2>/dev/null; fi
+  if [[ $display == window ]]; then
+    [[ -n $managerPid ]] && { kill "$managerPid" 2>/dev/null; wait "$managerPid" 2>/dev/null; }
+    kill "$serverPid" 2>/dev/null
+    wait "$serverPid" 2>/dev/null
+  fi
   return 0
 }
 
@@ -612,7 +642,11 @@ DisplayName() {
   case $1 in
     headless) echo "headless" ;;
     terminal) echo "terminal 160x50 (tmux)" ;;
-    window) echo "window (Xvfb)" ;;
+    window)
+      local desktop="Xvfb $WindowScreen$( ((WindowManager)) && echo ", openbox")" size
+      size=$(cat "$Work"/session-window-*/window-size 2>/dev/null | sort -u | paste -sd/)
+      echo "window ($desktop${size:+, window $size})"
+      ;;
   esac
 }
 

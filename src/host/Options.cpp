@@ -249,9 +249,11 @@ std::vector<OptionRow<Options>> CommandOptionRows(const std::vector<std::string>
                                   "replayed file (exit status 2)"},
                          &Options::replay));
   rows.push_back(FlagRow({.name = "capture-aspect",
-                          .help = "screenshots and recordings 4:3 as the window shows them (each stored row "
-                                  "repeated whole), not the stored pixels",
-                          .more = "; the on-demand screenshots and the window's recordings too"},
+                          .help = "screenshots and recordings 4:3 as the window shows them (the rows through "
+                                  "the displays' scaler, area-averaged), not the stored pixels",
+                          .more = "; the on-demand screenshots and the window's recordings too. The blends "
+                                  "the scaling makes follow the mode's own colours in the palette; a screenshot "
+                                  "of more colours than a palette holds is a true-colour PNG"},
                          &Options::captureAspect));
   rows.push_back(
       {{.name = "monitor",

@@ -1,5 +1,5 @@
 // Captures as people share them, through the command: --capture-aspect makes the
-// screenshot and the recording 4:3 with each stored row repeated whole, and --monitor
+// screenshot and the recording 4:3 through the displays' scaler, and --monitor
 // colours two-colour graphics and monochrome text, while the stored pixels stay the
 // default and the dump is unchanged.
 #include <gtest/gtest.h>

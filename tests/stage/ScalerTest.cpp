@@ -173,6 +173,35 @@ TEST(Scaler, APartOfTheAreaIsTheSameAsThatPartOfTheWhole) {
   }
 }
 
+TEST(Scaler, TheThreeLayoutsCarryTheSamePixelsForAnyArea) {
+  // Odd widths and places, so that every row has pixels past whole vectors; sizes above
+  // and below half size, whole and not.
+  for (const Sizes s : {Sizes{102, 77, 99, 74}, Sizes{64, 40, 99, 75}, Sizes{100, 75, 31, 23}, Sizes{32, 24, 96, 72},
+                        Sizes{64, 35, 64, 48}}) {
+    const Picture picture = RandomPicture(s.sourceWidth, s.sourceHeight, 11);
+    Scaler scaler(s.sourceWidth, s.sourceHeight, s.destWidth, s.destHeight);
+    for (const Rect area : {Rect{0, 0, s.destWidth, s.destHeight}, Rect{3, 5, 7, 9}, Rect{s.destWidth - 5, 1, 5, 13},
+                            Rect{1, s.destHeight - 2, s.destWidth - 2, 2}}) {
+      const size_t pixels = static_cast<size_t>(area.width * area.height);
+      std::vector<uint32_t> argb(pixels);
+      std::vector<uint8_t> rgb(pixels * 3), rgba(pixels * 4);
+      scaler.Scale(picture.pixels.data(), picture.width, picture.palette, area, Scaler::Format::Argb32,
+                   reinterpret_cast<uint8_t*>(argb.data()), area.width * 4);
+      scaler.Scale(picture.pixels.data(), picture.width, picture.palette, area, Scaler::Format::Rgb24, rgb.data(),
+                   area.width * 3);
+      scaler.Scale(picture.pixels.data(), picture.width, picture.palette, area, Scaler::Format::Rgba32, rgba.data(),
+                   area.width * 4);
+      for (size_t i = 0; i < pixels; ++i) {
+        const uint32_t fromRgb = 0xFF000000u | uint32_t{rgb[i * 3]} << 16 | uint32_t{rgb[i * 3 + 1]} << 8 | rgb[i * 3 + 2];
+        const uint32_t fromRgba = uint32_t{rgba[i * 4 + 3]} << 24 | uint32_t{rgba[i * 4]} << 16 |
+                                  uint32_t{rgba[i * 4 + 1]} << 8 | rgba[i * 4 + 2];
+        ASSERT_EQ(argb[i], fromRgb) << s.sourceWidth << "x" << s.sourceHeight << " pixel " << i;
+        ASSERT_EQ(argb[i], fromRgba) << s.sourceWidth << "x" << s.sourceHeight << " pixel " << i;
+      }
+    }
+  }
+}
+
 struct Room {
   int sourceWidth, roomWidth, roomHeight;
   Placement expected;

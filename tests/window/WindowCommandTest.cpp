@@ -369,21 +369,32 @@ TEST_F(WindowCommandTest, ALiveRunSavedInTheWindowReplaysExactly) {
   }
 }
 
-// --monitor colours the window's picture of a two-colour mode: Hercules in green shows
-// black and the green phosphor only.
+// --monitor colours the window's picture of a two-colour mode: Hercules in green is the
+// PC's green screenshot through the scaler, black, the green phosphor and, where its 348
+// rows are averaged onto the window's 540, blends of the two only (red and blue a fifth
+// of green, as in the phosphor's colour).
 TEST_F(WindowCommandTest, TheMonitorColoursTheWindowsHerculesPicture) {
-  Start({"--display=window", "--adapter=herc", "--monitor=green", "--seed=4", "--keys=+300 Enter"}, server.Name());
+  Start({"--display=window", "--scale=1", "--adapter=herc", "--monitor=green", "--seed=4", "--keys=+300 Enter",
+         "--screenshot=shot.png"},
+        server.Name());
   FindTheWindow();
-  // The monochrome text screens before it are green too, in the phosphor's two
-  // brightnesses; the graphics come once the help screen is left.
-  const std::set<uint32_t> expected = {0x000000, 0x33FF33};
+  // The graphics come once the help screen is left, and their figures one by one.
   std::set<uint32_t> colours;
-  for (int look = 0; look < 50 && colours != expected; ++look) {
+  for (int look = 0; look < 50 && !(colours.count(0x33FF33) && colours.size() > 2); ++look) {
     std::this_thread::sleep_for(100ms);
     const RgbImage shown = screen.Capture(window);
     colours = std::set<uint32_t>(shown.pixels.begin(), shown.pixels.end());
   }
-  EXPECT_EQ(colours, expected);
+  EXPECT_EQ(WindowShowsThePcScreen(720, 348, 20), "");
+  for (const uint32_t colour : colours) {
+    const int red = static_cast<int>(colour >> 16 & 0xFF), green = static_cast<int>(colour >> 8 & 0xFF);
+    const int blue = static_cast<int>(colour & 0xFF);
+    EXPECT_TRUE(red == blue && std::abs(red - (green * 0x33 + 127) / 255) <= 1)
+        << std::hex << colour << " is not black, the phosphor or a blend of the two";
+  }
+  EXPECT_EQ(colours.count(0x000000), 1u);
+  EXPECT_EQ(colours.count(0x33FF33), 1u);
+  EXPECT_GT(colours.size(), 2u) << "the rows averaged onto the window's";
   Signal(SIGTERM);
   EXPECT_EQ(Wait(10s), 128 + SIGTERM) << Err();
 }

@@ -18,7 +18,9 @@
 #include "XvfbServer.h"
 #include "platform/dos/Machine.h"
 #include "host/Displays.h"
+#include "host/RunHost.h"
 #include "host/record/Picture.h"
+#include "host/stage/Scaler.h"
 #include "host/window/ViewGeometry.h"
 #include "host/window/WindowSettings.h"
 
@@ -51,16 +53,20 @@ class WindowDisplayTest : public ::testing::Test {
   void CloseWindow() {
     if (display && machine) display->Close(machine->GetVideo(), {});
     machine.reset();
+    runHost.reset();
     display.reset();
   }
 
+  // The window as a run has it: behind the run's host, which feeds the stage that the
+  // window takes its pictures from.
   void OpenWindow(window::WindowSettings settings = {}) {
     display = host::WindowDisplayEntry().make({}, settings);
+    runHost = std::make_unique<host::RunHost>(*display, false);
     std::string error;
     ASSERT_TRUE(display->Open(error)) << error;
     dos::MachineConfig config;
     config.stopAfterMs = 20'000;  // a test that waits for a key that never comes ends
-    machine = std::make_unique<dos::Machine>(config, *display);
+    machine = std::make_unique<dos::Machine>(config, *runHost);
     window = screen.FindWindow(Title, 5s);
     ASSERT_NE(window, 0u) << "no window titled " << Title;
   }
@@ -162,6 +168,7 @@ class WindowDisplayTest : public ::testing::Test {
   windowtest::XvfbServer server;
   windowtest::XScreen screen;
   std::unique_ptr<host::Display> display;
+  std::unique_ptr<host::RunHost> runHost;
   std::unique_ptr<dos::Machine> machine;
   unsigned long window = 0;
 };
@@ -283,7 +290,7 @@ TEST_P(WindowOutputTest, AResizedWindowLetterboxesThePicture) {
       left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
     }
   }
-  EXPECT_EQ((window::Rect{left, top, right - left + 1, bottom - top + 1}), window::PictureRect(640, {400, 200}));
+  EXPECT_EQ((host::stage::Rect{left, top, right - left + 1, bottom - top + 1}), host::stage::PlacePicture(640, 400, 200).rect);
 }
 
 TEST_P(WindowOutputTest, AnUncoveredWindowIsRepainted) {

@@ -1,9 +1,10 @@
-// What the window must show for a picture of the PC's screen: the picture stretched to
-// 4:3 and scaled by the window's rule (ViewGeometry.h), black around it: at a whole
-// scale every window pixel the colour of the PC pixel under its centre; below one PC
-// pixel per pixel the mean colour of the PC's area under it, worked out here on its own
-// in floating point (one step of rounding either way allowed). Compared pixel by pixel
-// with what the screen shows; a mismatch names the first differing pixel.
+// What the window must show for a picture of the PC's screen: the picture placed 4:3 by
+// the stage's rule (host::stage::PlacePicture), black around it. Where both axes are
+// whole multiples every window pixel is the colour of the PC pixel it repeats, worked out
+// here on its own; between or below whole scales (400 text rows on 480, 1024x768 in
+// 990x743) it is the PC's picture through the one scaler (host::stage::Scaler, tested
+// against its own reference in tests/stage), exactly. Compared pixel by pixel with what
+// the screen shows; a mismatch names the first differing pixel.
 #pragma once
 
 #include <string>

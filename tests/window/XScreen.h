@@ -24,8 +24,6 @@ struct RgbImage {
   int width = 0;
   int height = 0;
   std::vector<uint32_t> pixels;
-  // How far each channel of a pixel may be off this (an expected picture that is averaged).
-  int tolerance = 0;
   uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
 };
 

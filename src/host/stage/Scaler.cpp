@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace host::stage {
 
 Rect ScaledPicture(int sourceWidth, int scale) {
@@ -65,37 +69,24 @@ void Scaler::Axis::Build(int source, int dest) {
     }
     first.push_back(static_cast<int>(taps.size()));
   }
-  most = 1;
-  for (int64_t i = 0; i < d; ++i) most = std::max(most, first[static_cast<size_t>(i) + 1] - first[static_cast<size_t>(i)]);
-  evenSource.assign(static_cast<size_t>(d) * static_cast<size_t>(most), 0);
-  evenWeight.assign(static_cast<size_t>(d) * static_cast<size_t>(most), 0);
+  triples.clear();
+  if (sourceCount < 3) return;
   for (int64_t i = 0; i < d; ++i) {
-    const size_t at = static_cast<size_t>(i) * static_cast<size_t>(most);
-    const int begin = first[static_cast<size_t>(i)], end = first[static_cast<size_t>(i) + 1];
-    for (int t = begin; t < begin + most; ++t) {
-      // A missing tap reads the pixel's last real one, with no weight.
-      const Tap& tap = taps[static_cast<size_t>(std::min(t, end - 1))];
-      evenSource[at + static_cast<size_t>(t - begin)] = tap.source;
-      evenWeight[at + static_cast<size_t>(t - begin)] = t < end ? tap.weight : 0;
+    const int from = first[static_cast<size_t>(i)], to = first[static_cast<size_t>(i) + 1];
+    if (to - from > 3 || to == from) {
+      triples.clear();
+      return;
     }
-  }
-  // Every shown pixel one source pixel or two neighbours: the first of a pair and its
-  // weight (a lone pixel at the end is the second of a pair whose first weighs 0).
-  pairs = most == 2 && sourceCount >= 2;
-  for (int64_t i = 0; i < d && pairs; ++i) {
-    const size_t at = static_cast<size_t>(i) * 2;
-    pairs = evenWeight[at + 1] == 0 || evenSource[at + 1] == evenSource[at] + 1;
-  }
-  pairSource.clear();
-  pairWeight.clear();
-  if (!pairs) return;
-  pairSource.resize(static_cast<size_t>(d));
-  pairWeight.resize(static_cast<size_t>(d));
-  for (size_t i = 0; i < static_cast<size_t>(d); ++i) {
-    const int first = evenSource[i * 2];
-    const bool last = first + 1 >= sourceCount;
-    pairSource[i] = last ? first - 1 : first;
-    pairWeight[i] = last ? 0 : evenWeight[i * 2];
+    Triple triple{std::min(taps[static_cast<size_t>(from)].source, sourceCount - 3), {0, 0, 0}};
+    for (int t = from; t < to; ++t) {
+      const Tap tap = taps[static_cast<size_t>(t)];
+      if (tap.source - triple.first > 2) {  // taps further apart (far below half size)
+        triples.clear();
+        return;
+      }
+      triple.weight[tap.source - triple.first] = tap.weight;
+    }
+    triples.push_back(triple);
   }
 }
 
@@ -149,122 +140,130 @@ void Scaler::Reach(const Changes& changes, std::vector<Rect>& out) const {
 
 namespace {
 
-// One shown row of 0x00RRGGBB pixels in the output's layout.
-void Emit(const uint32_t* row, size_t width, Scaler::Format format, uint8_t* out) {
-  switch (format) {
-    case Scaler::Format::Argb32:
-      for (size_t x = 0; x < width; ++x) {
-        const uint32_t pixel = 0xFF000000u | row[x];
-        std::memcpy(out + x * 4, &pixel, 4);
-      }
-      break;
-    case Scaler::Format::Rgb24:
-      for (size_t x = 0; x < width; ++x) {
-        out[x * 3] = static_cast<uint8_t>(row[x] >> 16);
-        out[x * 3 + 1] = static_cast<uint8_t>(row[x] >> 8);
-        out[x * 3 + 2] = static_cast<uint8_t>(row[x]);
-      }
-      break;
-    case Scaler::Format::Rgba32:
-      for (size_t x = 0; x < width; ++x) {
-        out[x * 4] = static_cast<uint8_t>(row[x] >> 16);
-        out[x * 4 + 1] = static_cast<uint8_t>(row[x] >> 8);
-        out[x * 4 + 2] = static_cast<uint8_t>(row[x]);
-        out[x * 4 + 3] = 255;
-      }
-      break;
-  }
-}
-
-// One source row averaged along: for each shown column, its `Taps` taps (a fixed count,
-// so that the loop unrolls) of the row's colours. Red and blue are summed side by side in
-// one word (0x00RR00BB times a weight of at most 256 keeps each in its 16 bits) and kept
-// in a 64-bit word's halves, for the weights of the other axis to come.
-template <int Taps>
-void AverageAlong(const uint8_t* row, const uint32_t* colours, const int* source, const uint32_t* weight, int taps,
-                  size_t width, uint64_t* redBlue, uint32_t* green) {
-  const int count = Taps > 0 ? Taps : taps;
-  for (size_t x = 0; x < width; ++x) {
-    uint32_t rb = 0, g = 0;
-    for (int t = 0; t < count; ++t) {
-      const uint32_t c = colours[row[source[t]]];
-      rb += (c & 0xFF00FFu) * weight[t];
-      g += ((c >> 8) & 0xFFu) * weight[t];
-    }
-    source += count;
-    weight += count;
-    redBlue[x] = (rb & 0xFFFFu) | (uint64_t{rb >> 16} << 32);
-    green[x] = g;
-  }
-}
-
-// The same for shown columns of at most two taps on neighbouring source pixels (every
-// enlargement): the second pixel's weight is what the first leaves of 256.
-void AverageAlongPairs(const uint8_t* row, const uint32_t* colours, const int* source, const uint32_t* weight,
-                       size_t width, uint64_t* redBlue, uint32_t* green) {
-  for (size_t x = 0; x < width; ++x) {
-    const uint8_t* at = row + source[x];
-    const uint32_t c0 = colours[at[0]], c1 = colours[at[1]];
-    const uint32_t w0 = weight[x], w1 = 256 - w0;
-    const uint32_t rb = (c0 & 0xFF00FFu) * w0 + (c1 & 0xFF00FFu) * w1;
-    const uint32_t g = ((c0 >> 8) & 0xFFu) * w0 + ((c1 >> 8) & 0xFFu) * w1;
-    redBlue[x] = (rb & 0xFFFFu) | (uint64_t{rb >> 16} << 32);
-    green[x] = g;
-  }
-}
-
-// Sums of weights of 256 x 256 (red and blue in the 64-bit word's halves), rounded
-// already, as one pixel in the output's layout.
-template <Scaler::Format F>
-inline void Put(uint8_t* out, uint64_t redBlue, uint32_t green) {
-  const uint8_t r = static_cast<uint8_t>(redBlue >> 48);
-  const uint8_t g = static_cast<uint8_t>(green >> 16);
-  const uint8_t b = static_cast<uint8_t>((redBlue & 0xFFFFFFFFu) >> 16);
-  if constexpr (F == Scaler::Format::Argb32) {
-    const uint32_t pixel = 0xFF000000u | (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
-    std::memcpy(out, &pixel, 4);
-  } else if constexpr (F == Scaler::Format::Rgb24) {
-    out[0] = r;
-    out[1] = g;
-    out[2] = b;
+// One shown pixel, 0xFFRRGGBB, in the output's layout.
+template <Scaler::Format format>
+inline void Put(uint8_t* out, int x, uint32_t pixel) {
+  if constexpr (format == Scaler::Format::Argb32) {
+    std::memcpy(out + static_cast<size_t>(x) * 4, &pixel, 4);
+  } else if constexpr (format == Scaler::Format::Rgb24) {
+    out[x * 3] = static_cast<uint8_t>(pixel >> 16);
+    out[x * 3 + 1] = static_cast<uint8_t>(pixel >> 8);
+    out[x * 3 + 2] = static_cast<uint8_t>(pixel);
   } else {
-    out[0] = r;
-    out[1] = g;
-    out[2] = b;
-    out[3] = 255;
+    out[x * 4] = static_cast<uint8_t>(pixel >> 16);
+    out[x * 4 + 1] = static_cast<uint8_t>(pixel >> 8);
+    out[x * 4 + 2] = static_cast<uint8_t>(pixel);
+    out[x * 4 + 3] = 255;
   }
 }
 
-// One averaged source row for a shown row: its sums and its weight down.
-struct Down {
-  const uint64_t* redBlue;
-  const uint32_t* green;
-  uint32_t weight;
-};
+// A line's word: three 16-bit lanes, red at bit 32, green at 16, blue at 0. A shown
+// pixel's weights add up to 256, so a lane holds at most 255 x 256 and never carries.
+constexpr int RedLane = 32;
+constexpr int GreenLane = 16;
+// Red and blue of a word, each in a 32-bit lane of its own: weighed by a row's 256ths
+// they stay below 2^24.
+constexpr uint64_t RedBlue = 0x0000FFFF0000FFFFull;
 
-// A shown row from the averaged source rows under it (`Taps` of them, or `count` when 0).
-template <int Taps, Scaler::Format F>
-void AverageDown(const Down* down, int count, size_t width, uint8_t* out) {
-  constexpr size_t Bytes = F == Scaler::Format::Rgb24 ? 3 : 4;
-  const int n = Taps > 0 ? Taps : count;
-  for (size_t x = 0; x < width; ++x) {
-    uint64_t redBlue = (uint64_t{32768} << 32) | 32768u;
-    uint32_t green = 32768u;
-    for (int t = 0; t < n; ++t) {
-      redBlue += down[t].redBlue[x] * down[t].weight;
-      green += down[t].green[x] * down[t].weight;
+// The shown pixel of one line's sums (its row's one tap weighs 256): each channel rounded
+// from 256ths.
+inline uint32_t FromSums(uint64_t sums) {
+  const uint64_t v = sums + ((uint64_t{128} << RedLane) | (uint64_t{128} << GreenLane) | 128);
+  return 0xFF000000u | static_cast<uint32_t>(((v >> (RedLane + 8)) & 0xFF) << 16) |
+         static_cast<uint32_t>(((v >> (GreenLane + 8)) & 0xFF) << 8) | static_cast<uint32_t>((v >> 8) & 0xFF);
+}
+
+// The shown pixel of red and blue (32-bit lanes) and green weighed by the rows' 256ths
+// of 65536ths: each channel rounded.
+inline uint32_t FromWeighed(uint64_t redBlue, uint64_t green) {
+  const uint64_t v = redBlue + ((uint64_t{32768} << 32) | 32768);
+  return 0xFF000000u | static_cast<uint32_t>(((v >> 48) & 0xFF) << 16) |
+         static_cast<uint32_t>(((green + 32768) >> 16) << 8) | static_cast<uint32_t>((v >> 16) & 0xFF);
+}
+
+inline void Store(uint8_t* out, int x, uint32_t pixel) { std::memcpy(out + static_cast<size_t>(x) * 4, &pixel, 4); }
+
+// A shown row from one line (its one tap weighs 256): `count` ARGB words to `out`. The
+// line's words are four 16-bit lanes each (blue, green, red, nothing), so two pixels
+// make a vector: rounded, shifted and packed to bytes they are the ARGB words' bytes.
+void RowFromOne(const uint64_t* line, int count, uint8_t* out) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i half = _mm_set1_epi16(128);
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; x + 4 <= count; x += 4) {
+    const __m128i first = _mm_srli_epi16(_mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x)), half), 8);
+    const __m128i second =
+        _mm_srli_epi16(_mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x + 2)), half), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + static_cast<size_t>(x) * 4),
+                     _mm_or_si128(_mm_packus_epi16(first, second), alpha));
+  }
+#endif
+  for (; x < count; ++x) Store(out, x, FromSums(line[x]));
+}
+
+// A shown row from two lines weighed `wa` and `wb` (adding up to 256): `count` ARGB
+// words to `out`. With SSE2 the lanes are taken as signed, 32768 less, so that one
+// multiply-add of 16-bit lanes weighs both lines exactly; the 256 x 32768 taken off is
+// added back with the rounding.
+void RowFromTwo(const uint64_t* a, const uint64_t* b, uint32_t wa, uint32_t wb, int count, uint8_t* out) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
+  const __m128i weights = _mm_set1_epi32(static_cast<int>(wa | (wb << 16)));
+  const __m128i back = _mm_set1_epi32(256 * 32768 + 32768);
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  auto two = [&](int at) {
+    const __m128i la = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at)), bias);
+    const __m128i lb = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at)), bias);
+    const __m128i low = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(la, lb), weights), back), 16);
+    const __m128i high = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(la, lb), weights), back), 16);
+    return _mm_packs_epi32(low, high);
+  };
+  for (; x + 4 <= count; x += 4) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + static_cast<size_t>(x) * 4),
+                     _mm_or_si128(_mm_packus_epi16(two(x), two(x + 2)), alpha));
+  }
+#endif
+  for (; x < count; ++x) {
+    const uint64_t redBlue = (a[x] & RedBlue) * wa + (b[x] & RedBlue) * wb;
+    const uint64_t green = ((a[x] >> GreenLane) & 0xFFFF) * wa + ((b[x] >> GreenLane) & 0xFFFF) * wb;
+    Store(out, x, FromWeighed(redBlue, green));
+  }
+}
+
+// The same from three lines (`w` adding up to 256), the third paired with itself at no
+// weight for the multiply-add.
+void RowFromThree(const uint64_t* const lines[3], const uint32_t w[3], int count, uint8_t* out) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
+  const __m128i firstTwo = _mm_set1_epi32(static_cast<int>(w[0] | (w[1] << 16)));
+  const __m128i third = _mm_set1_epi32(static_cast<int>(w[2]));
+  const __m128i back = _mm_set1_epi32(256 * 32768 + 32768);
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  auto two = [&](int at) {
+    const __m128i la = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lines[0] + at)), bias);
+    const __m128i lb = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lines[1] + at)), bias);
+    const __m128i lc = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lines[2] + at)), bias);
+    const __m128i low = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(la, lb), firstTwo),
+                                      _mm_madd_epi16(_mm_unpacklo_epi16(lc, lc), third));
+    const __m128i high = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(la, lb), firstTwo),
+                                       _mm_madd_epi16(_mm_unpackhi_epi16(lc, lc), third));
+    return _mm_packs_epi32(_mm_srli_epi32(_mm_add_epi32(low, back), 16), _mm_srli_epi32(_mm_add_epi32(high, back), 16));
+  };
+  for (; x + 4 <= count; x += 4) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + static_cast<size_t>(x) * 4),
+                     _mm_or_si128(_mm_packus_epi16(two(x), two(x + 2)), alpha));
+  }
+#endif
+  for (; x < count; ++x) {
+    uint64_t redBlue = 0, green = 0;
+    for (int t = 0; t < 3; ++t) {
+      redBlue += (lines[t][x] & RedBlue) * w[t];
+      green += ((lines[t][x] >> GreenLane) & 0xFFFF) * w[t];
     }
-    Put<F>(out + x * Bytes, redBlue, green);
-  }
-}
-
-template <Scaler::Format F>
-void AverageDownAny(const Down* down, int count, size_t width, uint8_t* out) {
-  switch (count) {
-    case 1: return AverageDown<1, F>(down, count, width, out);
-    case 2: return AverageDown<2, F>(down, count, width, out);
-    case 3: return AverageDown<3, F>(down, count, width, out);
-    default: return AverageDown<0, F>(down, count, width, out);
+    Store(out, x, FromWeighed(redBlue, green));
   }
 }
 
@@ -275,89 +274,130 @@ void Scaler::Scale(const uint8_t* source, int sourceStride, const std::vector<do
   area.width = std::min(area.width, DestWidth() - area.x);
   area.height = std::min(area.height, DestHeight() - area.y);
   if (area.x < 0 || area.y < 0 || area.Empty() || !source) return;
-  colours_.fill(0);
+  colours_.fill(0xFF000000u);  // past the palette: black
+  spread_.fill(0);
   for (size_t i = 0; i < std::min<size_t>(palette.size(), colours_.size()); ++i) {
-    colours_[i] = (uint32_t{palette[i].r} << 16) | (uint32_t{palette[i].g} << 8) | palette[i].b;
+    const dos::Rgb c = palette[i];
+    colours_[i] = 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+    spread_[i] = (uint64_t{c.r} << RedLane) | (uint64_t{c.g} << GreenLane) | c.b;
   }
+  switch (format) {
+    case Format::Argb32: ScaleIn<Format::Argb32>(source, sourceStride, area, out, outStride); break;
+    case Format::Rgb24: ScaleIn<Format::Rgb24>(source, sourceStride, area, out, outStride); break;
+    case Format::Rgba32: ScaleIn<Format::Rgba32>(source, sourceStride, area, out, outStride); break;
+  }
+}
 
-  const size_t width = static_cast<size_t>(area.width);
-  row_.resize(width);
+template <Scaler::Format format>
+void Scaler::ScaleWhole(const uint8_t* source, int sourceStride, Rect area, uint8_t* out, int outStride) {
+  // One source colour per shown pixel: each source row's run of the area once, its
+  // repeats copied.
   const size_t bytes = format == Format::Rgb24 ? 3 : 4;
-  if (Whole()) {
-    // One source colour per shown pixel: each source row's run of the area once, each
-    // colour repeated the scale's times across, the row's repeats copied.
-    const int across = columns_.whole;
-    uint8_t* previous = nullptr;
-    int previousSource = -1;
-    for (int y = area.y; y < area.y + area.height; ++y) {
-      const int sy = y / rows_.whole;
-      uint8_t* to = out + static_cast<ptrdiff_t>(y - area.y) * outStride;
-      if (sy == previousSource && previous) {
-        std::memcpy(to, previous, bytes * width);
-        continue;
-      }
-      const uint8_t* row = source + static_cast<ptrdiff_t>(sy) * sourceStride;
-      if (across == 1) {
-        for (size_t x = 0; x < width; ++x) row_[x] = colours_[row[area.x + static_cast<int>(x)]];
-      } else {
-        for (size_t x = 0; x < width; ++x) row_[x] = colours_[row[(area.x + static_cast<int>(x)) / across]];
-      }
-      Emit(row_.data(), width, format, to);
-      previous = to;
-      previousSource = sy;
+  const int factor = columns_.whole;
+  uint8_t* previous = nullptr;
+  int previousSource = -1;
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    const int sy = y / rows_.whole;
+    uint8_t* to = out + static_cast<ptrdiff_t>(y - area.y) * outStride;
+    if (sy == previousSource && previous) {
+      std::memcpy(to, previous, bytes * static_cast<size_t>(area.width));
+      continue;
     }
+    const uint8_t* row = source + static_cast<ptrdiff_t>(sy) * sourceStride;
+    if (factor == 1) {
+      for (int x = 0; x < area.width; ++x) Put<format>(to, x, colours_[row[area.x + x]]);
+    } else {
+      int sx = area.x / factor, repeat = area.x % factor;
+      for (int x = 0; x < area.width; ++x) {
+        Put<format>(to, x, colours_[row[sx]]);
+        if (++repeat == factor) {
+          repeat = 0;
+          ++sx;
+        }
+      }
+    }
+    previous = to;
+    previousSource = sy;
+  }
+}
+
+// Source row `sourceRow` averaged along the area's columns, from the ring when the row
+// above took it already.
+const uint64_t* Scaler::Line(const uint8_t* source, int sourceStride, Rect area, int sourceRow) {
+  LineSums& slot = lines_[static_cast<size_t>(sourceRow) % lines_.size()];
+  if (slot.source == sourceRow) return slot.sums.data();
+  slot.source = sourceRow;
+  slot.sums.resize(static_cast<size_t>(area.width));
+  const uint8_t* row = source + static_cast<ptrdiff_t>(sourceRow) * sourceStride;
+  uint64_t* sums = slot.sums.data();
+  if (!columns_.triples.empty()) {
+    const Triple* triples = columns_.triples.data() + area.x;
+    for (int x = 0; x < area.width; ++x) {
+      const Triple t = triples[x];
+      const uint8_t* at = row + t.first;
+      sums[x] = t.weight[0] * spread_[at[0]] + t.weight[1] * spread_[at[1]] + t.weight[2] * spread_[at[2]];
+    }
+    return sums;
+  }
+  for (int x = 0; x < area.width; ++x) {
+    const size_t d = static_cast<size_t>(area.x + x);
+    uint64_t sum = 0;
+    for (int t = columns_.first[d]; t < columns_.first[d + 1]; ++t) {
+      const Tap tap = columns_.taps[static_cast<size_t>(t)];
+      sum += tap.weight * spread_[row[tap.source]];
+    }
+    sums[x] = sum;
+  }
+  return sums;
+}
+
+template <Scaler::Format format>
+void Scaler::ScaleIn(const uint8_t* source, int sourceStride, Rect area, uint8_t* out, int outStride) {
+  if (Whole()) {
+    ScaleWhole<format>(source, sourceStride, area, out, outStride);
     return;
   }
+  // Each source row the area needs, averaged along once into a line, kept while the
+  // shown rows below still use it. A shown row's source rows are consecutive, so a ring
+  // of as many lines as a shown row has taps at most holds them all at once.
+  int mostTaps = 1;
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    mostTaps = std::max(mostTaps, rows_.first[static_cast<size_t>(y) + 1] - rows_.first[static_cast<size_t>(y)]);
+  }
+  lines_.resize(static_cast<size_t>(mostTaps));
+  for (LineSums& kept : lines_) kept.source = -1;  // another area, another set of columns
 
-  // Each source row the area needs, averaged along once into a line of sums, kept while
-  // the shown rows below still use it. A shown row's source rows are consecutive, so a
-  // ring of as many lines as a shown row has taps at most holds them all at once.
-  lines_.resize(static_cast<size_t>(rows_.most));
-  for (Line& kept : lines_) kept.source = -1;  // another area, another set of columns
-  const int across = columns_.most;
-  const int* sources = columns_.evenSource.data() + static_cast<ptrdiff_t>(area.x) * across;
-  const uint32_t* weights = columns_.evenWeight.data() + static_cast<ptrdiff_t>(area.x) * across;
-  auto line = [&](int sy) -> const Line& {
-    Line& slot = lines_[static_cast<size_t>(sy) % lines_.size()];
-    if (slot.source == sy) return slot;
-    slot.source = sy;
-    slot.redBlue.resize(width);
-    slot.green.resize(width);
-    const uint8_t* row = source + static_cast<ptrdiff_t>(sy) * sourceStride;
-    uint64_t* redBlue = slot.redBlue.data();
-    uint32_t* green = slot.green.data();
-    switch (across) {
-      case 1: AverageAlong<1>(row, colours_.data(), sources, weights, across, width, redBlue, green); break;
-      case 2:
-        if (columns_.pairs) {
-          AverageAlongPairs(row, colours_.data(), columns_.pairSource.data() + area.x, columns_.pairWeight.data() + area.x,
-                            width, redBlue, green);
-        } else {
-          AverageAlong<2>(row, colours_.data(), sources, weights, across, width, redBlue, green);
-        }
-        break;
-      case 3: AverageAlong<3>(row, colours_.data(), sources, weights, across, width, redBlue, green); break;
-      default: AverageAlong<0>(row, colours_.data(), sources, weights, across, width, redBlue, green); break;
-    }
-    return slot;
-  };
-
-  std::vector<Down> down;
-  down.reserve(static_cast<size_t>(rows_.most));
+  // ARGB words go straight to the output; other layouts are made from a row of them.
+  if (format != Format::Argb32) rowWords_.resize(static_cast<size_t>(area.width));
   for (int y = area.y; y < area.y + area.height; ++y) {
     uint8_t* to = out + static_cast<ptrdiff_t>(y - area.y) * outStride;
+    uint8_t* words = format == Format::Argb32 ? to : reinterpret_cast<uint8_t*>(rowWords_.data());
     const size_t d = static_cast<size_t>(y);
-    down.clear();
+    rowTaps_.clear();
     for (int t = rows_.first[d]; t < rows_.first[d + 1]; ++t) {
       const Tap tap = rows_.taps[static_cast<size_t>(t)];
-      const Line& kept = line(tap.source);
-      down.push_back({kept.redBlue.data(), kept.green.data(), tap.weight});
+      rowTaps_.emplace_back(Line(source, sourceStride, area, tap.source), tap.weight);
     }
-    const int count = static_cast<int>(down.size());
-    switch (format) {
-      case Format::Argb32: AverageDownAny<Format::Argb32>(down.data(), count, width, to); break;
-      case Format::Rgb24: AverageDownAny<Format::Rgb24>(down.data(), count, width, to); break;
-      case Format::Rgba32: AverageDownAny<Format::Rgba32>(down.data(), count, width, to); break;
+    if (rowTaps_.size() == 1) {
+      RowFromOne(rowTaps_[0].first, area.width, words);
+    } else if (rowTaps_.size() == 2) {
+      RowFromTwo(rowTaps_[0].first, rowTaps_[1].first, rowTaps_[0].second, rowTaps_[1].second, area.width, words);
+    } else if (rowTaps_.size() == 3) {
+      const uint64_t* const lines[3] = {rowTaps_[0].first, rowTaps_[1].first, rowTaps_[2].first};
+      const uint32_t weights[3] = {rowTaps_[0].second, rowTaps_[1].second, rowTaps_[2].second};
+      RowFromThree(lines, weights, area.width, words);
+    } else {
+      for (int x = 0; x < area.width; ++x) {
+        uint64_t redBlue = 0, green = 0;
+        for (const auto& [sums, weight] : rowTaps_) {
+          redBlue += (sums[x] & RedBlue) * weight;
+          green += ((sums[x] >> GreenLane) & 0xFFFF) * weight;
+        }
+        Store(words, x, FromWeighed(redBlue, green));
+      }
+    }
+    if constexpr (format != Format::Argb32) {
+      for (int x = 0; x < area.width; ++x) Put<format>(to, x, rowWords_[static_cast<size_t>(x)]);
     }
   }
 }

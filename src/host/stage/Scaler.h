@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "host/stage/Stage.h"
@@ -92,6 +93,13 @@ class Scaler {
     int source;
     uint32_t weight;  // of 256
   };
+  // A shown pixel's taps as three consecutive source pixels from `first`, those it does
+  // not lie over weighing nothing: above half size every shown pixel lies over at most
+  // three, so its taps are taken without a loop or a branch.
+  struct Triple {
+    int first;
+    uint32_t weight[3];
+  };
   struct Axis {
     int sourceCount = 0;
     int destCount = 0;
@@ -99,32 +107,30 @@ class Scaler {
     std::vector<Tap> taps;
     std::vector<int> first;          // destCount + 1: the taps of shown pixel d are [first[d], first[d+1])
     std::vector<int> reachFrom, reachTo;  // per source pixel: the shown pixels [from, to) it reaches
-    // The same taps, `most` (the most any shown pixel has) for every shown pixel, the
-    // missing ones of weight 0 on a pixel of its own: shown pixel d's are
-    // [d * most, (d + 1) * most), for loops of a fixed length.
-    int most = 1;
-    std::vector<int> evenSource;
-    std::vector<uint32_t> evenWeight;
-    // Every shown pixel's taps are one source pixel and the next (every enlargement):
-    // then pairSource holds the first of each shown pixel's two and pairWeight its weight,
-    // the second's being the rest of 256.
-    bool pairs = false;
-    std::vector<int> pairSource;
-    std::vector<uint32_t> pairWeight;
+    std::vector<Triple> triples;     // per shown pixel, when every one has at most three taps; else empty
     void Build(int source, int dest);
   };
 
+  template <Format format>
+  void ScaleIn(const uint8_t* source, int sourceStride, Rect area, uint8_t* out, int outStride);
+  template <Format format>
+  void ScaleWhole(const uint8_t* source, int sourceStride, Rect area, uint8_t* out, int outStride);
+  const uint64_t* Line(const uint8_t* source, int sourceStride, Rect area, int sourceRow);
+
   Axis columns_, rows_;
-  // One source row averaged along, kept for the shown rows after: per shown column of the
-  // area, red and blue sums in the high and low 32 bits, green's on its own.
-  struct Line {
+  // One source row averaged along: per shown column of the area, its three channels as
+  // 16-bit sums (weights of 256) in one word, red at bit 32, green at 16, blue at 0. Kept
+  // for the shown rows after, in a ring as long as a shown row has taps.
+  struct LineSums {
     int source = -1;
-    std::vector<uint64_t> redBlue;
-    std::vector<uint32_t> green;
+    std::vector<uint64_t> sums;
   };
-  std::vector<Line> lines_;
-  std::vector<uint32_t> row_;  // one shown row, 0x00RRGGBB
+  std::vector<LineSums> lines_;
+  // The palette's colours as 0xFFRRGGBB and spread into the lanes of a line's word.
   std::array<uint32_t, 256> colours_{};
+  std::array<uint64_t, 256> spread_{};
+  std::vector<std::pair<const uint64_t*, uint32_t>> rowTaps_;
+  std::vector<uint32_t> rowWords_;  // a shown row as ARGB words, for the other layouts
 };
 
 }  // namespace host::stage

@@ -1,5 +1,6 @@
-// The frame through SDL's renderer: a streaming texture of the frame's size that takes
-// the changed rows, drawn widened to the picture's place on black at every present.
+// The picture through SDL's renderer: a streaming texture of the place's size, into which
+// the scaler writes the changed rectangles, copied pixel for pixel to the place on black
+// at every present.
 #include <SDL.h>
 
 #include "host/window/FrameOutput.h"
@@ -22,14 +23,19 @@ class RendererOutput final : public FrameOutput {
     return size;
   }
 
-  void Show(const StretchedFrame& frame, Rect place, RowSpan changed) override {
-    if (EnsureTexture(frame)) changed = {0, frame.Height()};
-    if (changed.Empty()) return;
-    Upload(frame, changed);
+  void Show(PlacedFrame& picture) override {
+    if (!picture.HasPicture()) return;
+    const Rect place = picture.Place();
+    if (EnsureTexture({place.width, place.height})) {
+      Draw(picture, {0, 0, place.width, place.height});
+    } else {
+      if (picture.Changed().empty()) return;
+      for (const Rect& area : picture.Changed()) Draw(picture, area);
+    }
     Present(place);
   }
 
-  void Refresh(const StretchedFrame&, Rect place) override { Present(place); }
+  void Refresh(PlacedFrame& picture) override { Present(picture.Place()); }
 
   void Invalidate() override {
     if (texture_) SDL_DestroyTexture(texture_);
@@ -37,29 +43,32 @@ class RendererOutput final : public FrameOutput {
   }
 
  private:
-  // Makes the texture the frame's size; true when it was made anew (and is empty).
-  bool EnsureTexture(const StretchedFrame& frame) {
-    if (frame.Width() <= 0 || frame.Height() <= 0) return false;
-    if (texture_ && textureSize_ == Size{frame.Width(), frame.Height()}) return false;
+  // Makes the texture the place's size; true when it was made anew (and holds nothing).
+  bool EnsureTexture(Size size) {
+    if (texture_ && textureSize_ == size) return false;
     if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.Width(),
-                                 frame.Height());
-    textureSize_ = {frame.Width(), frame.Height()};
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, size.width,
+                                 size.height);
+    textureSize_ = size;
     if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     return true;
   }
 
-  void Upload(const StretchedFrame& frame, RowSpan rows) {
-    if (!texture_ || rows.Empty()) return;
-    const SDL_Rect area{0, rows.first, frame.Width(), rows.count};
-    const uint32_t* pixels = frame.Pixels() + static_cast<size_t>(rows.first) * static_cast<size_t>(frame.Width());
-    SDL_UpdateTexture(texture_, &area, pixels, frame.Width() * static_cast<int>(sizeof(uint32_t)));
+  // The scaler writes into the texture's own memory for the area; unlocking sends it.
+  void Draw(PlacedFrame& picture, Rect area) {
+    if (!texture_ || area.Empty()) return;
+    const SDL_Rect rect{area.x, area.y, area.width, area.height};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, &rect, &pixels, &pitch) != 0) return;
+    picture.Draw(area, static_cast<uint8_t*>(pixels), pitch);
+    SDL_UnlockTexture(texture_);
   }
 
   void Present(Rect place) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (texture_ && place.width > 0 && place.height > 0) {
+    if (texture_ && !place.Empty() && textureSize_ == Size{place.width, place.height}) {
       const SDL_Rect target{place.x, place.y, place.width, place.height};
       SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     }

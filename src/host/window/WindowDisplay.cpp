@@ -1,7 +1,8 @@
 // The window display: the PC's screen in a desktop window through SDL2, the person's keys
 // into the PC's keyboard.
 //
-//   Present --> ScreenPicture --> StretchedFrame (changed rows) --> FrameOutput
+//   Present --> the stage's frame and changes (PlacedFrame: placed, the changed
+//     rectangles) --> FrameOutput (the scaler writes those rectangles into its pixels)
 //   WaitInput/PollInput --> the X connection's socket (XConnectionWait) --something came-->
 //     SDL events --> keys (SdlKeys) | resize, expose | close | blink
 //
@@ -55,9 +56,8 @@
 #include "host/icon/Icon.h"
 #include "host/window/FrameOutput.h"
 #include "host/window/KeyRecording.h"
-#include "host/window/ScreenPicture.h"
+#include "host/window/PlacedFrame.h"
 #include "host/window/SdlKeys.h"
-#include "host/window/StretchedFrame.h"
 #include "host/window/ViewGeometry.h"
 #include "host/window/WaylandDesktop.h"
 #include "host/window/WindowSettings.h"
@@ -69,7 +69,6 @@ namespace host {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using window::Rect;
 using window::Size;
 
 constexpr const char* WindowTitle = "Kaleidrome Figures Revue";
@@ -242,7 +241,6 @@ class WindowDisplay final : public Display {
   WindowDisplay(DisplayOptions options, window::WindowSettings settings)
       : options_(std::move(options)),
         settings_(settings),
-        picture_(options_.monitor),
         recording_(options_.record, record::CaptureLook{options_.captureAspect, options_.monitor}) {}
   ~WindowDisplay() override { Shutdown(); }
 
@@ -253,7 +251,6 @@ class WindowDisplay final : public Display {
       return false;
     }
     videoStarted_ = true;
-    modeWidth_ = FirstPictureWidth;
     const bool opened = Screensaver() ? OpenForeign(reason) : OpenOwn(reason);
     if (opened) output_ = OpenOutput(window_);
     if (!opened || !output_) {
@@ -266,8 +263,7 @@ class WindowDisplay final : public Display {
     connection_ = window::XConnectionWait::For(window_);
     blinkEpoch_ = Clock::now();
     lastActivity_ = blinkEpoch_;  // a new window: the desktop has much to tell at first
-    rect_ = window::PictureRect(modeWidth_, output_->PixelSize());
-    output_->Refresh(frame_, rect_);
+    output_->Refresh(picture_);  // black until the first picture
     return true;
   }
 
@@ -282,11 +278,11 @@ class WindowDisplay final : public Display {
   void Present(const dos::Video& video, uint64_t clockMs) override {
     if (!output_ || lost_) return;
     recording_.Show(video, clockMs);
-    picture_.Capture(video);
-    modeWidth_ = picture_.Width();
-    rect_ = window::PictureRect(modeWidth_, output_->PixelSize());
+    // The run's host attaches its stage after Open: the window joins it at the first
+    // present (its first take is whole).
+    if (!picture_.Joined() && ShownStage()) picture_.Join(*ShownStage());
     shownCursorOn_ = CursorOn(Clock::now());
-    output_->Show(frame_, rect_, frame_.Update(picture_.View(shownCursorOn_), rect_.width, rect_.height));
+    Draw();
     // Drawing waited for the server's reply, and events that came before it may have been
     // read then, where the socket no longer tells of them: SDL looks at the next wake-up.
     pumpSoon_ = true;
@@ -564,7 +560,7 @@ class WindowDisplay final : public Display {
             if (!Screensaver()) RequestClose(keyboard);
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED: Repaint(); break;
-          case SDL_WINDOWEVENT_EXPOSED: output_->Refresh(frame_, rect_); break;
+          case SDL_WINDOWEVENT_EXPOSED: output_->Refresh(picture_); break;
           default: break;
         }
         break;
@@ -666,7 +662,7 @@ class WindowDisplay final : public Display {
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) return true;
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Repaint();
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) output_->Refresh(frame_, rect_);
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) output_->Refresh(picture_);
         return false;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET: Repaint(); return false;
@@ -743,24 +739,30 @@ class WindowDisplay final : public Display {
     return blinkEpoch_ + std::chrono::milliseconds(dos::NextCursorBlinkMs(elapsed));
   }
 
+  // What changed on the stage since the window last looked, at the blink phase shown
+  // now, into the output.
+  void Draw() {
+    picture_.Update(output_->PixelSize(), shownCursorOn_);
+    output_->Show(picture_);
+  }
+
   void Blink() {
     if (!picture_.Blinks()) return;
     const bool on = CursorOn(Clock::now());
     if (on == shownCursorOn_) return;
     shownCursorOn_ = on;
-    output_->Show(frame_, rect_, frame_.Update(picture_.View(on), rect_.width, rect_.height));
+    Draw();
   }
 
   // The window's size changed or the texture was lost: the picture is drawn anew.
   void Repaint() {
     output_->Invalidate();
-    rect_ = window::PictureRect(modeWidth_, output_->PixelSize());
-    if (!frame_.HasPicture()) {
-      output_->Refresh(frame_, rect_);
+    picture_.Update(output_->PixelSize(), shownCursorOn_);
+    if (!picture_.HasPicture()) {
+      output_->Refresh(picture_);
       return;
     }
-    frame_.Restretch(rect_.width, rect_.height);
-    output_->Show(frame_, rect_, {0, frame_.Height()});
+    output_->Show(picture_);
   }
 
   void Shutdown() {
@@ -790,10 +792,7 @@ class WindowDisplay final : public Display {
   std::unique_ptr<window::FrameOutput> output_;
   bool fullscreen_ = false;
   bool lost_ = false;
-  int modeWidth_ = FirstPictureWidth;
-  Rect rect_;
-  window::ScreenPicture picture_;
-  window::StretchedFrame frame_;
+  window::PlacedFrame picture_;  // the stage's frame as the window shows it
   TimePoint blinkEpoch_;
   std::unique_ptr<window::XConnectionWait> connection_;  // none off X11: SDL waits itself
   TimePoint lastLook_;      // the last look at the desktop (a poll of the socket or SDL's)
