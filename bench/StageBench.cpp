@@ -9,6 +9,10 @@
 // BM_Scale: a whole 1024x768 frame through the scaler into ARGB: /743 averaged down to
 // 990x743 (a 1366x768 desktop), /768 one to one; BM_ScaleText: the 640x400 text picture
 // enlarged into a 4:3 room of 992x744 (1.55 across, 1.86 down) and at a whole 2x.
+//
+// BM_ScalePage: the web page's canvas sizes, in its RGBA: /0 a 640x480 VGA frame into the
+// 1024x768 box of a 1366x768 desktop (1.6 times), /1 the 1024x768 frame shrunk into a
+// phone's 720x540 device pixels, /2 enlarged into a large desktop's 1920x1440.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -122,6 +126,26 @@ void BM_ScaleText(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * int64_t{width} * height);
 }
 BENCHMARK(BM_ScaleText)->Arg(992)->Arg(1280)->Unit(benchmark::kMillisecond);
+
+struct PageCase {
+  int sourceWidth, sourceHeight, width, height;
+};
+constexpr PageCase PageCases[] = {{640, 480, 1024, 768}, {1024, 768, 720, 540}, {1024, 768, 1920, 1440}};
+
+void BM_ScalePage(benchmark::State& state) {
+  const Screens& made = PolygonScreens();
+  const PageCase& size = PageCases[state.range(0)];
+  // A VGA frame: the top left of the polygon screen, read with the 1024-byte rows it has.
+  host::stage::Scaler scaler(size.sourceWidth, size.sourceHeight, size.width, size.height);
+  std::vector<uint32_t> out(static_cast<size_t>(size.width) * static_cast<size_t>(size.height));
+  for (auto _ : state) {
+    scaler.Scale(made.screens[0].data(), 1024, made.palette, {0, 0, size.width, size.height},
+                 host::stage::Scaler::Format::Rgba32, reinterpret_cast<uint8_t*>(out.data()), size.width * 4);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t{size.width} * size.height);
+}
+BENCHMARK(BM_ScalePage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace bench

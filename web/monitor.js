@@ -10,10 +10,11 @@
 // Full screen (the Fullscreen API, the button hidden where the browser has none) takes
 // the picture and its keys, laid out by the same rule in the whole screen.
 //
-// The picture is drawn into the canvas in one place (draw): the RGBA of a screen at its
-// own resolution, scaled to the box by CSS without smoothing. The box's size in device
-// pixels is told to whoever listens (onDeviceSize), so that the PC can draw the picture
-// at exactly that size.
+// The picture is drawn into the canvas in one place (draw). The box's size in device
+// pixels is told to whoever listens (onDeviceSize): the PC scales its screen to exactly
+// that size (the shared scaler: area averaging), the canvas holds that many pixels and
+// the browser shows them one to one, with no scaling of its own. Only the rectangles
+// that changed are put.
 'use strict';
 
 window.KaleidromeMonitor = (function () {
@@ -92,14 +93,17 @@ window.KaleidromeMonitor = (function () {
   }
 
   return {
-    // Puts a screen's RGBA (width x height, row by row) on the canvas.
-    draw(rgba, width, height) {
+    // Puts the rectangles `areas` ([x, y, width, height] each) of a picture's RGBA
+    // (width x height, row by row) on the canvas, which becomes that size (its device
+    // size, or the screen's own before the PC was told it).
+    draw(rgba, width, height, areas) {
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
       }
       const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, width * height * 4);
-      context.putImageData(new ImageData(pixels, width, height), 0, 0);
+      const image = new ImageData(pixels, width, height);
+      for (const [x, y, w, h] of areas) context.putImageData(image, 0, 0, x, y, w, h);
     },
     clear() {
       context.clearRect(0, 0, canvas.width, canvas.height);

@@ -3,11 +3,12 @@
 // `page` object through which the web display (src/host/web/WebDisplay.cpp) shows the
 // screen, takes keys and waits:
 //
-//   input.js press -> page.queue -> takeKey()       present(pixels) -> monitor.draw
+//   input.js press -> page.queue -> takeKey()  present(pixels, areas) -> monitor.draw
 //   waitInput(ms) -> a promise: a timer or the next key, whichever comes first
 //   share(cells) -> the page's clock (which stands still while the page is hidden or
 //                   paused), the queue's length, the restart request and the canvas's
-//                   size in device pixels, mirrored into the PC's memory
+//                   size in device pixels, mirrored into the PC's memory; a new size
+//                   wakes the PC, which draws the picture afresh at that size
 //   screen(name) -> the status line and the keys that act on that screen
 //   runEnded(status) -> the exit screen stays, Enter, a tap or the button starts a new run
 //   offerControls(c) -> the run file, a check of a query, a screenshot, a recording
@@ -22,7 +23,10 @@
 // fetch the PC and says so; the single-file page (kaleidrome.html) holds it.
 //
 // Events for whoever watches the page (the browser tests), on the canvas:
-// "kaleidrome-frame" after each picture ({width, height, time, clockMs, text, device}),
+// "kaleidrome-frame" after each picture ({width, height: the screen's own resolution;
+// canvasWidth, canvasHeight: the canvas's, which the screen was scaled to; areas: the
+// rectangles put, [x, y, width, height] each; device: the size told to the PC; time,
+// clockMs, text}),
 // "kaleidrome-key" for each press queued for the PC, "kaleidrome-ended" when a run
 // ends, "kaleidrome-screen" when the demo's screen becomes another ({name});
 // body[data-state] is loading, running, paused, ended, error or needs-server and
@@ -226,15 +230,17 @@
       endStatus: 0,
       endReason: '',
 
-      present(pixels, width, height, pcClockMs, text) {
+      present(pixels, canvasWidth, canvasHeight, areas, width, height, pcClockMs, text) {
         if (page.retired) return;
-        monitor.draw(pixels, width, height);
+        monitor.draw(pixels, canvasWidth, canvasHeight, areas);
         if (!page.shown && !page.failed) {
           page.shown = true;
           setState('running');
         }
         const device = cells ? cells.canvasSize() : [0, 0];
-        emit('kaleidrome-frame', { width, height, time: performance.now(), clockMs: pcClockMs, text, device });
+        emit('kaleidrome-frame', {
+          width, height, canvasWidth, canvasHeight, areas, time: performance.now(), clockMs: pcClockMs, text, device,
+        });
       },
 
       screen(name) {
@@ -250,7 +256,13 @@
         page.shareClock();
         cells.queued(queue.length);
         if (page.retired) cells.restart();
-        monitor.onDeviceSize((width, height) => page.retired || cells.canvas(width, height));
+        monitor.onDeviceSize((width, height) => {
+          if (page.retired) return;
+          cells.canvas(width, height);
+          // The PC draws at the new size at once rather than at its next wake-up (up to 2 s
+          // away in the polygon display); it goes back to its wait from there.
+          if (waiter) waiter();
+        });
       },
 
       shareClock() {

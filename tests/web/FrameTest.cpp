@@ -1,5 +1,5 @@
-// The canvas's picture of the screen: palette colours in graphics modes, the 8x16 text
-// screen in text mode, the cursor's blink.
+// The page's screenshot as RGBA: palette colours in graphics modes, the monitor's
+// phosphor for two-colour ones, the 8x16 text screen in text mode, the cursor's phase.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,25 +52,25 @@ TEST(FrameTest, GraphicsModesShowTheFramebufferInThePalettesColours) {
                             2, 2, 2, 1, 0};
   std::copy(std::begin(pixels), std::end(pixels), video.Pixels());
   RgbaFrame frame;
-  web::DrawScreen(video, true, frame);
+  web::DrawCapture(video, {}, true, frame);
   EXPECT_TRUE(FrameIs(frame, {"RTWWT", "T.RRR", "WWWTR"},
                       {{'R', red}, {'T', teal}, {'W', white}, {'.', Rgb{0, 0, 0}}}));
 }
 
-// The page shows a two-colour mode in the monitor's phosphor, a colour mode as it is.
+// A two-colour mode is taken in the monitor's phosphor, a colour mode as it is.
 TEST(FrameTest, TheMonitorColoursTwoColourModesOnly) {
   dos::Video mono;
   mono.SetGraphicsMode({7, 0, 3, 1, 2, 0x07, {Rgb{0, 0, 0}, Rgb{255, 255, 255}}});
   const uint8_t pixels[] = {0, 1, 1};
   std::copy(std::begin(pixels), std::end(pixels), mono.Pixels());
   RgbaFrame frame;
-  web::DrawScreen(mono, true, frame, host::MonitorChoice::Amber);
+  web::DrawCapture(mono, {.monitor = host::MonitorChoice::Amber}, true, frame);
   EXPECT_TRUE(FrameIs(frame, {"KAA"}, {{'K', Rgb{0, 0, 0}}, {'A', Rgb{0xFF, 0xB0, 0x00}}}));
   dos::Video colour;
   const Rgb red{200, 10, 20}, teal{0, 128, 128}, white{255, 255, 254};
   colour.SetGraphicsMode({9, 2, 3, 1, 3, 0x12, {red, teal, white}});
   std::copy(std::begin(pixels), std::end(pixels), colour.Pixels());
-  web::DrawScreen(colour, true, frame, host::MonitorChoice::Amber);
+  web::DrawCapture(colour, {.monitor = host::MonitorChoice::Amber}, true, frame);
   EXPECT_TRUE(FrameIs(frame, {"RTT"}, {{'R', red}, {'T', teal}}));
 }
 
@@ -101,7 +101,7 @@ class TextFrameTest : public ::testing::Test {
 
 TEST_F(TextFrameTest, TextCellsAreDrawnEightBySixteenInTheTextColours) {
   RgbaFrame frame;
-  web::DrawScreen(video, true, frame);
+  web::DrawCapture(video, {}, true, frame);
   ASSERT_EQ(frame.width, 640);
   ASSERT_EQ(frame.height, 400);
   // Columns 2 to 5 of row 2 and the cells around them: x 8..47, y 14..33.
@@ -121,13 +121,13 @@ TEST_F(TextFrameTest, TextCellsAreDrawnEightBySixteenInTheTextColours) {
   EXPECT_EQ(lit, 3u * 8 * 16);  // the three cells, every pixel of them coloured
 }
 
-TEST_F(TextFrameTest, TheCursorBlinksWhereItIsVisible) {
+TEST_F(TextFrameTest, TheCursorIsTakenInEitherBlinkPhase) {
   video.Cell(7, 3) = {' ', 0x0C};  // light red foreground under the cursor
   video.CursorState() = {7, 3, 6, 7, false};
   EXPECT_TRUE(dos::CursorBlinks(video));
   RgbaFrame on, off;
-  web::DrawScreen(video, true, on);
-  web::DrawScreen(video, false, off);
+  web::DrawCapture(video, {}, true, on);
+  web::DrawCapture(video, {}, false, off);
   // The cell at column 7, row 3 and a row of the cell under it: lines 6-7 of the BIOS's
   // 8-line cell are rows 12-15 of the picture's 16.
   const Rgb lightRed{255, 85, 85};
@@ -140,14 +140,8 @@ TEST_F(TextFrameTest, TheCursorBlinksWhereItIsVisible) {
   video.CursorState().hidden = true;
   EXPECT_FALSE(dos::CursorBlinks(video));
   RgbaFrame hidden;
-  web::DrawScreen(video, true, hidden);
+  web::DrawCapture(video, {}, true, hidden);
   EXPECT_EQ(hidden.rgba, off.rgba);
-}
-
-TEST(FrameTest, GraphicsModesHaveNoCursorToBlink) {
-  dos::Video video;
-  video.SetGraphicsMode({9, 2, 3, 1, 16, 0x12, std::vector<Rgb>(16)});
-  EXPECT_FALSE(dos::CursorBlinks(video));
 }
 
 }  // namespace

@@ -12,9 +12,9 @@ import { after, before, test } from 'node:test';
 
 import { startServer } from '../../web/serve.mjs';
 import {
-  FigureMs, assertSame, canvasPicture, cursorCell, decodeGif, decodePng, figuresBetween, frameCount, framePicture,
-  framesFrom, keep, loadPlaywright, noticeText, pageState, reference, required, scratchPath, statusText, useCommand, waitForEnd,
-  waitForFrames, watchPage,
+  FigureMs, apart, areaAveraged, assertSame, assertShown, boundsOf, canvasPicture, cursorCell, decodeGif, decodePng,
+  figuresBetween, frameCount, framePicture, framesFrom, keep, loadPlaywright, nearestNeighbour, noticeText, pageState,
+  reference, required, scratchPath, shownArea, statusText, useCommand, waitForEnd, waitForFrames, watchPage,
 } from './support.mjs';
 
 let browser = null;
@@ -130,22 +130,74 @@ test('the picture is as large as the window allows at 4:3, the same box for ever
       const device = [Math.round(onHelp.box.width * onHelp.ratio), Math.round(onHelp.box.height * onHelp.ratio)];
       assert.deepEqual(help.device, device, 'the PC was told the canvas\'s device size');
       assert.deepEqual(graphics.device, device);
+      // Both screens are drawn at that size, each from its own resolution.
+      assert.deepEqual([help.width, help.height, help.canvasWidth, help.canvasHeight], [640, 400, ...device]);
+      assert.deepEqual([graphics.width, graphics.height, graphics.canvasWidth, graphics.canvasHeight], [640, 480, ...device]);
       assert.deepEqual(page.errors, []);
       await context.close();
     });
   }
 });
 
-test('the canvas\'s device size follows a resize', async () => {
+test('the canvas\'s device size follows a resize, and the picture is drawn again at once', async () => {
   const context = await browser.newContext({ viewport: { width: 1366, height: 768 }, deviceScaleFactor: 2 });
   const page = await openPage('?adapter=vga&seed=11', context);
   await waitForFrames(page, 0, 1, 'the help screen');
+  const help = reference(['--adapter=vga', '--seed=11']);
+  // The help screen waits for a key with no time limit: the new size wakes the PC.
+  const from = await frameCount(page);
   await page.setViewportSize({ width: 800, height: 1000 });
   await page.waitForFunction(() => document.body.dataset.layout === 'below');
+  const [redrawn] = await waitForFrames(page, from, 1, 'the help screen at the new size', 2000);
+  assert.deepEqual([redrawn.canvasWidth, redrawn.canvasHeight, ...redrawn.device], [1600, 1200, 1600, 1200]);
+  assert.deepEqual(redrawn.areas, [[0, 0, 1600, 1200]], 'a new size draws the whole picture');
+  assertShown(await canvasPicture(page), help, 'the help screen at 1600x1200');
   await page.keyboard.press('Enter');
-  const [frame] = await waitForFrames(page, 1, 1, 'a figure');
+  const [frame] = await waitForFrames(page, from + 1, 1, 'a figure');
   assert.deepEqual(frame.device, [1600, 1200]);
+  assert.deepEqual([frame.canvasWidth, frame.canvasHeight], [1600, 1200]);
   await context.close();
+});
+
+// The polygon display's caption in the default 1024x768 mode, where a dropped row or
+// column shows most: the canvas is the screen averaged to its device size, never one
+// that drops or doubles rows and columns, whether it is the screen's own size, smaller
+// (a phone) or larger (a large desktop).
+const CaptionProfiles = [
+  ['a 1366x768 desktop, 1024x768 as it is', { viewport: { width: 1366, height: 768 } }, [1024, 768]],
+  ['a phone, shrunk', { viewport: { width: 360, height: 780 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true }, [720, 540]],
+  ['a large desktop, enlarged', { viewport: { width: 2560, height: 1440 } }, [1920, 1440]],
+];
+
+test('the polygon display\'s caption keeps every pixel\'s share of light at every canvas size', async (t) => {
+  const keys = ['--seed=31', '--keys=Enter +600 P', '--stop-after=1600'];
+  const native = reference(keys, required('KALEIDROME_DRIVERS'));
+  assert.deepEqual([native.width, native.height], [1024, 768]);
+  const caption = boundsOf(native, [255, 255, 85], { x: 0, y: 700, width: 1024, height: 68 });
+  assert.ok(caption && caption.width >= 20 && caption.height >= 6, `the caption: ${JSON.stringify(caption)}`);
+  for (const [name, profile, size] of CaptionProfiles) {
+    await t.test(name, async () => {
+      const context = await browser.newContext(profile);
+      const page = await openPage('?seed=31&keys=Enter,%2B600,P&stop-after=1600', context);
+      const ended = await waitForEnd(page, 1, 15000);
+      assert.equal(ended.status, 124);
+      const shown = await canvasPicture(page);
+      assert.deepEqual([shown.width, shown.height], size, 'the canvas\'s device size');
+      assertShown(shown, native, 'the polygon display');
+      const area = shownArea(caption, native, ...size);
+      const averaged = apart(shown, areaAveraged(native, ...size), 0, area);
+      const nearest = apart(shown, nearestNeighbour(native, ...size), 16, area);
+      if (size[0] === native.width) {
+        assert.equal(averaged.most, 0, 'the caption at its own size is exact');
+      } else {
+        assert.ok(averaged.most <= 2, `the caption is ${averaged.most} levels off its average`);
+        // Shown by dropping and doubling rows and columns, strokes would thin, thicken or go.
+        assert.ok(nearest.count > 20, `only ${nearest.count} caption pixels differ from a nearest-neighbour picture`);
+      }
+      assert.deepEqual(page.errors, []);
+      await context.close();
+    });
+  }
 });
 
 // The names of the controls that Tab reaches, in order, from the top of the page.
@@ -291,7 +343,7 @@ test('a saved run opened while the demo runs replaces it at once; a bad one leav
     const ended = await waitForEnd(page, 1, 15000);
     assert.deepEqual({ status: ended.status, reason: ended.reason }, { status: 0, reason: 'exit' });
     const expected = reference([`--replay=${runFile}`]);
-    assertSame(await canvasPicture(page), expected, 'the replay\'s exit screen', cursorCell(expected));
+    assertShown(await canvasPicture(page), expected, 'the replay\'s exit screen', cursorCell(expected));
     const silence = await longestSilence(page);
     assert.ok(silence < 1000, `the page did not answer for ${silence} ms`);
   });
@@ -340,7 +392,7 @@ test('a paused PC\'s clock stands still and goes on from where it stopped', asyn
   assert.ok(next.clockMs - stoppedAt.clockMs <= 2 * FigureMs, `the PC's clock moved ${next.clockMs - stoppedAt.clockMs} ms`);
   const figure = figuresBetween(first, next) + 1;
   const expected = reference(['--adapter=vga', '--seed=13', '--keys=Enter', `--stop-after=${(figure - 1) * FigureMs + 60}`]);
-  assertSame(await framePicture(page, resumedFrom), expected, `figure ${figure}, after the pause`);
+  assertShown(await framePicture(page, resumedFrom), expected, `figure ${figure}, after the pause`);
   await page.close();
 });
 
@@ -417,7 +469,7 @@ test('the page in one file runs opened straight from disk and asks for nothing e
   await page.goto(address + '?adapter=vga&seed=18');
   await waitForFrames(page, 0, 1, 'the help screen', 15000);
   assert.equal(await pageState(page), 'running');
-  assertSame(await canvasPicture(page), reference(['--adapter=vga', '--seed=18']), 'the help screen');
+  assertShown(await canvasPicture(page), reference(['--adapter=vga', '--seed=18']), 'the help screen');
   await page.keyboard.press('Enter');
   await waitForFrames(page, 1, 2, 'figures');
   assert.deepEqual(asked.filter((url) => !url.startsWith('data:') && !url.startsWith('blob:')), [address + '?adapter=vga&seed=18']);

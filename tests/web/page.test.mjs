@@ -1,7 +1,8 @@
 // The web page in a real browser: headless Chromium (playwright-core) opens the built
 // page on 127.0.0.1, the test types keys and reads the canvas back, and compares what
 // it shows with this build's kaleidrome, run headless with the same adapter, seed and
-// keys, as the PC's own rendering of the same screen.
+// keys, as the PC's own rendering of the same screen scaled to the canvas's device size
+// by area averaging (support.mjs).
 //
 // Environment (set by tests/web/CMakeLists.txt):
 //   KALEIDROME_WEB_SITE  the built page (web/build.sh's BUILD/site)
@@ -20,10 +21,10 @@ import { after, before, test } from 'node:test';
 
 import { startServer } from '../../web/serve.mjs';
 import {
-  ExitPauseMs, FigureMs, PageFiles, PolygonMs, SiteFiles, assertSame, canvasPicture, cursorCell, decodePng, difference,
+  ExitPauseMs, FigureMs, PageFiles, PolygonMs, SiteFiles, assertShown, boundsOf, canvasPicture, cursorCell, decodePng,
   figuresBetween, frameCount, framePicture, framesFrom, hideable, intervals, keep, lastKeyTime, loadPlaywright, median,
-  noticeText, pageState, reference, required, scratchPath, screenShape, statusText, useCommand, waitForEnd, waitForFrames,
-  watchPage,
+  noticeText, pageState, reference, required, scratchPath, screenShape, shownDifference, statusText, useCommand, waitForEnd,
+  waitForFrames, watchPage,
 } from './support.mjs';
 
 let command = '';
@@ -64,8 +65,8 @@ async function assertExitScreenBlinks(page, from, to, expected) {
   let off = 0;
   for (let i = 0; i < frames.length; ++i) {
     const picture = await framePicture(page, from + i);
-    assertSame(picture, expected, `exit screen, picture ${i}`, cell);
-    if (difference(picture, expected) === null) ++on;
+    assertShown(picture, expected, `exit screen, picture ${i}`, cell);
+    if (shownDifference(picture, expected) === null) ++on;
     else ++off;
   }
   assert.ok(on > 0 && off > 0, `the cursor blinks: ${on} pictures with it, ${off} without`);
@@ -107,13 +108,15 @@ test('a run from the help screen through both displays to the exit screen and a 
   const page = await openPage('?adapter=vga&seed=1');
   const help = reference(['--adapter=vga', '--seed=1']);
 
-  await t.test('the help screen shows the PC text screen, pixel for pixel', async () => {
-    await waitForFrames(page, 0, 1, 'the help screen');
+  await t.test('the help screen shows the PC text screen, averaged to the canvas\'s device pixels', async () => {
+    const [frame] = await waitForFrames(page, 0, 1, 'the help screen');
     assert.deepEqual(await page.evaluate(() => window.kaleidromeTest.loading), { state: 'loading', status: 'Loading the PC…' });
-    assertSame(await canvasPicture(page), help, 'help screen');
-    // The text screen fills the monitor's 4:3 box as graphics do.
+    assertShown(await canvasPicture(page), help, 'help screen');
+    // The text screen fills the monitor's 4:3 box as graphics do, drawn at the box's
+    // device size: the browser scales nothing.
     const shape = await screenShape(page);
-    assert.equal(shape.rendering, 'pixelated');
+    assert.deepEqual([frame.width, frame.height, frame.canvasWidth, frame.canvasHeight], [640, 400, shape.width, shape.height]);
+    assert.deepEqual([shape.canvasWidth, shape.canvasHeight], [shape.width, shape.height], 'the canvas holds the box\'s pixels');
     assert.ok(Math.abs(shape.ratio - 4 / 3) < 0.01, `the text screen is shown ${shape.width}x${shape.height} device pixels`);
     assert.equal(await statusText(page), 'The help screen. Any key starts the random display; Esc ends the demo.');
   });
@@ -129,8 +132,15 @@ test('a run from the help screen through both displays to the exit screen and a 
     assert.ok(figureFrames.every((frame) => frame.width === 640 && frame.height === 480), 'VGA graphics, 640x480');
     const shape = await screenShape(page);
     assert.ok(Math.abs(shape.ratio - 4 / 3) < 0.01, `graphics are shown 4:3, not ${shape.ratio}`);
-    assert.equal(shape.rendering, 'pixelated');
+    assert.deepEqual([shape.canvasWidth, shape.canvasHeight], [shape.width, shape.height], 'the canvas holds the box\'s pixels');
     assert.ok(figureFrames.length >= 15, `${figureFrames.length} figures in 2.6 s`);
+    // Each figure puts only the part of the canvas that it changed; the first picture of
+    // graphics, a new mode, is put whole.
+    const whole = shape.width * shape.height;
+    const put = (frame) => frame.areas.reduce((sum, [, , w, h]) => sum + w * h, 0);
+    assert.equal(put(figureFrames[0]), whole, 'the first picture of graphics is put whole');
+    const partial = figureFrames.filter((frame) => put(frame) < whole / 2).length;
+    assert.ok(partial >= figureFrames.length / 2, `${partial} of ${figureFrames.length} figures put less than half the canvas`);
     const gaps = intervals(figureFrames);
     const mean = gaps.reduce((sum, gap) => sum + gap, 0) / gaps.length;
     assert.ok(Math.abs(median(gaps) - FigureMs) <= 10, `median time between figures ${median(gaps)} ms`);
@@ -138,7 +148,7 @@ test('a run from the help screen through both displays to the exit screen and a 
     // The figures are the PC's: the first and the sixth as kaleidrome paints them.
     for (const figure of [1, 6]) {
       const expected = reference(['--adapter=vga', '--seed=1', '--keys=Enter', `--stop-after=${(figure - 1) * FigureMs + 60}`]);
-      assertSame(await framePicture(page, randomFrom + figure - 1), expected, `figure ${figure}`);
+      assertShown(await framePicture(page, randomFrom + figure - 1), expected, `figure ${figure}`);
     }
   });
 
@@ -155,16 +165,10 @@ test('a run from the help screen through both displays to the exit screen and a 
     const first = await framePicture(page, polygonFrom);
     const pressAt = figures * FigureMs - 60;
     const expected = reference(['--adapter=vga', '--seed=1', `--keys=Enter +${pressAt} P`, `--stop-after=${pressAt + 1000}`]);
-    assertSame(first, expected, `the first polygon after ${figures} figures`);
-    // Its caption, "N pts" in yellow, stands at the bottom of the screen.
-    let caption = 0;
-    for (let y = 465; y < 480; ++y) {
-      for (let x = 0; x < 640; ++x) {
-        const i = (y * 640 + x) * 4;
-        if (first.rgba[i] === 255 && first.rgba[i + 1] === 255 && first.rgba[i + 2] === 85) ++caption;
-      }
-    }
-    assert.ok(caption > 20, `${caption} caption pixels`);
+    assertShown(first, expected, `the first polygon after ${figures} figures`);
+    // Its caption, "N pts" in yellow, stands at the bottom of the screen compared.
+    const caption = boundsOf(expected, [255, 255, 85], { x: 0, y: 465, width: 640, height: 15 });
+    assert.ok(caption && caption.width > 20, `the caption: ${JSON.stringify(caption)}`);
   });
 
   const exitScreen = reference(['--adapter=vga', '--seed=1', '--keys=Enter +500 Esc']);
@@ -181,7 +185,7 @@ test('a run from the help screen through both displays to the exit screen and a 
     const endFrom = await frameCount(page);
     await page.waitForTimeout(700);
     const endTo = await keep(page, false);
-    assertSame(await framePicture(page, from), exitScreen, 'the summary before the pause', cursorCell(exitScreen));
+    assertShown(await framePicture(page, from), exitScreen, 'the summary before the pause', cursorCell(exitScreen));
     await assertExitScreenBlinks(page, endFrom, endTo, exitScreen);
   });
 
@@ -190,17 +194,17 @@ test('a run from the help screen through both displays to the exit screen and a 
     await page.click('#restart');
     await waitForFrames(page, from, 1, 'the help screen again');
     assert.equal(await pageState(page), 'running');
-    assertSame(await canvasPicture(page), help, 'help screen after the restart');
+    assertShown(await canvasPicture(page), help, 'help screen after the restart');
     await page.keyboard.press('Escape');
     const ended = await waitForEnd(page, 2);
     assert.equal(ended.status, 0);
     const expected = reference(['--adapter=vga', '--seed=1', '--keys=Esc']);
-    assertSame(await canvasPicture(page), expected, 'exit screen from the help screen', cursorCell(expected));
+    assertShown(await canvasPicture(page), expected, 'exit screen from the help screen', cursorCell(expected));
 
     const again = await frameCount(page);
     await page.keyboard.press('Enter');  // the key that restarts
     await waitForFrames(page, again, 1, 'the help screen after Enter');
-    assertSame(await canvasPicture(page), help, 'help screen after Enter');
+    assertShown(await canvasPicture(page), help, 'help screen after Enter');
     assert.deepEqual(page.errors, []);
   });
   await page.close();
@@ -234,7 +238,7 @@ test('page options come from the query string, as on the command line', async (t
     const frames = await framesFrom(page, 0);
     assert.ok(frames.some((frame) => frame.width === 640 && frame.height === 350), 'EGA graphics, 640x350');
     const expected = reference(['--adapter=ega', '--seed=3', '--keys=+300 Enter +1000 Esc']);
-    assertSame(await canvasPicture(page), expected, 'EGA exit screen', cursorCell(expected));
+    assertShown(await canvasPicture(page), expected, 'EGA exit screen', cursorCell(expected));
     await page.close();
   });
 
@@ -245,7 +249,7 @@ test('page options come from the query string, as on the command line', async (t
     const frames = await framesFrom(page, 0);
     assert.ok(frames.some((frame) => frame.width === 1024 && frame.height === 768), 'BGI256 graphics, 1024x768');
     const expected = reference(['--seed=5', '--keys=Enter +600 Esc'], drivers);
-    assertSame(await canvasPicture(page), expected, 'BGI256 exit screen', cursorCell(expected));
+    assertShown(await canvasPicture(page), expected, 'BGI256 exit screen', cursorCell(expected));
     await page.close();
   });
 
@@ -254,7 +258,7 @@ test('page options come from the query string, as on the command line', async (t
     const ended = await waitForEnd(page, 1);
     assert.deepEqual({ status: ended.status, reason: ended.reason }, { status: 124, reason: 'stop-after' });
     assert.match(await statusText(page), /^The run was ended \(stop-after, exit status 124\)\. Press Enter or Restart to run it again\.$/);
-    assertSame(await canvasPicture(page), reference(['--adapter=vga']), 'the help screen it stopped on');
+    assertShown(await canvasPicture(page), reference(['--adapter=vga']), 'the help screen it stopped on');
     await page.close();
   });
 
@@ -334,7 +338,7 @@ test('a phone: a tap starts the demo, the keys under the screen give the polygon
     assert.ok(figures >= 5, `${figures} figures before P`);
     const keysP = `Space +${figures * FigureMs - 60} p`;
     const pAt = figures * FigureMs - 60;
-    assertSame(polygon.picture, reference([...base, `--keys=${keysP}`, `--stop-after=${pAt + 1000}`]),
+    assertShown(polygon.picture, reference([...base, `--keys=${keysP}`, `--stop-after=${pAt + 1000}`]),
       `the polygon after ${figures} figures`);
     await page.waitForTimeout(300);
 
@@ -344,12 +348,12 @@ test('a phone: a tap starts the demo, the keys under the screen give the polygon
     const hAt = figures * FigureMs + windows * PolygonMs + 1000;
     const keysH = `${keysP} +${hAt - pAt} h`;
     const helpScreen = reference([...base, `--keys=${keysH}`, `--stop-after=${hAt + 300}`]);
-    assertSame(help.picture, helpScreen, 'the help screen from the polygon display', cursorCell(helpScreen));
+    assertShown(help.picture, helpScreen, 'the help screen from the polygon display', cursorCell(helpScreen));
     await page.waitForTimeout(300);
 
     const again = await tap('#keys [data-key=" "]', 'the polygon display again');
     const keysC = `${keysH} +500 Space`;
-    assertSame(again.picture, reference([...base, `--keys=${keysC}`, `--stop-after=${hAt + 1500}`]),
+    assertShown(again.picture, reference([...base, `--keys=${keysC}`, `--stop-after=${hAt + 1500}`]),
       'the next polygon after the help screen');
     await page.waitForTimeout(300);
 
@@ -357,14 +361,14 @@ test('a phone: a tap starts the demo, the keys under the screen give the polygon
     const ended = await waitForEnd(page, 1);
     assert.deepEqual({ status: ended.status, reason: ended.reason }, { status: 0, reason: 'exit' });
     const summary = reference([...base, `--keys=${keysC} +300 Esc`]);
-    assertSame(await canvasPicture(page), summary, 'the exit summary', cursorCell(summary));
+    assertShown(await canvasPicture(page), summary, 'the exit summary', cursorCell(summary));
     assert.match(await statusText(page), /exit status 0\). Tap the picture or Again to run it again\.$/);
 
     // A tap on the ended run's screen runs the demo again.
     const from = await frameCount(page);
     await page.tap('#screen');
     await waitForFrames(page, from, 1, 'the help screen after the tap');
-    assertSame(await canvasPicture(page), reference(base), 'the help screen of the new run');
+    assertShown(await canvasPicture(page), reference(base), 'the help screen of the new run');
     assert.deepEqual(page.errors, []);
   });
   await page.close();
@@ -451,7 +455,7 @@ test('the browser\'s own keys stay the browser\'s; every other key is the PC\'s'
   }
 });
 
-test('full screen holds the picture and its keys, 4:3 and sharp; Esc there is the browser\'s when it takes it', async () => {
+test('full screen holds the picture and its keys, 4:3 at its device size; Esc there is the browser\'s when it takes it', async () => {
   const page = await openPage('?adapter=vga&seed=7');
   await waitForFrames(page, 0, 1, 'the help screen');
   assert.equal(await page.isVisible('#fullscreen'), true, 'Chromium has the Fullscreen API: the button is shown');
@@ -475,14 +479,18 @@ test('full screen holds the picture and its keys, 4:3 and sharp; Esc there is th
       ratio: box.width / box.height,
       fills: Math.max(box.width / window.innerWidth, box.height / window.innerHeight),
       keysBelow: keys.top >= box.bottom,
-      rendering: getComputedStyle(canvas).imageRendering,
     };
   });
   assert.deepEqual({ id: shown.id, holdsScreen: shown.holdsScreen, holdsKeys: shown.holdsKeys, keysBelow: shown.keysBelow },
     { id: 'monitor', holdsScreen: true, holdsKeys: true, keysBelow: true });
   assert.ok(Math.abs(shown.ratio - 4 / 3) < 0.01, `full screen shows ${shown.ratio}, not 4:3`);
   assert.ok(shown.fills > 0.8, `the picture fills ${shown.fills} of the screen`);
-  assert.equal(shown.rendering, 'pixelated');
+  // The PC draws the picture afresh at the full screen box's device size.
+  await page.waitForFunction(() => {
+    const canvas = document.getElementById('screen');
+    const box = canvas.getBoundingClientRect();
+    return canvas.width === Math.round(box.width * devicePixelRatio) && canvas.height === Math.round(box.height * devicePixelRatio);
+  }, null, { timeout: 2000 }).catch(() => assert.fail('the canvas was not drawn at the full screen\'s size'));
 
   // The browser takes Esc to leave full screen: the press does not reach the PC.
   const queued = await page.evaluate(() => window.kaleidromeTest.queued.length);
@@ -533,7 +541,7 @@ test('a hidden page stops the PC; the polygon display leaves the core idle', asy
     assert.ok(next.clockMs - before.clockMs < 400, `the PC's clock moved ${next.clockMs - before.clockMs} ms`);
     const figure = figuresBetween(first, next) + 1;
     const expected = reference(['--adapter=vga', '--seed=8', '--keys=Enter', `--stop-after=${(figure - 1) * FigureMs + 60}`]);
-    assertSame(await framePicture(page, from), expected, `figure ${figure}, the one after the page was shown`);
+    assertShown(await framePicture(page, from), expected, `figure ${figure}, the one after the page was shown`);
   });
 
   // Not a speed target (those are measured, not tested): a page that wakes every
@@ -649,7 +657,7 @@ test('a live run saved from the page replays exactly: natively, by its share lin
     assert.deepEqual({ screen: expected.dump.screen, ended: expected.dump.ended_by, exit: expected.dump.exit, clock: expected.dump.clock_ms },
       { screen: 'text', ended: 'exit', exit: 0, clock: endClock });
     assert.ok(readFileSync(trace, 'utf8').split('\n').length > 20, 'the replay traced its graphics calls');
-    assertSame(await canvasPicture(page), expected, 'the page\'s last picture and the native replay\'s', cursorCell(expected));
+    assertShown(await canvasPicture(page), expected, 'the page\'s last picture and the native replay\'s', cursorCell(expected));
   });
   await page.close();
 
@@ -660,12 +668,12 @@ test('a live run saved from the page replays exactly: natively, by its share lin
     assert.match(await statusText(shared), /^Replaying a saved run; keys typed are added to it\./);
     let ended = await waitForEnd(shared, 1, 15000);
     assert.deepEqual({ status: ended.status, reason: ended.reason }, { status: 0, reason: 'exit' });
-    assertSame(await canvasPicture(shared), expected, 'the share link\'s replay', cursorCell(expected));
+    assertShown(await canvasPicture(shared), expected, 'the share link\'s replay', cursorCell(expected));
 
     await shared.setInputFiles('#run-file', saved.path);
     ended = await waitForEnd(shared, 2, 15000);
     assert.equal(ended.status, 0);
-    assertSame(await canvasPicture(shared), expected, 'the opened file\'s replay', cursorCell(expected));
+    assertShown(await canvasPicture(shared), expected, 'the opened file\'s replay', cursorCell(expected));
 
     // Dropped on the page, as a file from the desktop is.
     const dropped = await shared.evaluateHandle((text) => {

@@ -178,6 +178,153 @@ export function assertSame(actual, expected, what, skip = null) {
   assert.equal(found, null, `${what}: ${found}`);
 }
 
+// ---- the picture as the canvas shows it ---------------------------------------------------------
+
+// The canvas holds the PC's screen scaled to its own device size by area averaging: each
+// shown pixel the mean of the screen's area under it, per axis. This is a reference of
+// that rule of its own (floating point, one axis after the other), not the page's code.
+
+// For each of `dest` shown pixels along an axis of `source` screen pixels: the screen
+// pixels under it with the share of it that each covers.
+function areaTaps(source, dest) {
+  const taps = [];
+  for (let d = 0; d < dest; ++d) {
+    // In units of 1 / dest of a screen pixel: shown pixel d spans [d * source, (d + 1) * source).
+    const low = d * source;
+    const high = (d + 1) * source;
+    const under = [];
+    for (let s = Math.floor(low / dest); s < source && s * dest < high; ++s) {
+      const overlap = Math.min(high, (s + 1) * dest) - Math.max(low, s * dest);
+      if (overlap > 0) under.push([s, overlap / source]);
+    }
+    taps.push(under);
+  }
+  return taps;
+}
+
+// `picture` (RGBA) scaled to width x height by area averaging; `whole` when both axes
+// are whole multiples (every shown pixel one screen colour).
+export function areaAveraged(picture, width, height) {
+  const columns = areaTaps(picture.width, width);
+  const rows = areaTaps(picture.height, height);
+  const across = new Float64Array(picture.height * width * 3);
+  for (let y = 0; y < picture.height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const out = (y * width + x) * 3;
+      for (const [s, share] of columns[x]) {
+        const i = (y * picture.width + s) * 4;
+        for (let c = 0; c < 3; ++c) across[out + c] += picture.rgba[i + c] * share;
+      }
+    }
+  }
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const out = (y * width + x) * 4;
+      for (let c = 0; c < 3; ++c) {
+        let sum = 0;
+        for (const [s, share] of rows[y]) sum += across[(s * width + x) * 3 + c] * share;
+        rgba[out + c] = Math.min(255, Math.round(sum));
+      }
+      rgba[out + 3] = 255;
+    }
+  }
+  const whole = width % picture.width === 0 && height % picture.height === 0;
+  return { width, height, rgba, whole };
+}
+
+// `picture` scaled to width x height by dropping and repeating rows and columns (what
+// the canvas must not show: thin strokes and captions lose pixels).
+export function nearestNeighbour(picture, width, height) {
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let y = 0; y < height; ++y) {
+    const sy = Math.floor(((y + 0.5) * picture.height) / height);
+    for (let x = 0; x < width; ++x) {
+      const sx = Math.floor(((x + 0.5) * picture.width) / width);
+      picture.rgba.copy(rgba, (y * width + x) * 4, (sy * picture.width + sx) * 4, (sy * picture.width + sx) * 4 + 4);
+    }
+  }
+  return { width, height, rgba };
+}
+
+// A rectangle of the screen as it lands on a canvas of width x height, widened by the
+// shown pixel on each side that the averaging blends it into.
+function reachOf(cell, picture, width, height) {
+  const x0 = Math.max(0, Math.floor((cell.x * width) / picture.width) - 1);
+  const y0 = Math.max(0, Math.floor((cell.y * height) / picture.height) - 1);
+  const x1 = Math.min(width, Math.ceil(((cell.x + cell.width) * width) / picture.width) + 1);
+  const y1 = Math.min(height, Math.ceil(((cell.y + cell.height) * height) / picture.height) + 1);
+  return { x: x0, y: y0, width: x1 - x0, height: y1 - y0 };
+}
+
+// How far apart two pictures of one size are, within `area` (default: all of it): the
+// largest difference of a channel and how many pixels differ by more than `tolerance`.
+export function apart(actual, expected, tolerance = 0, area = null, skip = null) {
+  const { x: ax, y: ay, width: aw, height: ah } = area || { x: 0, y: 0, width: actual.width, height: actual.height };
+  let most = 0;
+  let count = 0;
+  let first = null;
+  for (let y = ay; y < ay + ah; ++y) {
+    for (let x = ax; x < ax + aw; ++x) {
+      if (inside(skip, x, y)) continue;
+      const i = (y * actual.width + x) * 4;
+      let worst = 0;
+      for (let c = 0; c < 3; ++c) worst = Math.max(worst, Math.abs(actual.rgba[i + c] - expected.rgba[i + c]));
+      most = Math.max(most, worst);
+      if (worst > tolerance) {
+        ++count;
+        if (!first) {
+          const got = [...actual.rgba.subarray(i, i + 3)].join(',');
+          const want = [...expected.rgba.subarray(i, i + 3)].join(',');
+          first = `first at (${x}, ${y}): page ${got}, expected ${want}`;
+        }
+      }
+    }
+  }
+  return { most, count, first };
+}
+
+// Null when `actual` (the canvas) is the PC's screen `native` as the canvas shows it:
+// equal where the scale is whole, within 2 levels of the area average elsewhere
+// (outside `skip`, a rectangle of the screen, such as the cursor's cell); else where not.
+export function shownDifference(actual, native, skip = null) {
+  const expected = areaAveraged(native, actual.width, actual.height);
+  const tolerance = expected.whole ? 0 : 2;
+  const skipped = skip && reachOf(skip, native, actual.width, actual.height);
+  const { count, most, first } = apart(actual, expected, tolerance, null, skipped);
+  if (count === 0) return null;
+  return `${count} pixels of the ${actual.width}x${actual.height} canvas are off the PC's ${native.width}x${native.height} ` +
+    `screen averaged to it by more than ${tolerance} (at most ${most}); ${first}`;
+}
+
+export function assertShown(actual, native, what, skip = null) {
+  const found = shownDifference(actual, native, skip);
+  assert.equal(found, null, `${what}: ${found}`);
+}
+
+// Where the pixels of colour `rgb` are in a picture: their bounding box, or null.
+export function boundsOf(picture, rgb, area = null) {
+  const { x: ax, y: ay, width: aw, height: ah } = area || { x: 0, y: 0, width: picture.width, height: picture.height };
+  let x0 = Infinity;
+  let y0 = Infinity;
+  let x1 = -1;
+  let y1 = -1;
+  for (let y = ay; y < ay + ah; ++y) {
+    for (let x = ax; x < ax + aw; ++x) {
+      const i = (y * picture.width + x) * 4;
+      if (picture.rgba[i] !== rgb[0] || picture.rgba[i + 1] !== rgb[1] || picture.rgba[i + 2] !== rgb[2]) continue;
+      x0 = Math.min(x0, x);
+      y0 = Math.min(y0, y);
+      x1 = Math.max(x1, x + 1);
+      y1 = Math.max(y1, y + 1);
+    }
+  }
+  return x1 < 0 ? null : { x: x0, y: y0, width: x1 - x0, height: y1 - y0 };
+}
+
+// Where a rectangle of the screen lands on a canvas of width x height (with its blended edges).
+export const shownArea = (rect, native, width, height) => reachOf(rect, native, width, height);
+
 // ---- the page ---------------------------------------------------------------------------------
 
 // Runs in the page before its own scripts: notes every picture (with its pixels while
@@ -248,7 +395,7 @@ export async function framePicture(page, index) {
     for (let j = 0; j < frame.pixels.length; j += 0x8000) {
       binary += String.fromCharCode(...frame.pixels.subarray(j, j + 0x8000));
     }
-    return { width: frame.width, height: frame.height, data: btoa(binary) };
+    return { width: frame.canvasWidth, height: frame.canvasHeight, data: btoa(binary) };
   }, index);
   assert.ok(width > 0, `frame ${index} was not kept`);
   return fromBase64(data, width, height);
@@ -266,7 +413,8 @@ export const pageState = (page) => page.evaluate(() => document.body.dataset.sta
 export const statusText = (page) => page.evaluate(() => document.getElementById('status').textContent);
 export const noticeText = (page) => page.evaluate(() => document.getElementById('notice-text').textContent);
 
-// The canvas as shown: its size in device pixels, the scale of its pixels, its shape.
+// The canvas as shown: its size in device pixels, the size of the picture it holds, its
+// shape.
 export const screenShape = (page) =>
   page.evaluate(() => {
     const canvas = document.getElementById('screen');
@@ -275,9 +423,9 @@ export const screenShape = (page) =>
     return {
       width: Math.round(box.width * ratio),
       height: Math.round(box.height * ratio),
-      scale: (box.width * ratio) / canvas.width,
+      canvasWidth: canvas.width,
+      canvasHeight: canvas.height,
       ratio: box.width / box.height,
-      rendering: getComputedStyle(canvas).imageRendering,
     };
   });
 

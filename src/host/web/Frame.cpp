@@ -1,15 +1,8 @@
-// The screen as RGBA: the screenshot's indexed picture with each index looked up in its
-// palette, so that the page and the PNG screenshots show the same pixels (in the
-// monitor's colours, as --monitor gives them).
+// The screenshot as RGBA: the capture's indexed picture with each index looked up in its
+// palette, so that the page's PNG and the command's hold the same pixels.
 #include "host/web/Frame.h"
 
-#include "host/record/CaptureLook.h"
-
 namespace web {
-
-void DrawScreen(const dos::Video& video, bool cursorOn, RgbaFrame& frame, host::MonitorChoice monitor) {
-  DrawCapture(video, {.monitor = monitor}, cursorOn, frame);
-}
 
 void DrawCapture(const dos::Video& video, const record::CaptureLook& look, bool cursorOn, RgbaFrame& frame) {
   const record::IndexedImage image = record::RenderCapture(video, look, cursorOn);

@@ -1,12 +1,13 @@
-// The picture that the page's canvas shows: the PC's screen as RGBA bytes at the screen's
-// own resolution (the framebuffer in graphics modes, 640x400 in text mode, drawn with the
-// PC's 8x16 font as screenshots are). The canvas stretches it to the monitor's 4:3 shape.
+// The page's screenshot as RGBA bytes: the screen as the command's --screenshot takes it
+// (the capture look: the mode's own resolution, or 4:3 with the capture aspect; the text
+// screen drawn with the PC's 8x16 font; the monitor's colours), which the page encodes
+// as a PNG with its canvas. The live picture is the stage's and the scaler's
+// (WebDisplay.cpp), not this.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "host/Options.h"
 #include "host/record/CaptureLook.h"
 #include "platform/dos/Video.h"
 
@@ -18,13 +19,8 @@ struct RgbaFrame {
   std::vector<uint8_t> rgba;  // width * height * 4 bytes, row by row, alpha 255
 };
 
-// Draws the screen into `frame`, resizing it to the screen. `cursorOn` is the cursor's
-// blink phase; a hidden cursor is never drawn. Palette indices past the palette's end
-// show black. `monitor` colours two-colour graphics and monochrome text.
-void DrawScreen(const dos::Video& video, bool cursorOn, RgbaFrame& frame,
-                host::MonitorChoice monitor = host::MonitorChoice::Color);
-// The screen as a capture with `look` takes it (the page's screenshots: 4:3 with the
-// capture aspect), as RGBA.
+// The screen as a capture with `look` takes it, at the cursor's blink phase `cursorOn`,
+// into `frame` (resized to it). Palette indices past the palette's end show black.
 void DrawCapture(const dos::Video& video, const record::CaptureLook& look, bool cursorOn, RgbaFrame& frame);
 
 }  // namespace web

@@ -2,7 +2,9 @@
 // PC (a delay, a blocking key read) unwinds the stack through ASYNCIFY and hands the
 // thread back to the browser, which paints, takes key presses and wakes the PC again.
 //
-//   Present -> (marked) -> WaitInput: DrawScreen -> page.present (putImageData)
+//   Present -> the stage -> WaitInput: Take (the changes at the blink phase shown) ->
+//            Scaler::Reach (the canvas rectangles they reach) -> Scale those into the
+//            canvas's RGBA -> page.present (putImageData of those rectangles only)
 //   page keydown -> page queue -> PollInput/WaitInput: PcKeyForDom -> keyboard
 //   WaitInput(deadline) -> page.waitInput(ms): a timer, or a key, whichever is first
 //   Now() -> the page's time, which stands still while the page is hidden or paused,
@@ -11,8 +13,11 @@
 //            machine's stop request ends the run (Machine::EndAt), as a signal would
 //
 // The screen is drawn when the PC gives the browser its turn, not at every change: the
-// browser could not show the changes in between anyway. The page object (Module.page,
-// page.js) owns the canvas and the key queue; this file only talks to it.
+// browser could not show the changes in between anyway; the stage gathers them. The
+// canvas is drawn at its own size in device pixels (what the page tells, else the
+// frame's own size), the frame filling it by the shared scaler's area averaging, so the
+// browser shows it without scaling it again. The page object (Module.page, page.js) owns
+// the canvas and the key queue; this file only talks to it.
 #include "host/web/WebDisplay.h"
 
 #include <emscripten.h>
@@ -20,8 +25,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <vector>
 
 #include "host/record/GifRecorder.h"
+#include "host/stage/Scaler.h"
 #include "host/web/DomKeys.h"
 #include "host/web/ScreenGuide.h"
 #include "platform/dos/TextScreen.h"
@@ -29,10 +36,18 @@
 // ---- the page's side (page.js) ------------------------------------------------------
 
 // clang-format off
-// `clockMs`: the PC's clock when the screen last changed; `text`: the picture is the
-// text screen.
-EM_JS(void, JsPresent, (const uint8_t* rgba, int width, int height, double clockMs, int text), {
-  Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, clockMs, text !== 0);
+// `rgba`: the canvas's picture, width x height; `areas`: `areaCount` rectangles of it
+// (x, y, width, height) that changed; `frameWidth` x `frameHeight`: the PC's screen's own
+// resolution; `clockMs`: the PC's clock when the screen last changed; `text`: the
+// picture is the text screen.
+EM_JS(void, JsPresent, (const uint8_t* rgba, int width, int height, const int32_t* areas, int areaCount,
+                        int frameWidth, int frameHeight, double clockMs, int text), {
+  const rects = [];
+  for (let i = 0, at = areas >> 2; i < areaCount; ++i, at += 4) {
+    rects.push([HEAP32[at], HEAP32[at + 1], HEAP32[at + 2], HEAP32[at + 3]]);
+  }
+  Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, rects, frameWidth, frameHeight,
+                      clockMs, text !== 0);
 });
 
 // The demo's screen changed to another (ScreenGuide.h): the page's status and keys.
@@ -133,7 +148,6 @@ class PageDisplay final : public WebDisplay {
 
   void Close(const dos::Video& finalScreen, const host::RunOutcome& outcome) override {
     video_ = &finalScreen;
-    changed_ = true;
     guide_.Ended();
     Present(Now());
     JsRunEnded(outcome.status, dos::EndReasonName(outcome.reason));
@@ -141,7 +155,6 @@ class PageDisplay final : public WebDisplay {
 
   void Present(const dos::Video& video, uint64_t clockMs) override {
     video_ = &video;
-    changed_ = true;
     changedAtMs_ = clockMs;
     changedAt_ = Now();
     if (recorder_) recorder_->ShowScreen(video, clockMs);
@@ -167,7 +180,7 @@ class PageDisplay final : public WebDisplay {
     lastDeadline_ = deadline;
     Present(now);
     std::optional<TimePoint> wake = deadline;
-    if (video_ && dos::CursorBlinks(*video_)) wake = std::min(wake.value_or(TimePoint::max()), NextBlink(now));
+    if (Blinks()) wake = std::min(wake.value_or(TimePoint::max()), NextBlink(now));
     double ms = -1;  // no limit
     if (wake) ms = std::max(0.0, std::chrono::duration<double, std::milli>(*wake - now).count());
     JsWaitInput(ms);
@@ -179,14 +192,14 @@ class PageDisplay final : public WebDisplay {
     return dos::StopRequest{dos::EndReason::Signal, ReplacedStatus};
   }
 
+  // The run's host (and its stage) outlive the run here: WebMain keeps the run until this
+  // returns.
   void Linger(const dos::Video& finalScreen) override {
     video_ = &finalScreen;
     while (!Shared.restart) {
       const TimePoint now = Now();
       Present(now);
-      const bool blinks = dos::CursorBlinks(finalScreen);
-      const double ms =
-          blinks ? std::chrono::duration<double, std::milli>(NextBlink(now) - now).count() : -1;
+      const double ms = Blinks() ? std::chrono::duration<double, std::milli>(NextBlink(now) - now).count() : -1;
       JsWaitInput(ms);
       // Keys typed now belong to the page (Enter restarts), not to the ended run.
       char key[KeyNameSize];
@@ -265,32 +278,78 @@ class PageDisplay final : public WebDisplay {
     return blinkEpoch_ + std::chrono::milliseconds(dos::NextCursorBlinkMs(elapsed));
   }
 
-  // Draws and shows the screen if it changed or its cursor blinked since it was shown,
-  // and tells the page when the demo's screen became another.
+  // The shown frame blinks its cursor (text mode with the cursor visible).
+  bool Blinks() const { return joined_ && ShownStage()->Frame().Blinks(); }
+
+  // Draws and shows what changed on the screen since it was last shown (its cursor's
+  // blink too), and tells the page when the demo's screen became another.
   void Present(TimePoint now) {
     if (guide_.Current() && guide_.Current() != shownScreen_) {
       shownScreen_ = guide_.Current();
       JsScreen(std::string(DemoScreenName(*shownScreen_)).c_str());
     }
-    if (!video_) return;
+    host::stage::Stage* stage = ShownStage();
+    if (!video_ || !stage) return;
+    if (!joined_) {
+      consumer_ = stage->Join();
+      joined_ = true;
+    }
     const bool phase = CursorPhase(now);
-    const bool blinked = dos::CursorBlinks(*video_) && phase != shownPhase_;
-    if (!changed_ && !blinked) return;
-    DrawScreen(*video_, phase, frame_, look_.monitor);
-    shownPhase_ = phase;
-    changed_ = false;
-    JsPresent(frame_.rgba.data(), frame_.width, frame_.height, static_cast<double>(changedAtMs_),
-              video_->Graphics() ? 0 : 1);
+    const host::stage::Changes& changes = stage->Take(consumer_, phase);
+    const host::stage::ShownFrame& frame = stage->Frame();
+    if (frame.Width() <= 0 || frame.Height() <= 0) return;
+    if (FitCanvas(frame.Width(), frame.Height())) {
+      areas_.assign(1, {0, 0, canvasWidth_, canvasHeight_});
+    } else {
+      scaler_.Reach(changes, areas_);
+    }
+    if (areas_.empty()) return;
+    const int stride = canvasWidth_ * 4;
+    sentAreas_.clear();
+    for (const host::stage::Rect& area : areas_) {
+      uint8_t* at = canvas_.data() + static_cast<ptrdiff_t>(area.y) * stride + static_cast<ptrdiff_t>(area.x) * 4;
+      scaler_.Scale(frame, area, host::stage::Scaler::Format::Rgba32, at, stride, phase);
+      sentAreas_.insert(sentAreas_.end(), {area.x, area.y, area.width, area.height});
+    }
+    JsPresent(canvas_.data(), canvasWidth_, canvasHeight_, sentAreas_.data(), static_cast<int>(areas_.size()),
+              frame.Width(), frame.Height(), static_cast<double>(changedAtMs_), frame.Graphics() ? 0 : 1);
+  }
+
+  // Makes the canvas's picture the size the page asks for (before it has said: the
+  // frame's own) with a scaler from the frame's size to it; true when either size
+  // changed, and the whole picture is to be drawn.
+  bool FitCanvas(int frameWidth, int frameHeight) {
+    int width = Shared.canvasWidth;
+    int height = Shared.canvasHeight;
+    if (width <= 0 || height <= 0) {
+      width = frameWidth;
+      height = frameHeight;
+    }
+    if (width == canvasWidth_ && height == canvasHeight_ && frameWidth == scaler_.SourceWidth() &&
+        frameHeight == scaler_.SourceHeight()) {
+      return false;
+    }
+    canvasWidth_ = width;
+    canvasHeight_ = height;
+    scaler_ = host::stage::Scaler(frameWidth, frameHeight, width, height);
+    canvas_.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    return true;
   }
 
   record::CaptureLook look_;
   const dos::Video* video_ = nullptr;
-  bool changed_ = false;
-  bool shownPhase_ = true;
   uint64_t changedAtMs_ = 0;
   TimePoint changedAt_;
   TimePoint blinkEpoch_;
-  RgbaFrame frame_;
+  // The canvas's picture and how the frame is scaled into it; the stage gives the changes.
+  bool joined_ = false;
+  host::stage::Stage::ConsumerId consumer_ = 0;
+  host::stage::Scaler scaler_;
+  int canvasWidth_ = 0;
+  int canvasHeight_ = 0;
+  std::vector<uint8_t> canvas_;  // RGBA, canvasWidth_ x canvasHeight_
+  std::vector<host::stage::Rect> areas_;
+  std::vector<int32_t> sentAreas_;  // areas_ as the page reads them: x, y, width, height
   RgbaFrame shot_;
   ScreenGuide guide_;
   std::optional<DemoScreen> shownScreen_;
