@@ -1,5 +1,6 @@
 // ScanFillPolygon: the scanline fill under FillPolygon, an edge table sorted once and a
-// list of active edges stepped from row to row.
+// list of active edges stepped from row to row, each row painted by its crossings'
+// parity (ParityRow.h).
 //
 // Each edge that is not flat covers the rows from its upper end (included) to its lower
 // end (left out), so that a vertex shared by two edges is crossed once, and a peak or a
@@ -7,21 +8,22 @@
 // (even-odd); a span covers the pixels x with left <= x < right, which is the top-left
 // rule. So a row needs, of each edge, only the first pixel right of its crossing,
 // ceil(x): that and the crossing's exact fraction below it are what an edge keeps, and a
-// step to the next row is a few additions without a branch, four edges at a time in
-// one vector. Edges start at the first row inside the clip box, so rows above it cost
+// step to the next row is a few additions without a branch, a vector of edges at a
+// time. Edges start at the first row inside the clip box, so rows above it cost
 // nothing.
 //
-// The active edges stay in order of their crossings. From one row to the next the order
-// changes only where two edges cross, so a check of neighbours after the step finds
-// whether an insertion sort is needed at all, and when it is, it moves an edge or two.
+// The spans are never formed: a pixel is inside when an odd number of crossings lie at
+// or left of it, so the crossings, cut to the clip box, only toggle their bits in the
+// row's bitmap, in whatever order the edges are in, and the row is painted from the
+// running parity between its first crossing and its last. Crossings cut to the clip box
+// keep the parity inside it (one left of it counts as at its left edge, one right of it
+// as past its right edge) and, as a row has an even number of crossings, the parity is
+// even again past the last. The edges are never sorted.
 //
 // Polygons on any screen have coordinates far inside 32 bits, and their edges are kept
 // in 32-bit lanes, twice as many to a vector; others take 64-bit lanes by the same code.
-// A polygon's spans come in every length, new to the branch predictor at each span, so
-// most of them are written without a branch between lengths (MixedRun), each store's
-// pixels loaded from the pattern row laid out for every phase, made once a call for the
-// eight rows. The rows are built twice: for every x86-64 with stores of 16 bytes, and
-// for processors with AVX2 with stores of 32.
+// The rows are built twice: for every processor with vectors of 16 bytes and rows
+// painted 8 bytes at a time, and for processors with AVX2 with vectors of 32.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -32,6 +34,7 @@
 #include "platform/bgi/raster/Canvas.h"
 #include "platform/bgi/raster/Clip.h"
 #include "platform/bgi/raster/Cpu.h"
+#include "platform/bgi/raster/ParityRow.h"
 #include "platform/bgi/raster/PolygonFill.h"
 #include "platform/bgi/raster/Spans.h"
 
@@ -45,7 +48,25 @@ struct TableEdge {
   int64_t xTop, dx, dy;   // dy > 0
 };
 
-// The active edges, one array per field, in order of their crossings. Edge i crosses the
+// Vectors of `Bytes` of lanes of T (GCC takes no vector size that hangs on a template's
+// argument, so each is spelt out).
+template <class T, size_t Bytes>
+struct VectorOf;
+template <class T>
+struct VectorOf<T, 16> {
+  typedef T Type __attribute__((vector_size(16)));
+};
+template <class T>
+struct VectorOf<T, 32> {
+  typedef T Type __attribute__((vector_size(32)));
+};
+
+// The least and the greatest of a row's crossings, as bit indices.
+struct CrossingRange {
+  int32_t least, greatest;
+};
+
+// The active edges, one array per field, in no particular order. Edge i crosses the
 // current row at x = right[i] - s / dy[i] with 0 <= s < dy[i], kept as below[i] = s - dy[i]
 // (negative). With dx = whole * dy + part (0 <= part < dy), the next row's crossing is
 // x + dx / dy: below grows by dy - part; while it stays negative, right grows by
@@ -53,13 +74,14 @@ struct TableEdge {
 template <class Int>
 class ActiveEdges {
  public:
-  static constexpr size_t Lanes = 16 / sizeof(Int);
+  static constexpr size_t MaxLanes = 32 / sizeof(Int);  // in the widest vector
 
   void Clear(size_t capacity) {
     count_ = 0;
-    const size_t size = capacity + 2 * Lanes;  // room for the padding after the last edge
+    const size_t size = capacity + MaxLanes;  // room for the lanes after the last edge
     for (std::vector<Int>* field : {&right_, &below_, &whole_, &grow_, &dy_}) field->resize(size);
     bottom_.resize(size);
+    crossings_.resize(size);
     Pad();
   }
   size_t Count() const { return count_; }
@@ -96,103 +118,102 @@ class ActiveEdges {
     return nextEnd;
   }
 
-  // Puts the edges back in order of their crossings, when a step or an added edge
-  // broke it. The scan for edges out of order keeps to one array, in few registers; the
-  // move of an edge to its place, which all six arrays take part in, is apart from it.
-  void Sort() {
-    const Int* const right = right_.data();
-    for (size_t i = 1; i < count_; ++i) {
-      if (right[i - 1] > right[i]) MoveBack(i);
+  // The crossings of the current row cut to left .. right (the pixel past the clip box)
+  // and moved on by `shift`, as bit indices into Crossings(); returns the least and the
+  // greatest.
+  template <size_t VectorBytes>
+  [[gnu::always_inline]] CrossingRange CutCrossings(int32_t left, int32_t right, int32_t shift) {
+    const Int* const at = right_.data();
+    int32_t* const out = crossings_.data();
+    const size_t count = count_;
+    if constexpr (sizeof(Int) == 4) {
+      constexpr size_t Lanes = VectorBytes / 4;
+      using Vector = typename VectorOf<int32_t, VectorBytes>::Type;
+      const Vector lo = Vector{} + left, hi = Vector{} + right, moved = Vector{} + shift;
+      // The lanes after the last edge hold the first edge again (Pad), so they move
+      // neither end.
+      Vector least = Vector{} + std::numeric_limits<int32_t>::max(), greatest = Vector{};
+      for (size_t i = 0; i < count; i += Lanes) {
+        Vector c;
+        std::memcpy(&c, at + i, sizeof c);
+        c = c < lo ? lo : c;
+        c = c > hi ? hi : c;
+        c += moved;
+        std::memcpy(out + i, &c, sizeof c);
+        least = c < least ? c : least;
+        greatest = c > greatest ? c : greatest;
+      }
+      // Halves folded onto each other down to one lane (written out: a lambda would not
+      // be built for the processor that this function is built for).
+      Vector l, g;
+      if constexpr (Lanes == 8) {
+        l = __builtin_shufflevector(least, least, 4, 5, 6, 7, 0, 1, 2, 3);
+        g = __builtin_shufflevector(greatest, greatest, 4, 5, 6, 7, 0, 1, 2, 3);
+        least = l < least ? l : least;
+        greatest = g > greatest ? g : greatest;
+        l = __builtin_shufflevector(least, least, 2, 3, 0, 1, 6, 7, 4, 5);
+        g = __builtin_shufflevector(greatest, greatest, 2, 3, 0, 1, 6, 7, 4, 5);
+        least = l < least ? l : least;
+        greatest = g > greatest ? g : greatest;
+        l = __builtin_shufflevector(least, least, 1, 0, 3, 2, 5, 4, 7, 6);
+        g = __builtin_shufflevector(greatest, greatest, 1, 0, 3, 2, 5, 4, 7, 6);
+      } else {
+        l = __builtin_shufflevector(least, least, 2, 3, 0, 1);
+        g = __builtin_shufflevector(greatest, greatest, 2, 3, 0, 1);
+        least = l < least ? l : least;
+        greatest = g > greatest ? g : greatest;
+        l = __builtin_shufflevector(least, least, 1, 0, 3, 2);
+        g = __builtin_shufflevector(greatest, greatest, 1, 0, 3, 2);
+      }
+      least = l < least ? l : least;
+      greatest = g > greatest ? g : greatest;
+      return {least[0], greatest[0]};
+    } else {
+      CrossingRange range{std::numeric_limits<int32_t>::max(), 0};
+      for (size_t i = 0; i < count; ++i) {
+        const int32_t c = static_cast<int32_t>(std::clamp<Int>(at[i], left, right)) + shift;
+        out[i] = c;
+        range.least = std::min(range.least, c);
+        range.greatest = std::max(range.greatest, c);
+      }
+      return range;
     }
   }
+  const int32_t* Crossings() const { return crossings_.data(); }
 
-  // Every edge to the next row; says whether the crossings are still in order.
-  [[gnu::always_inline]] bool Step() {
+  // Every edge to the next row.
+  template <size_t VectorBytes>
+  [[gnu::always_inline]] void Step() {
     using Lane = std::make_unsigned_t<Int>;
-    typedef Lane Vector __attribute__((vector_size(16)));
-    typedef Int Signed __attribute__((vector_size(16)));
+    constexpr size_t Lanes = VectorBytes / sizeof(Int);
+    using Vector = typename VectorOf<Lane, VectorBytes>::Type;
+    using Signed = typename VectorOf<Int, VectorBytes>::Type;
     constexpr int SignShift = 8 * sizeof(Int) - 1;
-    auto load = [](const Int* field) {
-      Vector v;
-      std::memcpy(&v, field, sizeof v);
-      return v;
-    };
-    auto store = [](Int* field, Vector v) { std::memcpy(field, &v, sizeof v); };
     Int* const right = right_.data();
     Int* const below = below_.data();
     const Int* const whole = whole_.data();
     const Int* const grow = grow_.data();
     const Int* const dy = dy_.data();
     const size_t count = count_;
-    // Each vector's crossings against their right neighbours: its own lanes moved one
-    // on, the next vector's first lane last. (Loading them unaligned from what was just
-    // stored would wait for the stores.) The padding's crossings are the largest, so
-    // only real neighbours can be out of order.
-    auto neighbours = [](Vector a, Vector b) {
-      if constexpr (Lanes == 4) return __builtin_shufflevector(a, b, 1, 2, 3, 4);
-      else return __builtin_shufflevector(a, b, 1, 2);
-    };
-    typedef uint64_t Halves __attribute__((vector_size(16)));
-    Signed disorder{};
-    Vector before{};
+    // (Loads and stores by memcpy, not by lambdas: a lambda is not built for the
+    // processor that the function around it is built for.)
     for (size_t i = 0; i < count; i += Lanes) {
-      const Vector nextBelow = load(below + i) + load(grow + i);
+      Vector r, b, w, g, d;
+      std::memcpy(&r, right + i, sizeof r);
+      std::memcpy(&b, below + i, sizeof b);
+      std::memcpy(&w, whole + i, sizeof w);
+      std::memcpy(&g, grow + i, sizeof g);
+      std::memcpy(&d, dy + i, sizeof d);
+      const Vector nextBelow = b + g;
       const Vector stillBelow = reinterpret_cast<Vector>(reinterpret_cast<Signed>(nextBelow) >> SignShift);
-      const Vector stepped = load(right + i) + load(whole + i) - stillBelow;
-      store(right + i, stepped);
-      store(below + i, nextBelow - (load(dy + i) & ~stillBelow));
-      if (i > 0) disorder |= reinterpret_cast<Signed>(before) > reinterpret_cast<Signed>(neighbours(before, stepped));
-      before = stepped;
-    }
-    if (count > 0) {
-      const Vector padding = load(right + count + Lanes);  // lanes past the last vector: all padding
-      disorder |= reinterpret_cast<Signed>(before) > reinterpret_cast<Signed>(neighbours(before, padding));
-    }
-    const Halves halves = reinterpret_cast<Halves>(disorder);
-    return (halves[0] | halves[1]) == 0;
-  }
-
-  // Fills the spans between the crossings, pairwise, in row `pixels` of the canvas.
-  template <size_t Bytes>
-  [[gnu::always_inline]] void FillSpans(uint8_t* pixels, const ClipBox& clip, const PhasedRow& phased,
-                                        const uint8_t* end, uint8_t* sink) const {
-    const Int* const right = right_.data();
-    const Int left = clip.left, last = clip.right;
-    const size_t count = count_;  // read once: the stores of the spans might alias it
-    for (size_t i = 0; i + 1 < count; i += 2) {
-      const Int lo = std::max<Int>(right[i], left);
-      const Int hi = std::min<Int>(right[i + 1] - 1, last);
-      if (lo <= hi) MixedRun<Bytes>(pixels, lo, hi, phased, end, sink);
+      r = r + w - stillBelow;
+      b = nextBelow - (d & ~stillBelow);
+      std::memcpy(right + i, &r, sizeof r);
+      std::memcpy(below + i, &b, sizeof b);
     }
   }
 
  private:
-  // Edge i to its place among the edges before it, which are in order.
-  [[gnu::noinline]] void MoveBack(size_t i) {
-    Int* const right = right_.data();
-    Int* const below = below_.data();
-    Int* const whole = whole_.data();
-    Int* const grow = grow_.data();
-    Int* const dy = dy_.data();
-    int64_t* const bottom = bottom_.data();
-    const Int r = right[i], b = below[i], w = whole[i], g = grow[i], d = dy[i];
-    const int64_t end = bottom[i];
-    size_t j = i;
-    for (; j > 0 && right[j - 1] > r; --j) {
-      right[j] = right[j - 1];
-      below[j] = below[j - 1];
-      whole[j] = whole[j - 1];
-      grow[j] = grow[j - 1];
-      dy[j] = dy[j - 1];
-      bottom[j] = bottom[j - 1];
-    }
-    right[j] = r;
-    below[j] = b;
-    whole[j] = w;
-    grow[j] = g;
-    dy[j] = d;
-    bottom[j] = end;
-  }
   void Move(size_t to, size_t from) {
     right_[to] = right_[from];
     below_[to] = below_[from];
@@ -201,42 +222,45 @@ class ActiveEdges {
     dy_[to] = dy_[from];
     bottom_[to] = bottom_[from];
   }
-  // The lanes after the last edge: the largest crossing, which a step leaves alone.
+  // The lanes after the last edge: copies of the first, stepped alike, so that their
+  // crossings are among the real ones.
   void Pad() {
-    for (size_t i = count_; i < count_ + 2 * Lanes; ++i) {
-      right_[i] = std::numeric_limits<Int>::max();
-      below_[i] = -1;
-      whole_[i] = 0;
-      grow_[i] = 1;
-      dy_[i] = 1;
-      bottom_[i] = INT64_MAX;
-    }
+    if (count_ == 0) return;
+    for (size_t i = count_; i < count_ + MaxLanes; ++i) Move(i, 0);
   }
 
   size_t count_ = 0;
   std::vector<Int> right_, below_, whole_, grow_, dy_;
   std::vector<int64_t> bottom_;
+  std::vector<int32_t> crossings_;
 };
 
-// Reused from call to call: a polygon fill allocates only when it meets a bigger polygon.
+// Reused from call to call: a polygon fill allocates only when it meets a bigger polygon
+// or a wider canvas.
 struct Scratch {
   std::vector<TableEdge> edges;
   ActiveEdges<int32_t> narrow;
   ActiveEdges<int64_t> wide;
+  ParityRow parity;  // clear between rows and between calls
 };
 thread_local Scratch scratch;
 
 template <size_t Bytes, class Int>
-[[gnu::always_inline]] inline void FillRowsWith(Canvas& canvas, const ClipBox& clip, const std::vector<TableEdge>& edges, ActiveEdges<Int>& active,
-              int64_t yFrom, int64_t yTo, const FillPattern& pattern, uint8_t color) {
+[[gnu::always_inline]] inline void FillRowsWith(Canvas& canvas, const ClipBox& clip,
+                                                const std::vector<TableEdge>& edges, ActiveEdges<Int>& active,
+                                                int64_t yFrom, int64_t yTo, const FillPattern& pattern,
+                                                uint8_t color) {
   active.Clear(edges.size());
+  ParityRow& parity = scratch.parity;
+  parity.Reserve(canvas.width);
+  uint64_t* const words = parity.Words();
   PhasedRow phased[8];
-  const uint8_t* const end = canvas.pixels + static_cast<std::ptrdiff_t>(canvas.width) * canvas.height;
-  alignas(64) uint8_t sink[64];  // where the stores of a short span that it has no room for go
   for (size_t row = 0; row < 8; ++row) MakePhasedRow(phased[row], PatternWord(pattern[row], color));
+  const uint8_t* const begin = canvas.pixels;
+  const uint8_t* const end = canvas.pixels + static_cast<std::ptrdiff_t>(canvas.width) * canvas.height;
   size_t next = 0;
   int64_t nextEnd = INT64_MAX;  // the first row after the end of an active edge
-  bool ordered = true;
+  int64_t nextStart = INT64_MIN;  // the first row of the next edge of the table
   for (int64_t y = yFrom; y <= yTo; ++y) {
     if (y >= nextEnd) nextEnd = active.DropEndedBefore(y);
     if (active.Count() == 0) {  // a gap between parts of the polygon: on to the next edge
@@ -244,23 +268,42 @@ template <size_t Bytes, class Int>
       y = std::max(y, edges[next].yTop);
       if (y > yTo) return;
     }
-    for (; next < edges.size() && edges[next].yTop <= y; ++next) {
-      if (edges[next].yBottom <= y) continue;
-      active.Add(edges[next], y);
-      nextEnd = std::min(nextEnd, edges[next].yBottom);
-      ordered = false;
+    if (y >= nextStart) {
+      for (; next < edges.size() && edges[next].yTop <= y; ++next) {
+        if (edges[next].yBottom <= y) continue;
+        active.Add(edges[next], y);
+        nextEnd = std::min(nextEnd, edges[next].yBottom);
+      }
+      nextStart = next < edges.size() ? edges[next].yTop : INT64_MAX;
     }
-    if (!ordered) active.Sort();
 
     const int row = static_cast<int>(y);
     uint8_t* const pixels = RowOf(canvas, row);
-    active.template FillSpans<Bytes>(pixels, clip, phased[row & 7], end, sink);
-    ordered = active.Step();
+    const int32_t shift = static_cast<int32_t>(reinterpret_cast<uintptr_t>(pixels) & 63);
+    uint8_t* const base = pixels - shift;  // bit i of the row is the byte at base + i
+    const CrossingRange range = active.template CutCrossings<Bytes>(clip.left, clip.right + 1, shift);
+    if (range.least < range.greatest) {
+      parity.Flip(active.Crossings(), active.Count());
+      const int first = range.least >> 6, last = (range.greatest - 1) >> 6;
+      const uint8_t* const paint = phased[row & 7].bytes + ((-shift) & 7);  // at the phase of base
+      if (base + 64 * first < begin || base + 64 * (last + 1) > end) {
+        PaintParityWithin(base, words, range.least, range.greatest, paint);
+      } else {
+#ifdef KFR_RASTER_X86
+        if constexpr (Bytes == 32) PaintParityAvx2(base, words, first, last, paint);
+        else PaintParity(base, words, first, last, paint);
+#else
+        PaintParity(base, words, first, last, paint);
+#endif
+      }
+      words[range.greatest >> 6] = 0;  // the last crossing's, in a line of its own when it starts one
+    }
+    active.template Step<Bytes>();
   }
 }
 
-// The rows built for every processor, and for those with AVX2, where a span's stores
-// are 32 bytes each.
+// The rows built for every processor, and for those with AVX2, where the edges are
+// stepped 32 bytes of lanes at a time and the rows painted 32 bytes a store.
 template <class Int>
 void FillRows(Canvas& canvas, const ClipBox& clip, const std::vector<TableEdge>& edges, ActiveEdges<Int>& active,
               int64_t yFrom, int64_t yTo, const FillPattern& pattern, uint8_t color) {
@@ -268,7 +311,7 @@ void FillRows(Canvas& canvas, const ClipBox& clip, const std::vector<TableEdge>&
 }
 #ifdef KFR_RASTER_X86
 template <class Int>
-__attribute__((target("avx2"))) void FillRowsAvx2(Canvas& canvas, const ClipBox& clip,
+__attribute__((target("avx2,bmi2"))) void FillRowsAvx2(Canvas& canvas, const ClipBox& clip,
                                                   const std::vector<TableEdge>& edges, ActiveEdges<Int>& active,
                                                   int64_t yFrom, int64_t yTo, const FillPattern& pattern,
                                                   uint8_t color) {
