@@ -1,17 +1,11 @@
-// PaintParity (ParityRow.h): 64 pixels a word, as words of 8 bytes on every processor,
-// as two stores of 32 bytes where AVX2 is found at start-up.
+// PaintParity and PaintParityWithin (ParityRow.h), for every processor: 64 pixels a
+// word, as words of 8 bytes.
 #include "platform/bgi/raster/ParityRow.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
-
-#include "platform/bgi/raster/Cpu.h"
-
-#ifdef KFR_RASTER_X86
-#include <immintrin.h>
-#endif
 
 namespace bgi::raster {
 
@@ -57,36 +51,6 @@ void PaintParity(uint8_t* base, uint64_t* words, int first, int last, const uint
     }
   }
 }
-
-#ifdef KFR_RASTER_X86
-// Per word: the word broadcast, the carry from the word before XORed in, and each half's
-// 32 bits spread to 32 bytes (a shuffle gives byte j the bits' byte j / 8, a test of bit
-// j & 7 makes it a mask) that choose between the pattern and the line's own bytes. The
-// carry is the sign of the broadcast word, in every lane alike.
-__attribute__((target("avx2"))) void PaintParityAvx2(uint8_t* base, uint64_t* words, int first, int last,
-                                                     const uint8_t* pattern) {
-  const __m256i paint = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pattern));
-  const __m256i bitOfByte = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
-  const __m256i lowHalf = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,  //
-                                           2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
-  const __m256i highHalf = _mm256_setr_epi8(4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5,  //
-                                            6, 6, 6, 6, 6, 6, 6, 6, 7, 7, 7, 7, 7, 7, 7, 7);
-  const __m256i zero = _mm256_setzero_si256();
-  __m256i carry = zero;
-  uint64_t* const end = words + last + 1;
-  __m256i* line = reinterpret_cast<__m256i*>(base + 64 * static_cast<ptrdiff_t>(first));
-  for (uint64_t* word = words + first; word < end; ++word, line += 2) {
-    const __m256i inside =
-        _mm256_xor_si256(_mm256_set1_epi64x(static_cast<long long>(*word)), carry);
-    *word = 0;
-    carry = _mm256_cmpgt_epi64(zero, inside);
-    const __m256i keepLow = _mm256_cmpeq_epi8(_mm256_and_si256(_mm256_shuffle_epi8(inside, lowHalf), bitOfByte), zero);
-    const __m256i keepHigh = _mm256_cmpeq_epi8(_mm256_and_si256(_mm256_shuffle_epi8(inside, highHalf), bitOfByte), zero);
-    _mm256_store_si256(line, _mm256_blendv_epi8(paint, _mm256_load_si256(line), keepLow));
-    _mm256_store_si256(line + 1, _mm256_blendv_epi8(paint, _mm256_load_si256(line + 1), keepHigh));
-  }
-}
-#endif
 
 void PaintParityWithin(uint8_t* base, uint64_t* words, int from, int to, const uint8_t* pattern) {
   if (from >= to) return;

@@ -21,6 +21,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/bgi/raster/Cpu.h"
+
+#ifdef KFR_RASTER_X86
+#include <immintrin.h>
+#endif
+
 namespace bgi::raster {
 
 class ParityRow {
@@ -55,13 +61,56 @@ class ParityRow {
 // Paints the lines `first` to `last` of the row from `base` (64-byte aligned): the byte
 // at base + i takes pattern[i & 7] where the running parity is odd, and keeps its value
 // elsewhere; the words before `first` must be clear, and the words first..last are left
-// clear. `pattern` holds 8 + 32 bytes of the pattern row at the
-// phase of `base` (PhasedRow's, from that phase on). Every byte of those lines is
-// stored, so they must all lie inside the canvas.
+// clear. `pattern` holds 8 + 32 bytes of the pattern row at the phase of `base`
+// (PhasedRow's, from that phase on). Every byte of those lines is stored, so they must
+// all lie inside the canvas.
 void PaintParity(uint8_t* base, uint64_t* words, int first, int last, const uint8_t* pattern);
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// The same for processors with AVX2 (HasAvx2()).
-void PaintParityAvx2(uint8_t* base, uint64_t* words, int first, int last, const uint8_t* pattern);
+#ifdef KFR_RASTER_X86
+// One line of 64 bytes from its word of parity, broadcast.
+[[gnu::always_inline]] inline __attribute__((target("avx2,bmi2"))) void PaintLineAvx2(__m256i inside, __m256i* at,
+                                                                                     __m256i paint, __m256i lowHalf,
+                                                                                     __m256i highHalf,
+                                                                                     __m256i bitOfByte) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i keepLow = _mm256_cmpeq_epi8(_mm256_and_si256(_mm256_shuffle_epi8(inside, lowHalf), bitOfByte), zero);
+  const __m256i keepHigh = _mm256_cmpeq_epi8(_mm256_and_si256(_mm256_shuffle_epi8(inside, highHalf), bitOfByte), zero);
+  _mm256_store_si256(at, _mm256_blendv_epi8(paint, _mm256_load_si256(at), keepLow));
+  _mm256_store_si256(at + 1, _mm256_blendv_epi8(paint, _mm256_load_si256(at + 1), keepHigh));
+}
+
+// PaintParity for processors with AVX2 (HasAvx2()), inline for the rows built for them.
+// Per word: the word broadcast, the carry from the word before XORed in, and each half's
+// 32 bits spread to 32 bytes (a shuffle gives byte j the bits' byte j / 8, a test of bit
+// j & 7 makes it a mask) that choose between the pattern and the line's own bytes. The
+// carry is the sign of the broadcast word, in every lane alike. Two words a step, to
+// halve the loop's own work.
+inline __attribute__((target("avx2,bmi2"))) void PaintParityAvx2(uint8_t* base, uint64_t* words, int first,
+                                                                  int last, const uint8_t* pattern) {
+  const __m256i paint = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pattern));
+  const __m256i bitOfByte = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
+  const __m256i lowHalf = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,  //
+                                           2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+  const __m256i highHalf = _mm256_setr_epi8(4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5,  //
+                                            6, 6, 6, 6, 6, 6, 6, 6, 7, 7, 7, 7, 7, 7, 7, 7);
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i carry = zero;
+  uint64_t* word = words + first;
+  uint64_t* const end = words + last + 1;
+  __m256i* line = reinterpret_cast<__m256i*>(base + 64 * static_cast<ptrdiff_t>(first));
+  for (; word + 2 <= end; word += 2, line += 4) {
+    const __m256i a = _mm256_xor_si256(_mm256_set1_epi64x(static_cast<long long>(word[0])), carry);
+    const __m256i b = _mm256_xor_si256(_mm256_set1_epi64x(static_cast<long long>(word[1])), _mm256_cmpgt_epi64(zero, a));
+    carry = _mm256_cmpgt_epi64(zero, b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(word), _mm256_castsi256_si128(zero));
+    PaintLineAvx2(a, line, paint, lowHalf, highHalf, bitOfByte);
+    PaintLineAvx2(b, line + 2, paint, lowHalf, highHalf, bitOfByte);
+  }
+  if (word < end) {
+    const __m256i a = _mm256_xor_si256(_mm256_set1_epi64x(static_cast<long long>(word[0])), carry);
+    word[0] = 0;
+    PaintLineAvx2(a, line, paint, lowHalf, highHalf, bitOfByte);
+  }
+}
 #endif
 
 // The same for a row whose lines reach past the canvas, pixel by pixel: only the bytes

@@ -303,7 +303,9 @@ template <size_t Bytes, class Int>
 }
 
 // The rows built for every processor, and for those with AVX2, where the edges are
-// stepped 32 bytes of lanes at a time and the rows painted 32 bytes a store.
+// stepped 32 bytes of lanes at a time and the rows painted 32 bytes a store. The AVX2
+// rows are flattened, the painter inlined into them (only a function built for AVX2
+// itself may take it in): called, it would have every row's state reloaded after it.
 template <class Int>
 void FillRows(Canvas& canvas, const ClipBox& clip, const std::vector<TableEdge>& edges, ActiveEdges<Int>& active,
               int64_t yFrom, int64_t yTo, const FillPattern& pattern, uint8_t color) {
@@ -311,10 +313,10 @@ void FillRows(Canvas& canvas, const ClipBox& clip, const std::vector<TableEdge>&
 }
 #ifdef KFR_RASTER_X86
 template <class Int>
-__attribute__((target("avx2,bmi2"))) void FillRowsAvx2(Canvas& canvas, const ClipBox& clip,
-                                                  const std::vector<TableEdge>& edges, ActiveEdges<Int>& active,
-                                                  int64_t yFrom, int64_t yTo, const FillPattern& pattern,
-                                                  uint8_t color) {
+__attribute__((target("avx2,bmi2"), flatten)) void FillRowsAvx2(Canvas& canvas, const ClipBox& clip,
+                                                              const std::vector<TableEdge>& edges,
+                                                              ActiveEdges<Int>& active, int64_t yFrom, int64_t yTo,
+                                                              const FillPattern& pattern, uint8_t color) {
   FillRowsWith<32>(canvas, clip, edges, active, yFrom, yTo, pattern, color);
 }
 #endif
