@@ -66,6 +66,17 @@ struct CrossingRange {
   int32_t least, greatest;
 };
 
+// The active edges' arrays, which a row reads and steps.
+template <class Int>
+struct EdgeLanes {
+  Int* right;
+  Int* below;
+  const Int* whole;
+  const Int* grow;
+  const Int* dy;
+  int32_t* crossings;  // of the row, as bit indices (CutCrossings)
+};
+
 // The active edges, one array per field, in no particular order. Edge i crosses the
 // current row at x = right[i] - s / dy[i] with 0 <= s < dy[i], kept as below[i] = s - dy[i]
 // (negative). With dx = whole * dy + part (0 <= part < dy), the next row's crossing is
@@ -118,99 +129,9 @@ class ActiveEdges {
     return nextEnd;
   }
 
-  // The crossings of the current row cut to left .. right (the pixel past the clip box)
-  // and moved on by `shift`, as bit indices into Crossings(); returns the least and the
-  // greatest.
-  template <size_t VectorBytes>
-  [[gnu::always_inline]] CrossingRange CutCrossings(int32_t left, int32_t right, int32_t shift) {
-    const Int* const at = right_.data();
-    int32_t* const out = crossings_.data();
-    const size_t count = count_;
-    if constexpr (sizeof(Int) == 4) {
-      constexpr size_t Lanes = VectorBytes / 4;
-      using Vector = typename VectorOf<int32_t, VectorBytes>::Type;
-      const Vector lo = Vector{} + left, hi = Vector{} + right, moved = Vector{} + shift;
-      // The lanes after the last edge hold the first edge again (Pad), so they move
-      // neither end.
-      Vector least = Vector{} + std::numeric_limits<int32_t>::max(), greatest = Vector{};
-      for (size_t i = 0; i < count; i += Lanes) {
-        Vector c;
-        std::memcpy(&c, at + i, sizeof c);
-        c = c < lo ? lo : c;
-        c = c > hi ? hi : c;
-        c += moved;
-        std::memcpy(out + i, &c, sizeof c);
-        least = c < least ? c : least;
-        greatest = c > greatest ? c : greatest;
-      }
-      // Halves folded onto each other down to one lane (written out: a lambda would not
-      // be built for the processor that this function is built for).
-      Vector l, g;
-      if constexpr (Lanes == 8) {
-        l = __builtin_shufflevector(least, least, 4, 5, 6, 7, 0, 1, 2, 3);
-        g = __builtin_shufflevector(greatest, greatest, 4, 5, 6, 7, 0, 1, 2, 3);
-        least = l < least ? l : least;
-        greatest = g > greatest ? g : greatest;
-        l = __builtin_shufflevector(least, least, 2, 3, 0, 1, 6, 7, 4, 5);
-        g = __builtin_shufflevector(greatest, greatest, 2, 3, 0, 1, 6, 7, 4, 5);
-        least = l < least ? l : least;
-        greatest = g > greatest ? g : greatest;
-        l = __builtin_shufflevector(least, least, 1, 0, 3, 2, 5, 4, 7, 6);
-        g = __builtin_shufflevector(greatest, greatest, 1, 0, 3, 2, 5, 4, 7, 6);
-      } else {
-        l = __builtin_shufflevector(least, least, 2, 3, 0, 1);
-        g = __builtin_shufflevector(greatest, greatest, 2, 3, 0, 1);
-        least = l < least ? l : least;
-        greatest = g > greatest ? g : greatest;
-        l = __builtin_shufflevector(least, least, 1, 0, 3, 2);
-        g = __builtin_shufflevector(greatest, greatest, 1, 0, 3, 2);
-      }
-      least = l < least ? l : least;
-      greatest = g > greatest ? g : greatest;
-      return {least[0], greatest[0]};
-    } else {
-      CrossingRange range{std::numeric_limits<int32_t>::max(), 0};
-      for (size_t i = 0; i < count; ++i) {
-        const int32_t c = static_cast<int32_t>(std::clamp<Int>(at[i], left, right)) + shift;
-        out[i] = c;
-        range.least = std::min(range.least, c);
-        range.greatest = std::max(range.greatest, c);
-      }
-      return range;
-    }
-  }
-  const int32_t* Crossings() const { return crossings_.data(); }
-
-  // Every edge to the next row.
-  template <size_t VectorBytes>
-  [[gnu::always_inline]] void Step() {
-    using Lane = std::make_unsigned_t<Int>;
-    constexpr size_t Lanes = VectorBytes / sizeof(Int);
-    using Vector = typename VectorOf<Lane, VectorBytes>::Type;
-    using Signed = typename VectorOf<Int, VectorBytes>::Type;
-    constexpr int SignShift = 8 * sizeof(Int) - 1;
-    Int* const right = right_.data();
-    Int* const below = below_.data();
-    const Int* const whole = whole_.data();
-    const Int* const grow = grow_.data();
-    const Int* const dy = dy_.data();
-    const size_t count = count_;
-    // (Loads and stores by memcpy, not by lambdas: a lambda is not built for the
-    // processor that the function around it is built for.)
-    for (size_t i = 0; i < count; i += Lanes) {
-      Vector r, b, w, g, d;
-      std::memcpy(&r, right + i, sizeof r);
-      std::memcpy(&b, below + i, sizeof b);
-      std::memcpy(&w, whole + i, sizeof w);
-      std::memcpy(&g, grow + i, sizeof g);
-      std::memcpy(&d, dy + i, sizeof d);
-      const Vector nextBelow = b + g;
-      const Vector stillBelow = reinterpret_cast<Vector>(reinterpret_cast<Signed>(nextBelow) >> SignShift);
-      r = r + w - stillBelow;
-      b = nextBelow - (d & ~stillBelow);
-      std::memcpy(right + i, &r, sizeof r);
-      std::memcpy(below + i, &b, sizeof b);
-    }
+  // The arrays, in place until the next Clear().
+  EdgeLanes<Int> Lanes() {
+    return {right_.data(), below_.data(), whole_.data(), grow_.data(), dy_.data(), crossings_.data()};
   }
 
  private:
@@ -235,6 +156,99 @@ class ActiveEdges {
   std::vector<int32_t> crossings_;
 };
 
+// The crossings of the current row cut to left .. right (the pixel past the clip box)
+// and moved on by `shift`, as bit indices into lanes.crossings; returns the least and
+// the greatest.
+template <size_t VectorBytes, class Int>
+[[gnu::always_inline]] inline CrossingRange CutCrossings(const EdgeLanes<Int>& lanes, size_t count, int32_t left,
+                                                       int32_t right, int32_t shift) {
+  const Int* const at = lanes.right;
+  int32_t* const out = lanes.crossings;
+  if constexpr (sizeof(Int) == 4) {
+    constexpr size_t Lanes = VectorBytes / 4;
+    using Vector = typename VectorOf<int32_t, VectorBytes>::Type;
+    const Vector lo = Vector{} + left, hi = Vector{} + right, moved = Vector{} + shift;
+    // The lanes after the last edge hold the first edge again (Pad), so they move
+    // neither end.
+    Vector least = Vector{} + std::numeric_limits<int32_t>::max(), greatest = Vector{};
+    for (size_t i = 0; i < count; i += Lanes) {
+      Vector c;
+      std::memcpy(&c, at + i, sizeof c);
+      c = c < lo ? lo : c;
+      c = c > hi ? hi : c;
+      c += moved;
+      std::memcpy(out + i, &c, sizeof c);
+      least = c < least ? c : least;
+      greatest = c > greatest ? c : greatest;
+    }
+    // Halves folded onto each other down to one lane (written out: a lambda would not
+    // be built for the processor that this function is built for).
+    Vector l, g;
+    if constexpr (Lanes == 8) {
+      l = __builtin_shufflevector(least, least, 4, 5, 6, 7, 0, 1, 2, 3);
+      g = __builtin_shufflevector(greatest, greatest, 4, 5, 6, 7, 0, 1, 2, 3);
+      least = l < least ? l : least;
+      greatest = g > greatest ? g : greatest;
+      l = __builtin_shufflevector(least, least, 2, 3, 0, 1, 6, 7, 4, 5);
+      g = __builtin_shufflevector(greatest, greatest, 2, 3, 0, 1, 6, 7, 4, 5);
+      least = l < least ? l : least;
+      greatest = g > greatest ? g : greatest;
+      l = __builtin_shufflevector(least, least, 1, 0, 3, 2, 5, 4, 7, 6);
+      g = __builtin_shufflevector(greatest, greatest, 1, 0, 3, 2, 5, 4, 7, 6);
+    } else {
+      l = __builtin_shufflevector(least, least, 2, 3, 0, 1);
+      g = __builtin_shufflevector(greatest, greatest, 2, 3, 0, 1);
+      least = l < least ? l : least;
+      greatest = g > greatest ? g : greatest;
+      l = __builtin_shufflevector(least, least, 1, 0, 3, 2);
+      g = __builtin_shufflevector(greatest, greatest, 1, 0, 3, 2);
+    }
+    least = l < least ? l : least;
+    greatest = g > greatest ? g : greatest;
+    return {least[0], greatest[0]};
+  } else {
+    CrossingRange range{std::numeric_limits<int32_t>::max(), 0};
+    for (size_t i = 0; i < count; ++i) {
+      const int32_t c = static_cast<int32_t>(std::clamp<Int>(at[i], left, right)) + shift;
+      out[i] = c;
+      range.least = std::min(range.least, c);
+      range.greatest = std::max(range.greatest, c);
+    }
+    return range;
+  }
+}
+
+// Every edge to the next row.
+template <size_t VectorBytes, class Int>
+[[gnu::always_inline]] inline void Step(const EdgeLanes<Int>& lanes, size_t count) {
+  using Lane = std::make_unsigned_t<Int>;
+  constexpr size_t Lanes = VectorBytes / sizeof(Int);
+  using Vector = typename VectorOf<Lane, VectorBytes>::Type;
+  using Signed = typename VectorOf<Int, VectorBytes>::Type;
+  constexpr int SignShift = 8 * sizeof(Int) - 1;
+  Int* const right = lanes.right;
+  Int* const below = lanes.below;
+  const Int* const whole = lanes.whole;
+  const Int* const grow = lanes.grow;
+  const Int* const dy = lanes.dy;
+  // (Loads and stores by memcpy, not by lambdas: a lambda is not built for the
+  // processor that the function around it is built for.)
+  for (size_t i = 0; i < count; i += Lanes) {
+    Vector r, b, w, g, d;
+    std::memcpy(&r, right + i, sizeof r);
+    std::memcpy(&b, below + i, sizeof b);
+    std::memcpy(&w, whole + i, sizeof w);
+    std::memcpy(&g, grow + i, sizeof g);
+    std::memcpy(&d, dy + i, sizeof d);
+    const Vector nextBelow = b + g;
+    const Vector stillBelow = reinterpret_cast<Vector>(reinterpret_cast<Signed>(nextBelow) >> SignShift);
+    r = r + w - stillBelow;
+    b = nextBelow - (d & ~stillBelow);
+    std::memcpy(right + i, &r, sizeof r);
+    std::memcpy(below + i, &b, sizeof b);
+  }
+}
+
 // Reused from call to call: a polygon fill allocates only when it meets a bigger polygon
 // or a wider canvas.
 struct Scratch {
@@ -245,12 +259,50 @@ struct Scratch {
 };
 thread_local Scratch scratch;
 
+// Where the active edges are in the edge table: the edges added and dropped as the
+// rows go down, apart from the rows' own work, which sees only the rows where it is due.
+template <class Int>
+class EdgeEvents {
+ public:
+  EdgeEvents(const std::vector<TableEdge>& edges, ActiveEdges<Int>& active) : edges_(edges), active_(active) {}
+
+  // The first row from y on with something to do at all (y itself, or the first row of
+  // the next edge after a gap), with the edges dropped and added for it; false when no
+  // edge is left by yTo. Returns the next row with something to do in `nextEvent`.
+  [[gnu::noinline]] bool At(int64_t& y, int64_t yTo, int64_t& nextEvent) {
+    if (y >= nextEnd_) nextEnd_ = active_.DropEndedBefore(y);
+    if (active_.Count() == 0) {  // a gap between parts of the polygon: on to the next edge
+      if (next_ == edges_.size()) return false;
+      y = std::max(y, edges_[next_].yTop);
+      if (y > yTo) return false;
+    }
+    if (y >= nextStart_) {
+      for (; next_ < edges_.size() && edges_[next_].yTop <= y; ++next_) {
+        if (edges_[next_].yBottom <= y) continue;
+        active_.Add(edges_[next_], y);
+        nextEnd_ = std::min(nextEnd_, edges_[next_].yBottom);
+      }
+      nextStart_ = next_ < edges_.size() ? edges_[next_].yTop : INT64_MAX;
+    }
+    nextEvent = std::min(nextEnd_, nextStart_);
+    return true;
+  }
+
+ private:
+  const std::vector<TableEdge>& edges_;
+  ActiveEdges<Int>& active_;
+  size_t next_ = 0;                // the first edge of the table not yet added
+  int64_t nextEnd_ = INT64_MAX;    // the first row after the end of an active edge
+  int64_t nextStart_ = INT64_MIN;  // the first row of the next edge of the table
+};
+
 template <size_t Bytes, class Int>
 [[gnu::always_inline]] inline void FillRowsWith(Canvas& canvas, const ClipBox& clip,
                                                 const std::vector<TableEdge>& edges, ActiveEdges<Int>& active,
                                                 int64_t yFrom, int64_t yTo, const FillPattern& pattern,
                                                 uint8_t color) {
   active.Clear(edges.size());
+  const EdgeLanes<Int> lanes = active.Lanes();
   ParityRow& parity = scratch.parity;
   parity.Reserve(canvas.width);
   uint64_t* const words = parity.Words();
@@ -258,35 +310,26 @@ template <size_t Bytes, class Int>
   for (size_t row = 0; row < 8; ++row) MakePhasedRow(phased[row], PatternWord(pattern[row], color));
   const uint8_t* const begin = canvas.pixels;
   const uint8_t* const end = canvas.pixels + static_cast<std::ptrdiff_t>(canvas.width) * canvas.height;
-  size_t next = 0;
-  int64_t nextEnd = INT64_MAX;  // the first row after the end of an active edge
-  int64_t nextStart = INT64_MIN;  // the first row of the next edge of the table
-  for (int64_t y = yFrom; y <= yTo; ++y) {
-    if (y >= nextEnd) nextEnd = active.DropEndedBefore(y);
-    if (active.Count() == 0) {  // a gap between parts of the polygon: on to the next edge
-      if (next == edges.size()) return;
-      y = std::max(y, edges[next].yTop);
-      if (y > yTo) return;
+  const std::ptrdiff_t width = canvas.width;
+  const int32_t left = clip.left, right = clip.right + 1;
+  EdgeEvents<Int> events(edges, active);
+  int64_t nextEvent = yFrom;
+  size_t count = 0;
+  uint8_t* pixels = nullptr;
+  for (int64_t y = yFrom; y <= yTo; ++y, pixels += width) {
+    if (y >= nextEvent) [[unlikely]] {
+      if (!events.At(y, yTo, nextEvent)) return;
+      count = active.Count();
+      pixels = RowOf(canvas, static_cast<int>(y));
     }
-    if (y >= nextStart) {
-      for (; next < edges.size() && edges[next].yTop <= y; ++next) {
-        if (edges[next].yBottom <= y) continue;
-        active.Add(edges[next], y);
-        nextEnd = std::min(nextEnd, edges[next].yBottom);
-      }
-      nextStart = next < edges.size() ? edges[next].yTop : INT64_MAX;
-    }
-
-    const int row = static_cast<int>(y);
-    uint8_t* const pixels = RowOf(canvas, row);
     const int32_t shift = static_cast<int32_t>(reinterpret_cast<uintptr_t>(pixels) & 63);
     uint8_t* const base = pixels - shift;  // bit i of the row is the byte at base + i
-    const CrossingRange range = active.template CutCrossings<Bytes>(clip.left, clip.right + 1, shift);
+    const CrossingRange range = CutCrossings<Bytes>(lanes, count, left, right, shift);
     if (range.least < range.greatest) {
-      parity.Flip(active.Crossings(), active.Count());
+      parity.Flip(lanes.crossings, count);
       const int first = range.least >> 6, last = (range.greatest - 1) >> 6;
-      const uint8_t* const paint = phased[row & 7].bytes + ((-shift) & 7);  // at the phase of base
-      if (base + 64 * first < begin || base + 64 * (last + 1) > end) {
+      const uint8_t* const paint = phased[y & 7].bytes + ((-shift) & 7);  // at the phase of base
+      if (base + 64 * first < begin || base + 64 * (last + 1) > end) [[unlikely]] {
         PaintParityWithin(base, words, range.least, range.greatest, paint);
       } else {
 #ifdef KFR_RASTER_X86
@@ -298,7 +341,7 @@ template <size_t Bytes, class Int>
       }
       words[range.greatest >> 6] = 0;  // the last crossing's, in a line of its own when it starts one
     }
-    active.template Step<Bytes>();
+    Step<Bytes>(lanes, count);
   }
 }
 
