@@ -46,6 +46,7 @@ namespace {
 struct TableEdge {
   int64_t yTop, yBottom;  // rows yTop .. yBottom - 1
   int64_t xTop, dx, dy;   // dy > 0
+  bool upright;           // its outline drawn with the rows (UprightPixels)
 };
 
 // Vectors of `Bytes` of lanes of T (GCC takes no vector size that hangs on a template's
@@ -74,7 +75,8 @@ struct EdgeLanes {
   const Int* whole;
   const Int* grow;
   const Int* dy;
-  int32_t* crossings;  // of the row, as bit indices (CutCrossings)
+  const Int* lineBias;  // of an upright edge (UprightPixels)
+  int32_t* crossings;   // of the row, as bit indices (CutCrossings)
 };
 
 // The active edges, one array per field, in no particular order. Edge i crosses the
@@ -90,26 +92,35 @@ class ActiveEdges {
   void Clear(size_t capacity) {
     count_ = 0;
     const size_t size = capacity + MaxLanes;  // room for the lanes after the last edge
-    for (std::vector<Int>* field : {&right_, &below_, &whole_, &grow_, &dy_}) field->resize(size);
+    uprights_ = 0;
+    for (std::vector<Int>* field : {&right_, &below_, &whole_, &grow_, &dy_, &lineBias_}) field->resize(size);
     bottom_.resize(size);
     crossings_.resize(size);
     Pad();
   }
   size_t Count() const { return count_; }
+  // The upright edges come first in the list, this many of them.
+  size_t Uprights() const { return uprights_; }
 
-  // Edge e as it crosses row y (e.yTop <= y < e.yBottom), at the end of the list.
+  // Edge e as it crosses row y (e.yTop <= y < e.yBottom), at the end of the list, or at
+  // the end of the upright edges when it is one.
   void Add(const TableEdge& e, int64_t y) {
     using Wide = __int128;
     const Wide num = Wide(y - e.yTop) * e.dx;  // the crossing is xTop + num / dy
     Wide up = num / e.dy;                       // ceil(num / dy)
     if (up * e.dy < num) ++up;
     const int64_t whole = FloorDiv(e.dx, e.dy);
-    const size_t i = count_++;
+    size_t i = count_++;
+    if (e.upright) {
+      if (uprights_ != i) Move(i, uprights_);
+      i = uprights_++;
+    }
     right_[i] = static_cast<Int>(e.xTop + static_cast<int64_t>(up));
     below_[i] = static_cast<Int>(static_cast<int64_t>(up * e.dy - num) - e.dy);
     whole_[i] = static_cast<Int>(whole);
     grow_[i] = static_cast<Int>(e.dy - (e.dx - whole * e.dy));
     dy_[i] = static_cast<Int>(e.dy);
+    lineBias_[i] = static_cast<Int>(e.dy + (e.dx < 0));
     bottom_[i] = e.yBottom;
     Pad();
   }
@@ -117,21 +128,23 @@ class ActiveEdges {
   // Drops the edges whose last row is above y; returns the first row after the end of
   // one that stays.
   int64_t DropEndedBefore(int64_t y) {
-    size_t kept = 0;
+    size_t kept = 0, uprights = 0;
     int64_t nextEnd = INT64_MAX;
     for (size_t i = 0; i < count_; ++i) {
       if (bottom_[i] <= y) continue;
       nextEnd = std::min(nextEnd, bottom_[i]);
+      uprights += i < uprights_;
       Move(kept++, i);
     }
     count_ = kept;
+    uprights_ = uprights;
     Pad();
     return nextEnd;
   }
 
   // The arrays, in place until the next Clear().
   EdgeLanes<Int> Lanes() {
-    return {right_.data(), below_.data(), whole_.data(), grow_.data(), dy_.data(), crossings_.data()};
+    return {right_.data(), below_.data(), whole_.data(), grow_.data(), dy_.data(), lineBias_.data(), crossings_.data()};
   }
 
  private:
@@ -141,6 +154,7 @@ class ActiveEdges {
     whole_[to] = whole_[from];
     grow_[to] = grow_[from];
     dy_[to] = dy_[from];
+    lineBias_[to] = lineBias_[from];
     bottom_[to] = bottom_[from];
   }
   // The lanes after the last edge: copies of the first, stepped alike, so that their
@@ -150,8 +164,8 @@ class ActiveEdges {
     for (size_t i = count_; i < count_ + MaxLanes; ++i) Move(i, 0);
   }
 
-  size_t count_ = 0;
-  std::vector<Int> right_, below_, whole_, grow_, dy_;
+  size_t count_ = 0, uprights_ = 0;
+  std::vector<Int> right_, below_, whole_, grow_, dy_, lineBias_;
   std::vector<int64_t> bottom_;
   std::vector<int32_t> crossings_;
 };
@@ -249,6 +263,39 @@ template <size_t VectorBytes, class Int>
   }
 }
 
+// The outline's pixels of the upright edges (more rows than columns) in the current row,
+// in `color`, those inside left .. last. DrawLine walks such an edge down from its top,
+// a row a step, its column the top's moved on by round(i * dx / dy) at step i, halves
+// rounded away from the top: so its pixel in a row is the crossing's, or the one left
+// of it where the crossing's fraction below the pixel right of it, s / dy, is more than
+// a half (at least a half where dx < 0, the halves rounded the other way); with below =
+// s - dy, that is 2 * below + dy + (dx < 0) > 0, lineBias holding dy + (dx < 0).
+template <size_t VectorBytes, class Int>
+[[gnu::always_inline]] inline void UprightPixels(const EdgeLanes<Int>& lanes, size_t uprights, uint8_t* pixels,
+                                                 int32_t left, int32_t last, uint8_t color) {
+  int32_t* const column = lanes.crossings;  // free again once the row's crossings are flipped
+  if constexpr (sizeof(Int) == 4) {
+    using Vector = typename VectorOf<int32_t, VectorBytes>::Type;
+    constexpr size_t Lanes = VectorBytes / 4;
+    for (size_t i = 0; i < uprights; i += Lanes) {
+      Vector r, b, bias;
+      std::memcpy(&r, lanes.right + i, sizeof r);
+      std::memcpy(&b, lanes.below + i, sizeof b);
+      std::memcpy(&bias, lanes.lineBias + i, sizeof bias);
+      r += (b + b + bias) > 0;  // all ones, -1, where it is the pixel left of the crossing
+      std::memcpy(column + i, &r, sizeof r);
+    }
+  } else {
+    for (size_t i = 0; i < uprights; ++i) {
+      column[i] = static_cast<int32_t>(lanes.right[i] - (2 * lanes.below[i] + lanes.lineBias[i] > 0));
+    }
+  }
+  for (size_t i = 0; i < uprights; ++i) {
+    const int32_t x = column[i];
+    if (x >= left && x <= last) pixels[x] = color;
+  }
+}
+
 // Reused from call to call: a polygon fill allocates only when it meets a bigger polygon
 // or a wider canvas.
 struct Scratch {
@@ -300,7 +347,7 @@ template <size_t Bytes, class Int>
 [[gnu::always_inline]] inline void FillRowsWith(Canvas& canvas, const ClipBox& clip,
                                                 const std::vector<TableEdge>& edges, ActiveEdges<Int>& active,
                                                 int64_t yFrom, int64_t yTo, const FillPattern& pattern,
-                                                uint8_t color) {
+                                                uint8_t color, uint8_t lineColor) {
   active.Clear(edges.size());
   const EdgeLanes<Int> lanes = active.Lanes();
   ParityRow& parity = scratch.parity;
@@ -314,12 +361,13 @@ template <size_t Bytes, class Int>
   const int32_t left = clip.left, right = clip.right + 1;
   EdgeEvents<Int> events(edges, active);
   int64_t nextEvent = yFrom;
-  size_t count = 0;
+  size_t count = 0, uprights = 0;
   uint8_t* pixels = nullptr;
   for (int64_t y = yFrom; y <= yTo; ++y, pixels += width) {
     if (y >= nextEvent) [[unlikely]] {
       if (!events.At(y, yTo, nextEvent)) return;
       count = active.Count();
+      uprights = active.Uprights();
       pixels = RowOf(canvas, static_cast<int>(y));
     }
     const int32_t shift = static_cast<int32_t>(reinterpret_cast<uintptr_t>(pixels) & 63);
@@ -341,6 +389,7 @@ template <size_t Bytes, class Int>
       }
       words[range.greatest >> 6] = 0;  // the last crossing's, in a line of its own when it starts one
     }
+    if (uprights > 0) UprightPixels<Bytes>(lanes, uprights, pixels, clip.left, clip.right, lineColor);
     Step<Bytes>(lanes, count);
   }
 }
@@ -351,28 +400,30 @@ template <size_t Bytes, class Int>
 // itself may take it in): called, it would have every row's state reloaded after it.
 template <class Int>
 void FillRows(Canvas& canvas, const ClipBox& clip, const std::vector<TableEdge>& edges, ActiveEdges<Int>& active,
-              int64_t yFrom, int64_t yTo, const FillPattern& pattern, uint8_t color) {
-  FillRowsWith<16>(canvas, clip, edges, active, yFrom, yTo, pattern, color);
+              int64_t yFrom, int64_t yTo, const FillPattern& pattern, uint8_t color, uint8_t lineColor) {
+  FillRowsWith<16>(canvas, clip, edges, active, yFrom, yTo, pattern, color, lineColor);
 }
 #ifdef KFR_RASTER_X86
 template <class Int>
 __attribute__((target("avx2,bmi2"), flatten)) void FillRowsAvx2(Canvas& canvas, const ClipBox& clip,
                                                               const std::vector<TableEdge>& edges,
                                                               ActiveEdges<Int>& active, int64_t yFrom, int64_t yTo,
-                                                              const FillPattern& pattern, uint8_t color) {
-  FillRowsWith<32>(canvas, clip, edges, active, yFrom, yTo, pattern, color);
+                                                              const FillPattern& pattern, uint8_t color,
+                                                              uint8_t lineColor) {
+  FillRowsWith<32>(canvas, clip, edges, active, yFrom, yTo, pattern, color, lineColor);
 }
 #endif
 
 template <class Int>
 void FillRowsHere(bool avx2, Canvas& canvas, const ClipBox& clip, const std::vector<TableEdge>& edges,
-                  ActiveEdges<Int>& active, int64_t yFrom, int64_t yTo, const FillPattern& pattern, uint8_t color) {
+                  ActiveEdges<Int>& active, int64_t yFrom, int64_t yTo, const FillPattern& pattern, uint8_t color,
+                  uint8_t lineColor) {
 #ifdef KFR_RASTER_X86
-  if (avx2) return FillRowsAvx2(canvas, clip, edges, active, yFrom, yTo, pattern, color);
+  if (avx2) return FillRowsAvx2(canvas, clip, edges, active, yFrom, yTo, pattern, color, lineColor);
 #else
   (void)avx2;  // only x86-64 has the AVX2 rows
 #endif
-  FillRows(canvas, clip, edges, active, yFrom, yTo, pattern, color);
+  FillRows(canvas, clip, edges, active, yFrom, yTo, pattern, color, lineColor);
 }
 
 // Coordinates within this keep every edge's numbers inside 32 bits.
@@ -380,35 +431,54 @@ constexpr int64_t NarrowLimit = int64_t{1} << 28;
 
 }  // namespace
 
-void ScanFillPolygonBuiltFor(bool avx2, Canvas& canvas, const ClipBox& clip, std::span<const ScreenPoint> points,
-                             const FillPattern& pattern, uint8_t color) {
-  if (clip.Empty() || points.size() < 3) return;
+bool ScanFillPolygonBuiltFor(bool avx2, Canvas& canvas, const ClipBox& clip, std::span<const ScreenPoint> points,
+                             const FillPattern& pattern, uint8_t color, const uint8_t* lineColor) {
+  if (clip.Empty() || points.size() < 3) return false;
   std::vector<TableEdge>& edges = scratch.edges;
   edges.clear();
   int64_t yMin = points[0].y, yMax = points[0].y;
   bool narrow = true;
   for (size_t i = 0; i < points.size(); ++i) {
     const ScreenPoint& a = points[i];
+    narrow = narrow && a.x > -NarrowLimit && a.x < NarrowLimit && a.y > -NarrowLimit && a.y < NarrowLimit;
+  }
+  const bool uprights = lineColor != nullptr && narrow;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const ScreenPoint& a = points[i];
     const ScreenPoint& b = points[(i + 1) % points.size()];
     yMin = std::min(yMin, a.y);
     yMax = std::max(yMax, a.y);
-    narrow = narrow && a.x > -NarrowLimit && a.x < NarrowLimit && a.y > -NarrowLimit && a.y < NarrowLimit;
     if (a.y == b.y) continue;
     const ScreenPoint& top = a.y < b.y ? a : b;
     const ScreenPoint& bottom = a.y < b.y ? b : a;
-    edges.push_back({top.y, bottom.y, top.x, bottom.x - top.x, bottom.y - top.y});
+    edges.push_back({top.y, bottom.y, top.x, bottom.x - top.x, bottom.y - top.y, uprights && UprightEdge(a, b)});
   }
   const int64_t yFrom = std::max<int64_t>(yMin, clip.top);
   const int64_t yTo = std::min<int64_t>(yMax - 1, clip.bottom);
-  if (edges.empty() || yFrom > yTo) return;
-  std::sort(edges.begin(), edges.end(), [](const TableEdge& a, const TableEdge& b) { return a.yTop < b.yTop; });
-  if (narrow) FillRowsHere(avx2, canvas, clip, edges, scratch.narrow, yFrom, yTo, pattern, color);
-  else FillRowsHere(avx2, canvas, clip, edges, scratch.wide, yFrom, yTo, pattern, color);
+  if (!edges.empty() && yFrom <= yTo) {
+    std::sort(edges.begin(), edges.end(), [](const TableEdge& a, const TableEdge& b) { return a.yTop < b.yTop; });
+    const uint8_t line = uprights ? *lineColor : 0;
+    if (narrow) FillRowsHere(avx2, canvas, clip, edges, scratch.narrow, yFrom, yTo, pattern, color, line);
+    else FillRowsHere(avx2, canvas, clip, edges, scratch.wide, yFrom, yTo, pattern, color, line);
+  }
+  if (!uprights) return false;
+  // The upright edges' last pixels, their bottom ends, on rows that the fill's edges
+  // leave out.
+  for (const TableEdge& e : edges) {
+    const int64_t x = e.xTop + e.dx;
+    if (e.upright && clip.Contains(x, e.yBottom)) RowOf(canvas, static_cast<int>(e.yBottom))[x] = *lineColor;
+  }
+  return true;
 }
 
 void ScanFillPolygon(Canvas& canvas, const ClipBox& clip, std::span<const ScreenPoint> points,
                      const FillPattern& pattern, uint8_t color) {
   ScanFillPolygonBuiltFor(HasAvx2(), canvas, clip, points, pattern, color);
+}
+
+bool ScanFillPolygonAndUprights(Canvas& canvas, const ClipBox& clip, std::span<const ScreenPoint> points,
+                                const FillPattern& pattern, uint8_t color, uint8_t lineColor) {
+  return ScanFillPolygonBuiltFor(HasAvx2(), canvas, clip, points, pattern, color, &lineColor);
 }
 
 }  // namespace bgi::raster
