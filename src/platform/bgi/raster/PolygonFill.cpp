@@ -264,7 +264,7 @@ template <size_t VectorBytes, class Int>
 }
 
 // The outline's pixels of the upright edges (more rows than columns) in the current row,
-// in `color`, those inside left .. last. DrawLine walks such an edge down from its top,
+// in `color`, those inside left .. last (all of them with left INT32_MIN). DrawLine walks such an edge down from its top,
 // a row a step, its column the top's moved on by round(i * dx / dy) at step i, halves
 // rounded away from the top: so its pixel in a row is the crossing's, or the one left
 // of it where the crossing's fraction below the pixel right of it, s / dy, is more than
@@ -289,6 +289,10 @@ template <size_t VectorBytes, class Int>
     for (size_t i = 0; i < uprights; ++i) {
       column[i] = static_cast<int32_t>(lanes.right[i] - (2 * lanes.below[i] + lanes.lineBias[i] > 0));
     }
+  }
+  if (left == INT32_MIN) {  // every column inside the clip box
+    for (size_t i = 0; i < uprights; ++i) pixels[column[i]] = color;
+    return;
   }
   for (size_t i = 0; i < uprights; ++i) {
     const int32_t x = column[i];
@@ -347,8 +351,11 @@ template <size_t Bytes, class Int>
 [[gnu::always_inline]] inline void FillRowsWith(Canvas& canvas, const ClipBox& clip,
                                                 const std::vector<TableEdge>& edges, ActiveEdges<Int>& active,
                                                 int64_t yFrom, int64_t yTo, const FillPattern& pattern,
-                                                uint8_t color, uint8_t lineColor) {
+                                                uint8_t color, uint8_t lineColor, bool linesInside) {
   active.Clear(edges.size());
+  // An edge's columns lie between its ends' columns, so a polygon inside the clip box's
+  // columns has its outline's pixels looked at no further.
+  const int32_t lineLeft = linesInside ? INT32_MIN : clip.left;
   const EdgeLanes<Int> lanes = active.Lanes();
   ParityRow& parity = scratch.parity;
   parity.Reserve(canvas.width);
@@ -389,7 +396,7 @@ template <size_t Bytes, class Int>
       }
       words[range.greatest >> 6] = 0;  // the last crossing's, in a line of its own when it starts one
     }
-    if (uprights > 0) UprightPixels<Bytes>(lanes, uprights, pixels, clip.left, clip.right, lineColor);
+    if (uprights > 0) UprightPixels<Bytes>(lanes, uprights, pixels, lineLeft, clip.right, lineColor);
     Step<Bytes>(lanes, count);
   }
 }
@@ -400,8 +407,9 @@ template <size_t Bytes, class Int>
 // itself may take it in): called, it would have every row's state reloaded after it.
 template <class Int>
 void FillRows(Canvas& canvas, const ClipBox& clip, const std::vector<TableEdge>& edges, ActiveEdges<Int>& active,
-              int64_t yFrom, int64_t yTo, const FillPattern& pattern, uint8_t color, uint8_t lineColor) {
-  FillRowsWith<16>(canvas, clip, edges, active, yFrom, yTo, pattern, color, lineColor);
+              int64_t yFrom, int64_t yTo, const FillPattern& pattern, uint8_t color, uint8_t lineColor,
+              bool linesInside) {
+  FillRowsWith<16>(canvas, clip, edges, active, yFrom, yTo, pattern, color, lineColor, linesInside);
 }
 #ifdef KFR_RASTER_X86
 template <class Int>
@@ -409,21 +417,21 @@ __attribute__((target("avx2,bmi2"), flatten)) void FillRowsAvx2(Canvas& canvas, 
                                                               const std::vector<TableEdge>& edges,
                                                               ActiveEdges<Int>& active, int64_t yFrom, int64_t yTo,
                                                               const FillPattern& pattern, uint8_t color,
-                                                              uint8_t lineColor) {
-  FillRowsWith<32>(canvas, clip, edges, active, yFrom, yTo, pattern, color, lineColor);
+                                                              uint8_t lineColor, bool linesInside) {
+  FillRowsWith<32>(canvas, clip, edges, active, yFrom, yTo, pattern, color, lineColor, linesInside);
 }
 #endif
 
 template <class Int>
 void FillRowsHere(bool avx2, Canvas& canvas, const ClipBox& clip, const std::vector<TableEdge>& edges,
                   ActiveEdges<Int>& active, int64_t yFrom, int64_t yTo, const FillPattern& pattern, uint8_t color,
-                  uint8_t lineColor) {
+                  uint8_t lineColor, bool linesInside) {
 #ifdef KFR_RASTER_X86
-  if (avx2) return FillRowsAvx2(canvas, clip, edges, active, yFrom, yTo, pattern, color, lineColor);
+  if (avx2) return FillRowsAvx2(canvas, clip, edges, active, yFrom, yTo, pattern, color, lineColor, linesInside);
 #else
   (void)avx2;  // only x86-64 has the AVX2 rows
 #endif
-  FillRows(canvas, clip, edges, active, yFrom, yTo, pattern, color, lineColor);
+  FillRows(canvas, clip, edges, active, yFrom, yTo, pattern, color, lineColor, linesInside);
 }
 
 // Coordinates within this keep every edge's numbers inside 32 bits.
@@ -437,10 +445,11 @@ bool ScanFillPolygonBuiltFor(bool avx2, Canvas& canvas, const ClipBox& clip, std
   std::vector<TableEdge>& edges = scratch.edges;
   edges.clear();
   int64_t yMin = points[0].y, yMax = points[0].y;
-  bool narrow = true;
+  bool narrow = true, inside = true;
   for (size_t i = 0; i < points.size(); ++i) {
     const ScreenPoint& a = points[i];
     narrow = narrow && a.x > -NarrowLimit && a.x < NarrowLimit && a.y > -NarrowLimit && a.y < NarrowLimit;
+    inside = inside && a.x >= clip.left && a.x <= clip.right;
   }
   const bool uprights = lineColor != nullptr && narrow;
   for (size_t i = 0; i < points.size(); ++i) {
@@ -458,8 +467,8 @@ bool ScanFillPolygonBuiltFor(bool avx2, Canvas& canvas, const ClipBox& clip, std
   if (!edges.empty() && yFrom <= yTo) {
     std::sort(edges.begin(), edges.end(), [](const TableEdge& a, const TableEdge& b) { return a.yTop < b.yTop; });
     const uint8_t line = uprights ? *lineColor : 0;
-    if (narrow) FillRowsHere(avx2, canvas, clip, edges, scratch.narrow, yFrom, yTo, pattern, color, line);
-    else FillRowsHere(avx2, canvas, clip, edges, scratch.wide, yFrom, yTo, pattern, color, line);
+    if (narrow) FillRowsHere(avx2, canvas, clip, edges, scratch.narrow, yFrom, yTo, pattern, color, line, inside);
+    else FillRowsHere(avx2, canvas, clip, edges, scratch.wide, yFrom, yTo, pattern, color, line, inside);
   }
   if (!uprights) return false;
   // The upright edges' last pixels, their bottom ends, on rows that the fill's edges
