@@ -46,7 +46,7 @@ namespace {
 struct TableEdge {
   int64_t yTop, yBottom;  // rows yTop .. yBottom - 1
   int64_t xTop, dx, dy;   // dy > 0
-  bool upright;           // its outline drawn with the rows (UprightPixels)
+  bool upright;           // its outline drawn with the rows (TakeRow, UprightPixels)
 };
 
 // Vectors of `Bytes` of lanes of T (GCC takes no vector size that hangs on a template's
@@ -75,8 +75,9 @@ struct EdgeLanes {
   const Int* whole;
   const Int* grow;
   const Int* dy;
-  const Int* lineBias;  // of an upright edge (UprightPixels)
-  int32_t* crossings;   // of the row, as bit indices (CutCrossings)
+  const Int* lineBias;  // of an upright edge (TakeRow)
+  int32_t* crossings;   // of the row, as bit indices (TakeRow)
+  int32_t* columns;     // of the row's outline pixels of the upright edges (TakeRow)
 };
 
 // The active edges, one array per field, in no particular order. Edge i crosses the
@@ -96,6 +97,7 @@ class ActiveEdges {
     for (std::vector<Int>* field : {&right_, &below_, &whole_, &grow_, &dy_, &lineBias_}) field->resize(size);
     bottom_.resize(size);
     crossings_.resize(size);
+    columns_.resize(size);
     Pad();
   }
   size_t Count() const { return count_; }
@@ -144,7 +146,8 @@ class ActiveEdges {
 
   // The arrays, in place until the next Clear().
   EdgeLanes<Int> Lanes() {
-    return {right_.data(), below_.data(), whole_.data(), grow_.data(), dy_.data(), lineBias_.data(), crossings_.data()};
+    return {right_.data(),    below_.data(),     whole_.data(),  grow_.data(),
+            dy_.data(),       lineBias_.data(),  crossings_.data(), columns_.data()};
   }
 
  private:
@@ -167,36 +170,63 @@ class ActiveEdges {
   size_t count_ = 0, uprights_ = 0;
   std::vector<Int> right_, below_, whole_, grow_, dy_, lineBias_;
   std::vector<int64_t> bottom_;
-  std::vector<int32_t> crossings_;
+  std::vector<int32_t> crossings_, columns_;
 };
 
-// The crossings of the current row cut to left .. right (the pixel past the clip box)
-// and moved on by `shift`, as bit indices into lanes.crossings; returns the least and
-// the greatest.
+// A row of the active edges, in one pass over their lanes: each crossing cut to left ..
+// right (the pixel past the clip box) and moved on by `shift`, a bit index into
+// lanes.crossings, then the upright edges' outline columns (UprightColumns) into
+// lanes.columns, then every edge stepped to the next row. Returns the least and the
+// greatest crossing.
+//
+// The outline column of an upright edge (more rows than columns): DrawLine walks it down
+// from its top, a row a step, its column the top's moved on by round(i * dx / dy) at
+// step i, halves rounded away from the top. So its pixel in a row is the crossing's, or
+// the one left of it where the crossing's fraction below the pixel right of it, s / dy,
+// is more than a half (at least a half where dx < 0, the halves rounded the other way);
+// with below = s - dy, that is 2 * below + dy + (dx < 0) > 0, lineBias holding
+// dy + (dx < 0).
 template <size_t VectorBytes, class Int>
-[[gnu::always_inline]] inline CrossingRange CutCrossings(const EdgeLanes<Int>& lanes, size_t count, int32_t left,
-                                                       int32_t right, int32_t shift) {
-  const Int* const at = lanes.right;
+[[gnu::always_inline]] inline CrossingRange TakeRow(const EdgeLanes<Int>& lanes, size_t count, int32_t left,
+                                                    int32_t right, int32_t shift) {
+  Int* const at = lanes.right;
+  Int* const below = lanes.below;
   int32_t* const out = lanes.crossings;
   if constexpr (sizeof(Int) == 4) {
     constexpr size_t Lanes = VectorBytes / 4;
     using Vector = typename VectorOf<int32_t, VectorBytes>::Type;
+    using Unsigned = typename VectorOf<uint32_t, VectorBytes>::Type;
     const Vector lo = Vector{} + left, hi = Vector{} + right, moved = Vector{} + shift;
     // The lanes after the last edge hold the first edge again (Pad), so they move
     // neither end.
     Vector least = Vector{} + std::numeric_limits<int32_t>::max(), greatest = Vector{};
+    // (Loads and stores by memcpy, not by lambdas: a lambda is not built for the
+    // processor that the function around it is built for.)
     for (size_t i = 0; i < count; i += Lanes) {
-      Vector c;
-      std::memcpy(&c, at + i, sizeof c);
-      c = c < lo ? lo : c;
+      Vector r, b, w, g, d, bias;
+      std::memcpy(&r, at + i, sizeof r);
+      std::memcpy(&b, below + i, sizeof b);
+      std::memcpy(&w, lanes.whole + i, sizeof w);
+      std::memcpy(&g, lanes.grow + i, sizeof g);
+      std::memcpy(&d, lanes.dy + i, sizeof d);
+      std::memcpy(&bias, lanes.lineBias + i, sizeof bias);
+      Vector c = r < lo ? lo : r;
       c = c > hi ? hi : c;
       c += moved;
       std::memcpy(out + i, &c, sizeof c);
       least = c < least ? c : least;
       greatest = c > greatest ? c : greatest;
+      const Vector column = r + ((b + b + bias) > 0);  // all ones, -1, where it is the pixel left of the crossing
+      std::memcpy(lanes.columns + i, &column, sizeof column);
+      // The step in unsigned lanes, which wrap where signed ones would overflow.
+      const Unsigned nextBelow = reinterpret_cast<Unsigned>(b) + reinterpret_cast<Unsigned>(g);
+      const Unsigned stillBelow = reinterpret_cast<Unsigned>(reinterpret_cast<Vector>(nextBelow) >> 31);
+      const Unsigned stepped = reinterpret_cast<Unsigned>(r) + reinterpret_cast<Unsigned>(w) - stillBelow;
+      const Unsigned nextB = nextBelow - (reinterpret_cast<Unsigned>(d) & ~stillBelow);
+      std::memcpy(at + i, &stepped, sizeof stepped);
+      std::memcpy(below + i, &nextB, sizeof nextB);
     }
-    // Halves folded onto each other down to one lane (written out: a lambda would not
-    // be built for the processor that this function is built for).
+    // Halves folded onto each other down to one lane.
     Vector l, g;
     if constexpr (Lanes == 8) {
       l = __builtin_shufflevector(least, least, 4, 5, 6, 7, 0, 1, 2, 3);
@@ -221,75 +251,25 @@ template <size_t VectorBytes, class Int>
     greatest = g > greatest ? g : greatest;
     return {least[0], greatest[0]};
   } else {
+    // Edges far outside 32 bits, one at a time (they draw no outline columns).
     CrossingRange range{std::numeric_limits<int32_t>::max(), 0};
     for (size_t i = 0; i < count; ++i) {
       const int32_t c = static_cast<int32_t>(std::clamp<Int>(at[i], left, right)) + shift;
       out[i] = c;
       range.least = std::min(range.least, c);
       range.greatest = std::max(range.greatest, c);
+      const Int nextBelow = below[i] + lanes.grow[i];
+      at[i] += lanes.whole[i] + (nextBelow < 0);
+      below[i] = nextBelow < 0 ? nextBelow : nextBelow - lanes.dy[i];
     }
     return range;
   }
 }
 
-// Every edge to the next row.
-template <size_t VectorBytes, class Int>
-[[gnu::always_inline]] inline void Step(const EdgeLanes<Int>& lanes, size_t count) {
-  using Lane = std::make_unsigned_t<Int>;
-  constexpr size_t Lanes = VectorBytes / sizeof(Int);
-  using Vector = typename VectorOf<Lane, VectorBytes>::Type;
-  using Signed = typename VectorOf<Int, VectorBytes>::Type;
-  constexpr int SignShift = 8 * sizeof(Int) - 1;
-  Int* const right = lanes.right;
-  Int* const below = lanes.below;
-  const Int* const whole = lanes.whole;
-  const Int* const grow = lanes.grow;
-  const Int* const dy = lanes.dy;
-  // (Loads and stores by memcpy, not by lambdas: a lambda is not built for the
-  // processor that the function around it is built for.)
-  for (size_t i = 0; i < count; i += Lanes) {
-    Vector r, b, w, g, d;
-    std::memcpy(&r, right + i, sizeof r);
-    std::memcpy(&b, below + i, sizeof b);
-    std::memcpy(&w, whole + i, sizeof w);
-    std::memcpy(&g, grow + i, sizeof g);
-    std::memcpy(&d, dy + i, sizeof d);
-    const Vector nextBelow = b + g;
-    const Vector stillBelow = reinterpret_cast<Vector>(reinterpret_cast<Signed>(nextBelow) >> SignShift);
-    r = r + w - stillBelow;
-    b = nextBelow - (d & ~stillBelow);
-    std::memcpy(right + i, &r, sizeof r);
-    std::memcpy(below + i, &b, sizeof b);
-  }
-}
-
-// The outline's pixels of the upright edges (more rows than columns) in the current row,
-// in `color`, those inside left .. last (all of them with left INT32_MIN). DrawLine walks such an edge down from its top,
-// a row a step, its column the top's moved on by round(i * dx / dy) at step i, halves
-// rounded away from the top: so its pixel in a row is the crossing's, or the one left
-// of it where the crossing's fraction below the pixel right of it, s / dy, is more than
-// a half (at least a half where dx < 0, the halves rounded the other way); with below =
-// s - dy, that is 2 * below + dy + (dx < 0) > 0, lineBias holding dy + (dx < 0).
-template <size_t VectorBytes, class Int>
-[[gnu::always_inline]] inline void UprightPixels(const EdgeLanes<Int>& lanes, size_t uprights, uint8_t* pixels,
+// The outline's pixels of the upright edges in the row at `pixels`, in `color`, from the
+// columns TakeRow left, those inside left .. last (all of them with left INT32_MIN).
+[[gnu::always_inline]] inline void UprightPixels(const int32_t* column, size_t uprights, uint8_t* pixels,
                                                  int32_t left, int32_t last, uint8_t color) {
-  int32_t* const column = lanes.crossings;  // free again once the row's crossings are flipped
-  if constexpr (sizeof(Int) == 4) {
-    using Vector = typename VectorOf<int32_t, VectorBytes>::Type;
-    constexpr size_t Lanes = VectorBytes / 4;
-    for (size_t i = 0; i < uprights; i += Lanes) {
-      Vector r, b, bias;
-      std::memcpy(&r, lanes.right + i, sizeof r);
-      std::memcpy(&b, lanes.below + i, sizeof b);
-      std::memcpy(&bias, lanes.lineBias + i, sizeof bias);
-      r += (b + b + bias) > 0;  // all ones, -1, where it is the pixel left of the crossing
-      std::memcpy(column + i, &r, sizeof r);
-    }
-  } else {
-    for (size_t i = 0; i < uprights; ++i) {
-      column[i] = static_cast<int32_t>(lanes.right[i] - (2 * lanes.below[i] + lanes.lineBias[i] > 0));
-    }
-  }
   if (left == INT32_MIN) {  // every column inside the clip box
     for (size_t i = 0; i < uprights; ++i) pixels[column[i]] = color;
     return;
@@ -379,7 +359,7 @@ template <size_t Bytes, class Int>
     }
     const int32_t shift = static_cast<int32_t>(reinterpret_cast<uintptr_t>(pixels) & 63);
     uint8_t* const base = pixels - shift;  // bit i of the row is the byte at base + i
-    const CrossingRange range = CutCrossings<Bytes>(lanes, count, left, right, shift);
+    const CrossingRange range = TakeRow<Bytes>(lanes, count, left, right, shift);
     if (range.least < range.greatest) {
       parity.Flip(lanes.crossings, count);
       const int first = range.least >> 6, last = (range.greatest - 1) >> 6;
@@ -396,8 +376,7 @@ template <size_t Bytes, class Int>
       }
       words[range.greatest >> 6] = 0;  // the last crossing's, in a line of its own when it starts one
     }
-    if (uprights > 0) UprightPixels<Bytes>(lanes, uprights, pixels, lineLeft, clip.right, lineColor);
-    Step<Bytes>(lanes, count);
+    if (uprights > 0) UprightPixels(lanes.columns, uprights, pixels, lineLeft, clip.right, lineColor);
   }
 }
 
