@@ -346,6 +346,10 @@ template <size_t Bytes, class Int>
   const uint8_t* const end = canvas.pixels + static_cast<std::ptrdiff_t>(canvas.width) * canvas.height;
   const std::ptrdiff_t width = canvas.width;
   const int32_t left = clip.left, right = clip.right + 1;
+  // The rows whose lines from a crossing's to a crossing's never reach past the canvas:
+  // at least 63 bytes after its start, and clip.right + 65 before its end.
+  const int64_t safeFrom = (63 + width - 1) / width;
+  const int64_t safeTo = (static_cast<int64_t>(end - begin) - clip.right - 65) / width;
   EdgeEvents<Int> events(edges, active);
   int64_t nextEvent = yFrom;
   size_t count = 0, uprights = 0;
@@ -362,10 +366,13 @@ template <size_t Bytes, class Int>
     const CrossingRange range = TakeRow<Bytes>(lanes, count, left, right, shift);
     if (range.least < range.greatest) {
       parity.Flip(lanes.crossings, count);
-      const int first = range.least >> 6, last = (range.greatest - 1) >> 6;
+      // Through the last crossing's word, which holds nothing inside but may hold its
+      // bits, when it starts a line of its own.
+      const int first = range.least >> 6, last = range.greatest >> 6;
       const uint8_t* const paint = phased[y & 7].bytes + ((-shift) & 7);  // at the phase of base
-      if (base + 64 * first < begin || base + 64 * (last + 1) > end) [[unlikely]] {
+      if ((y < safeFrom || y > safeTo) && (base + 64 * first < begin || base + 64 * (last + 1) > end)) [[unlikely]] {
         PaintParityWithin(base, words, range.least, range.greatest, paint);
+        words[last] = 0;
       } else {
 #ifdef KFR_RASTER_X86
         if constexpr (Bytes == 32) PaintParityAvx2(base, words, first, last, paint);
@@ -374,7 +381,6 @@ template <size_t Bytes, class Int>
         PaintParity(base, words, first, last, paint);
 #endif
       }
-      words[range.greatest >> 6] = 0;  // the last crossing's, in a line of its own when it starts one
     }
     if (uprights > 0) UprightPixels(lanes.columns, uprights, pixels, lineLeft, clip.right, lineColor);
   }
