@@ -66,6 +66,9 @@ class ParityRow {
 // all lie inside the canvas.
 void PaintParity(uint8_t* base, uint64_t* words, int first, int last, const uint8_t* pattern);
 #ifdef KFR_RASTER_X86
+// The same for every x86-64, with SSE2.
+void PaintParitySse2(uint8_t* base, uint64_t* words, int first, int last, const uint8_t* pattern);
+
 // One line of 64 bytes from its word of parity, broadcast.
 [[gnu::always_inline]] inline __attribute__((target("avx2,bmi2"))) void PaintLineAvx2(__m256i inside, __m256i* at,
                                                                                      __m256i paint, __m256i lowHalf,

@@ -13,17 +13,23 @@
 // nothing.
 //
 // The spans are never formed: a pixel is inside when an odd number of crossings lie at
-// or left of it, so the crossings, cut to the clip box, only toggle their bits in the
-// row's bitmap, in whatever order the edges are in, and the row is painted from the
-// running parity between its first crossing and its last. Crossings cut to the clip box
-// keep the parity inside it (one left of it counts as at its left edge, one right of it
-// as past its right edge) and, as a row has an even number of crossings, the parity is
-// even again past the last. The edges are never sorted.
+// or left of it, so the crossings, cut to the clip box, only flip bits of the row's
+// bitmap, in whatever order the edges are in, and the row is painted from the running
+// parity between its first crossing and its last. Crossings cut to the clip box keep
+// the parity inside it (one left of it counts as at its left edge, one right of it as
+// past its right edge) and, as a row has an even number of crossings, the parity is
+// even again past the last. The edges are never sorted. A row costs the same whether
+// its spans are short or long, and a patterned fill what a solid one does.
+//
+// With a plain outline, the upright edges' pixels of it are stored with the rows too
+// (ScanFillPolygonAndUprights): their columns follow from the crossings and their
+// fractions.
 //
 // Polygons on any screen have coordinates far inside 32 bits, and their edges are kept
 // in 32-bit lanes, twice as many to a vector; others take 64-bit lanes by the same code.
-// The rows are built twice: for every processor with vectors of 16 bytes and rows
-// painted 8 bytes at a time, and for processors with AVX2 with vectors of 32.
+// The rows are built twice: for every processor with vectors of 16 bytes (the rows
+// painted 16 bytes a store on x86-64, 8 elsewhere), and for processors with AVX2 with
+// vectors of 32.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -376,7 +382,7 @@ template <size_t Bytes, class Int>
       } else {
 #ifdef KFR_RASTER_X86
         if constexpr (Bytes == 32) PaintParityAvx2(base, words, first, last, paint);
-        else PaintParity(base, words, first, last, paint);
+        else PaintParitySse2(base, words, first, last, paint);
 #else
         PaintParity(base, words, first, last, paint);
 #endif
