@@ -152,8 +152,8 @@ class ActiveEdges {
 
   // The arrays, in place until the next Clear().
   EdgeLanes<Int> Lanes() {
-    return {right_.data(),    below_.data(),     whole_.data(),  grow_.data(),
-            dy_.data(),       lineBias_.data(),  crossings_.data(), columns_.data()};
+    return {right_.data(), below_.data(),    whole_.data(),     grow_.data(),
+            dy_.data(),    lineBias_.data(), crossings_.data(), columns_.data()};
   }
 
  private:
@@ -181,8 +181,8 @@ class ActiveEdges {
 
 // A row of the active edges, in one pass over their lanes: each crossing cut to left ..
 // right (the pixel past the clip box) and moved on by `shift`, a bit index into
-// lanes.crossings, then the upright edges' outline columns (UprightColumns) into
-// lanes.columns, then every edge stepped to the next row. Returns the least and the
+// lanes.crossings, then each edge's outline column, were it upright, into lanes.columns,
+// then every edge stepped to the next row. Returns the least and the
 // greatest crossing.
 //
 // The outline column of an upright edge (more rows than columns): DrawLine walks it down

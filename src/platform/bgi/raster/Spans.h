@@ -126,6 +126,13 @@ template <size_t Bytes = 16>
     const uint64_t phased = AtPhase(word, x0 + (at - p));
     Wide middle;
     for (size_t k = 0; k < Bytes / 8; ++k) middle[k] = phased;
+    // Four stores a step while they fit, for a quarter of the loop's own instructions.
+    for (; at + 4 * Bytes <= end; at += 4 * Bytes) {
+      std::memcpy(at, &middle, Bytes);
+      std::memcpy(at + Bytes, &middle, Bytes);
+      std::memcpy(at + 2 * Bytes, &middle, Bytes);
+      std::memcpy(at + 3 * Bytes, &middle, Bytes);
+    }
     for (; at < end; at += Bytes) std::memcpy(at, &middle, Bytes);
   } else if (n >= 8) {
     const uint64_t first = AtPhase(word, x0), last = AtPhase(word, x1 - 7);
