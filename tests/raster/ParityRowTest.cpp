@@ -66,25 +66,24 @@ TEST(ParityRow, EveryPainterFillsBetweenThePairedCrossings) {
 
     for (const Way& way : Ways()) {
       const std::string where = std::string(way.name) + ", case " + std::to_string(n);
+      alignas(64) uint8_t lines[64 * Lines];
       ParityRow row;
       row.Reserve(64 * Lines);
+      uint64_t* const words = row.WordsFor(lines, 64 * Lines);
       std::vector<int32_t> flips(crossings.begin(), crossings.end());
-      row.Flip(flips.data(), flips.size());
-      alignas(64) uint8_t lines[64 * Lines];
+      ParityRow::Flip(words, flips.data(), flips.size());
       std::memcpy(lines, before, sizeof lines);
-      way.paint(lines, row.Words(), least >> 6, greatest >> 6, pattern);
+      way.paint(lines, words, least >> 6, greatest >> 6, pattern);
       ASSERT_EQ(std::memcmp(lines, expected, sizeof lines), 0) << where;
-      for (int w = 0; w < Lines + 2; ++w) ASSERT_EQ(row.Words()[w], 0u) << where << ", word " << w;
+      for (int w = 0; w < Lines + 2; ++w) ASSERT_EQ(words[w], 0u) << where << ", word " << w;
 
       // Pixel by pixel, between the least crossing and the greatest only.
-      ParityRow within;
-      within.Reserve(64 * Lines);
-      within.Flip(flips.data(), flips.size());
+      ParityRow::Flip(words, flips.data(), flips.size());
       std::memcpy(lines, before, sizeof lines);
-      PaintParityWithin(lines, within.Words(), least, greatest, pattern);
+      PaintParityWithin(lines, words, least, greatest, pattern);
       ASSERT_EQ(std::memcmp(lines, expected, sizeof lines), 0) << where << ", within";
-      within.Words()[greatest >> 6] = 0;  // the last crossing's word, as the fill clears it
-      for (int w = 0; w < Lines + 2; ++w) ASSERT_EQ(within.Words()[w], 0u) << where << ", within, word " << w;
+      words[greatest >> 6] = 0;  // the last crossing's word, as the fill clears it
+      for (int w = 0; w < Lines + 2; ++w) ASSERT_EQ(words[w], 0u) << where << ", within, word " << w;
     }
   }
 }

@@ -33,15 +33,25 @@ class ParityRow {
  public:
   // Room for rows of up to `width` pixels starting anywhere in a line; every bit clear.
   void Reserve(int width) {
-    const size_t words = static_cast<size_t>(width) / 64 + 3;
+    const size_t words = Window + static_cast<size_t>(width) / 64 + 3;
     if (words_.size() < words) words_.resize(words, 0);
   }
-  uint64_t* Words() { return words_.data(); }
 
-  // Flips the bits of each crossing (indices from the row's base), from its own to the
-  // end of its word.
-  [[gnu::always_inline]] void Flip(const int32_t* crossings, size_t count) {
-    uint64_t* const words = words_.data();
+  // The words of the row at `row`, `width` pixels: a window of them whose address is,
+  // to within 4096 bytes, that of the canvas just past the row. A processor takes a load
+  // for one of the stores before it when their addresses agree in their last 12 bits,
+  // until it knows better; the row's own lines, being painted, then hold the row's words
+  // up, and on some canvases every few rows. Every window is clear between rows, since
+  // a row's painting clears whatever its crossings flipped.
+  uint64_t* WordsFor(const uint8_t* row, int width) {
+    const uintptr_t away = reinterpret_cast<uintptr_t>(row) + static_cast<uintptr_t>(width) + 64;
+    const uintptr_t from = reinterpret_cast<uintptr_t>(words_.data());
+    return words_.data() + (((away - from) & 4095) >> 3);
+  }
+
+  // Flips the bits of each crossing (indices from the row's base) in `words`, from its
+  // own to the end of its word.
+  [[gnu::always_inline]] static void Flip(uint64_t* words, const int32_t* crossings, size_t count) {
     size_t i = 0;
     for (; i + 2 <= count; i += 2) {  // two at a time: half the loop's own instructions
       const uint32_t a = static_cast<uint32_t>(crossings[i]), b = static_cast<uint32_t>(crossings[i + 1]);
@@ -55,6 +65,7 @@ class ParityRow {
   }
 
  private:
+  static constexpr size_t Window = 4096 / 8;  // the windows' starts, one a word
   std::vector<uint64_t> words_;
 };
 

@@ -345,7 +345,6 @@ template <size_t Bytes, class Int>
   const EdgeLanes<Int> lanes = active.Lanes();
   ParityRow& parity = scratch.parity;
   parity.Reserve(canvas.width);
-  uint64_t* const words = parity.Words();
   PhasedRow phased[8];
   for (size_t row = 0; row < 8; ++row) MakePhasedRow(phased[row], PatternWord(pattern[row], color));
   const uint8_t* const begin = canvas.pixels;
@@ -371,7 +370,8 @@ template <size_t Bytes, class Int>
     uint8_t* const base = pixels - shift;  // bit i of the row is the byte at base + i
     const CrossingRange range = TakeRow<Bytes>(lanes, count, left, right, shift);
     if (range.least < range.greatest) {
-      parity.Flip(lanes.crossings, count);
+      uint64_t* const words = parity.WordsFor(pixels, canvas.width);
+      ParityRow::Flip(words, lanes.crossings, count);
       // Through the last crossing's word, which holds nothing inside but may hold its
       // bits, when it starts a line of its own.
       const int first = range.least >> 6, last = range.greatest >> 6;
