@@ -1,8 +1,8 @@
 // The graphics library's primitives as the demo pays for them: each call goes through
 // Graph.h to the current library on a PC in BGI256 mode 4 (1024x768, 256 colours). The
 // names are fixed, so that results can be compared from run to run; the figures are
-// Work.h's. BM_FloodFillCircle/SmallScreen floods the same circle in mode 0 (320x200):
-// the two must cost the same.
+// Work.h's. BM_FloodFillCircle/SmallScreen floods the same ring in mode 0 (320x200): the
+// two must cost the same.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -115,8 +115,13 @@ BENCHMARK(BM_FillPolyPattern)->Arg(34);
 
 void FloodCircle(benchmark::State& state, int16_t mode) {
   BenchPc pc(mode);
+  // The ring as FillEllipse outlines a disc of equal radii: on every screen the ring
+  // that Circle draws where pixels are square, as in mode 4 and in the other libraries'
+  // work. Circle itself stretches its radius down by the mode's aspect ratio, and mode 0's
+  // pixels are taller than wide: its ring would be a sixth smaller, and so its flood.
   SetColor(FloodBorder);
-  Circle(FloodX, FloodY, FloodRadius);
+  SetFillStyle(SolidFill, 0);
+  FillEllipse(FloodX, FloodY, FloodRadius, FloodRadius);
   int turn = 0;
   for (auto _ : state) {
     SetFillStyle(1, FloodColors[turn ^= 1]);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "ReferencePolygonFill.h"
 #include "TestPicture.h"
 #include "platform/bgi/raster/Cpu.h"
+#include "platform/bgi/raster/Lines.h"
 #include "platform/bgi/raster/PolygonFill.h"
 
 namespace rastertest {
@@ -170,6 +172,79 @@ TEST(ScanFillPolygon, AgreesWithTheReferenceFill) {
         ScanFillPolygonBuiltFor(avx2, ours.Get(), clip, points, pattern, color);
         ASSERT_TRUE(SameAs(ours, reference)) << kind.name << ", polygon " << n << (avx2 ? ", AVX2" : "");
         ASSERT_TRUE(ours.GuardsIntact()) << kind.name << ", polygon " << n << (avx2 ? ", AVX2" : "");
+      }
+    }
+  }
+}
+
+// The upright edges drawn by the fill row by row, against the plain order: the reference
+// fill, then every edge by DrawLine, solid and one pixel wide. Random polygons of the
+// kinds that take the odd paths: mostly upright or mostly flat edges, vertices on the
+// canvas's first and last rows and outside it, clip boxes anywhere, patterns, colour 0
+// and a line in the fill's own colour. With fewer than three points or coordinates past
+// the 32-bit lanes the fill draws no outline and says so.
+TEST(ScanFillPolygon, UprightEdgesDrawnWithTheRowsAreTheLinesOverTheFill) {
+  struct Kind {
+    const char* name;
+    int width, height;
+    int64_t xFrom, xSpread, yFrom, ySpread;  // coordinates in from .. from + spread - 1
+    int minPoints, pointSpread;
+    int64_t firstFurther;  // the first point moved on by this
+    bool drawn;            // whether the fill draws the upright edges
+  };
+  constexpr int64_t Far = int64_t{1} << 28;
+  const std::vector<Kind> kinds = {
+      {"small, clipped", 37, 29, -12, 60, -12, 60, 3, 30, 0, true},
+      {"tall and thin", 23, 61, -3, 29, -8, 77, 3, 12, 0, true},
+      {"wide and flat", 71, 13, -8, 87, -3, 19, 3, 12, 0, true},
+      {"on the canvas's edges", 40, 24, 0, 40, 0, 24, 3, 8, 0, true},
+      {"two points", 29, 23, -5, 39, -5, 33, 1, 2, 0, false},
+      {"past the lanes", 29, 23, -5, 39, -5, 33, 3, 10, 2 * Far, false},
+  };
+  std::mt19937_64 random(11);
+  for (const Kind& kind : kinds) {
+    for (int n = 0; n < 300; ++n) {
+      const int count = kind.minPoints + static_cast<int>(random() % kind.pointSpread);
+      std::vector<ScreenPoint> points;
+      for (int i = 0; i < count; ++i) {
+        ScreenPoint p{kind.xFrom + static_cast<int64_t>(random() % kind.xSpread),
+                      kind.yFrom + static_cast<int64_t>(random() % kind.ySpread)};
+        if (n % 5 == 0 && random() % 3 == 0) p.y = random() % 2 ? 0 : kind.height - 1;  // the first or last row
+        points.push_back(p);
+      }
+      points[0].x += kind.firstFurther;
+      FillPattern pattern;
+      for (uint8_t& bits : pattern) bits = static_cast<uint8_t>(random());
+      if (n % 3 == 0) pattern.fill(0xFF);
+      const uint8_t color = static_cast<uint8_t>(random() % 5 == 0 ? 0 : 1 + random() % 15);
+      const uint8_t lineColor = n % 7 == 0 ? color : static_cast<uint8_t>(random() % 16);
+      ClipBox clip{0, 0, kind.width - 1, kind.height - 1};
+      if (n % 2 == 0) {
+        clip.left = static_cast<int>(random() % kind.width);
+        clip.right = clip.left + static_cast<int>(random() % (kind.width - clip.left));
+        clip.top = static_cast<int>(random() % kind.height);
+        clip.bottom = clip.top + static_cast<int>(random() % (kind.height - clip.top));
+      }
+      TestCanvas reference(kind.width, kind.height, 9);
+      DrawState line = reference.State();
+      line.color = lineColor;
+      ReferenceScanFillPolygon(reference.Get(), clip, points, pattern, color);
+      for (size_t i = 0; i < points.size(); ++i) {
+        const ScreenPoint a = points[i], b = points[(i + 1) % points.size()];
+        DrawScreenLine(reference.Get(), line, clip, a.x, a.y, b.x, b.y);
+      }
+      for (const bool avx2 : {false, true}) {
+        if (avx2 && !HasAvx2()) continue;
+        const std::string where = std::string(kind.name) + ", polygon " + std::to_string(n) + (avx2 ? ", AVX2" : "");
+        TestCanvas ours(kind.width, kind.height, 9);
+        const bool drawn = ScanFillPolygonBuiltFor(avx2, ours.Get(), clip, points, pattern, color, &lineColor);
+        ASSERT_EQ(drawn, kind.drawn) << where;
+        for (size_t i = 0; i < points.size(); ++i) {
+          const ScreenPoint a = points[i], b = points[(i + 1) % points.size()];
+          if (!drawn || !UprightEdge(a, b)) DrawScreenLine(ours.Get(), line, clip, a.x, a.y, b.x, b.y);
+        }
+        ASSERT_TRUE(SameAs(ours, reference)) << where;
+        ASSERT_TRUE(ours.GuardsIntact()) << where;
       }
     }
   }

@@ -10,12 +10,16 @@ namespace bgi::raster {
 
 namespace {
 
-// The rows of a bar, built for every processor and for those with AVX2, where a
-// patterned row's stores are 32 bytes each.
+// The rows of a bar, built for every processor and for those with AVX2, where a row's
+// stores are 32 bytes each. Rows of one colour take the same stores: a call of memset a
+// row costs more than the stores of a bar's rows, and the rows repeat their length, so
+// that the store loop's branches are foreseen.
 template <size_t Bytes>
 [[gnu::always_inline]] inline void BarRowsWith(Canvas& canvas, int left, int top, int right, int bottom,
                                                const FillPattern& pattern, uint8_t color) {
-  for (int y = top; y <= bottom; ++y) PatternRunWith<Bytes>(canvas, y, left, right, pattern, color);
+  uint64_t words[8];
+  for (int row = 0; row < 8; ++row) words[row] = PatternWord(pattern[row], color);
+  for (int y = top; y <= bottom; ++y) WordRun<Bytes>(RowOf(canvas, y), left, right, words[y & 7]);
 }
 void BarRows(Canvas& canvas, int left, int top, int right, int bottom, const FillPattern& pattern, uint8_t color) {
   BarRowsWith<16>(canvas, left, top, right, bottom, pattern, color);
@@ -40,10 +44,7 @@ void FillBar(Canvas& canvas, const DrawState& state, int x1, int y1, int x2, int
   const int64_t bottom = std::min<int64_t>(std::max(ay1, ay2), clip.bottom);
   if (left > right || top > bottom) return;
 #ifdef KFR_RASTER_X86
-  // Rows of one colour go to memset, which chooses its own stores.
-  bool patterned = false;
-  for (const uint8_t bits : state.fillPattern) patterned = patterned || (bits != 0 && bits != 0xFF);
-  if (patterned && state.fillColor != 0 && HasAvx2()) {
+  if (HasAvx2()) {
     return BarRowsAvx2(canvas, static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
                        static_cast<int>(bottom), state.fillPattern, state.fillColor);
   }

@@ -8,7 +8,7 @@ namespace {
 #ifdef KFR_RASTER_X86
 const bool Avx2 = [] {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
+  return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi2") != 0;
 }();
 #else
 const bool Avx2 = false;

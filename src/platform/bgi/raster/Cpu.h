@@ -8,6 +8,7 @@
 
 namespace bgi::raster {
 
+// AVX2, with the BMI2 that comes with it (shifts by a register's count in one instruction).
 bool HasAvx2();
 
 }  // namespace bgi::raster

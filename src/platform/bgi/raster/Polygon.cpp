@@ -1,5 +1,6 @@
 // FillPolygon: the polygon's points mapped to the screen, the scanline fill
-// (PolygonFill.cpp), then the outline over it.
+// (PolygonFill.cpp), then the outline over it. A solid outline, one pixel wide and
+// copied, has its upright edges drawn by the fill, row by row, and the others after it.
 #include <vector>
 
 #include "platform/bgi/raster/Canvas.h"
@@ -22,10 +23,14 @@ void FillPolygon(Canvas& canvas, const DrawState& state, std::span<const Point> 
   std::vector<ScreenPoint>& mapped = mappedPoints;
   mapped.clear();
   for (const Point& p : points) mapped.push_back({MapX(state.view, p.x), MapY(state.view, p.y)});
-  ScanFillPolygon(canvas, clip, mapped, state.fillPattern, state.fillColor);
+  const bool plain = state.linePattern == 0xFFFF && state.thickness != 3 && state.writeMode == WriteMode::Copy;
+  const bool uprightsDrawn =
+      plain ? ScanFillPolygonAndUprights(canvas, clip, mapped, state.fillPattern, state.fillColor, state.color)
+            : (ScanFillPolygon(canvas, clip, mapped, state.fillPattern, state.fillColor), false);
   for (size_t i = 0; i < mapped.size(); ++i) {
     const ScreenPoint& a = mapped[i];
     const ScreenPoint& b = mapped[(i + 1) % mapped.size()];
+    if (uprightsDrawn && UprightEdge(a, b)) continue;
     DrawScreenLine(canvas, state, clip, a.x, a.y, b.x, b.y);
   }
 }

@@ -126,6 +126,13 @@ template <size_t Bytes = 16>
     const uint64_t phased = AtPhase(word, x0 + (at - p));
     Wide middle;
     for (size_t k = 0; k < Bytes / 8; ++k) middle[k] = phased;
+    // Four stores a step while they fit, for a quarter of the loop's own instructions.
+    for (; at + 4 * Bytes <= end; at += 4 * Bytes) {
+      std::memcpy(at, &middle, Bytes);
+      std::memcpy(at + Bytes, &middle, Bytes);
+      std::memcpy(at + 2 * Bytes, &middle, Bytes);
+      std::memcpy(at + 3 * Bytes, &middle, Bytes);
+    }
     for (; at < end; at += Bytes) std::memcpy(at, &middle, Bytes);
   } else if (n >= 8) {
     const uint64_t first = AtPhase(word, x0), last = AtPhase(word, x1 - 7);
@@ -142,105 +149,14 @@ template <size_t Bytes = 16>
   }
 }
 
-// A pattern row laid out for PhasedRun: byte i is the pixel with x & 7 == i & 7, for
-// 8 + 32 bytes, so that the bytes from i on are a store of up to 32 pixels from any x
-// with x & 7 == i.
+// A pattern row laid out for every phase: byte i is the pixel with x & 7 == i & 7, for
+// 8 + 32 bytes and more, so that the bytes from i on are a store of up to 32 pixels from
+// any x with x & 7 == i.
 struct PhasedRow {
   alignas(64) uint8_t bytes[64];
 };
 inline void MakePhasedRow(PhasedRow& row, uint64_t word) {
   for (size_t at = 0; at < sizeof row.bytes; at += 8) std::memcpy(row.bytes + at, &word, 8);
-}
-
-// WordRun with each store's pixels loaded from a PhasedRow at the store's phase instead
-// of turned from the word: where a row has many short runs, as a polygon's do, the turns
-// and the copies of the word across a vector are most of a run's work.
-template <size_t Bytes = 16>
-[[gnu::always_inline]] inline void PhasedRun(uint8_t* row, int64_t x0, int64_t x1, const PhasedRow& phased) {
-  using Wide = typename detail::WideStore<Bytes>::Type;
-  const uint8_t* const from = phased.bytes;
-  uint8_t* const p = row + x0;
-  const size_t n = static_cast<size_t>(x1 - x0) + 1;
-  const size_t head = static_cast<size_t>(x0 & 7), tail = static_cast<size_t>((x1 + 1) & 7);  // x1 + 1 - 8k alike
-  if (n >= 16) {
-    if (n < Bytes) {
-      std::memcpy(p, from + head, 16);
-      std::memcpy(p + n - 16, from + tail, 16);
-      return;
-    }
-    Wide first, last;
-    std::memcpy(&first, from + head, Bytes);
-    std::memcpy(&last, from + tail, Bytes);
-    std::memcpy(p, &first, Bytes);
-    std::memcpy(p + n - Bytes, &last, Bytes);
-    if (n <= 2 * Bytes) return;
-    std::memcpy(p + Bytes, &first, Bytes);
-    std::memcpy(p + n - 2 * Bytes, &last, Bytes);
-    if (n <= 4 * Bytes) return;
-    // The middle from 2 * Bytes on, aligned, in the phase of where it starts.
-    uint8_t* at = p + 2 * Bytes - (reinterpret_cast<uintptr_t>(p) & (Bytes - 1));
-    uint8_t* const end = p + n - 2 * Bytes;
-    Wide middle;
-    std::memcpy(&middle, from + ((head + static_cast<size_t>(at - p)) & 7), Bytes);
-    for (; at < end; at += Bytes) std::memcpy(at, &middle, Bytes);
-  } else if (n >= 8) {
-    std::memcpy(p, from + head, 8);
-    std::memcpy(p + n - 8, from + tail, 8);
-  } else if (n >= 4) {
-    std::memcpy(p, from + head, 4);
-    std::memcpy(p + n - 4, from + ((tail + 4) & 7), 4);
-  } else {  // three stores cover 1, 2 or 3 pixels
-    p[0] = from[head];
-    p[n / 2] = from[head + n / 2];
-    p[n - 1] = from[head + n - 1];
-  }
-}
-
-// PhasedRun for runs of mixed lengths, as a polygon's rows have, where a run's length is
-// new to the branch predictor at every run and every branch between lengths is
-// mispredicted as often as not. Up to 4 * Bytes pixels take one path without a branch:
-// four stores of Bytes, the first at the run's start, blended with what the row holds
-// past a shorter run's end (the row's own bytes written back), the others spread to the
-// run's end when it is long enough for them and sent to `sink` when it is not. Longer
-// runs, and a short one whose blended store would pass `end` (the canvas's end), go to
-// PhasedRun.
-template <size_t Bytes = 16>
-[[gnu::always_inline]] inline void MixedRun(uint8_t* row, int64_t x0, int64_t x1, const PhasedRow& phased,
-                                            const uint8_t* end, uint8_t* sink) {
-  using Wide = typename detail::WideStore<Bytes>::Type;
-  // Bytes of 0xFF then Bytes of 0: the `n` from Bytes - n on are a mask of n bytes.
-  alignas(64) static constexpr uint8_t Prefix[64] = {
-      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-  uint8_t* const p = row + x0;
-  const size_t n = static_cast<size_t>(x1 - x0) + 1;
-  if (n > 4 * Bytes || p + Bytes > end) return PhasedRun<Bytes>(row, x0, x1, phased);
-  const uint8_t* const from = phased.bytes;
-  const size_t head = static_cast<size_t>(x0 & 7);
-  const bool wide = n >= Bytes;
-  // The lesser, hidden from the optimiser: knowing which it was, GCC makes a path for
-  // each, and a branch between them.
-  auto least = [](size_t a, size_t b) {
-    size_t lesser = a < b ? a : b;
-    asm("" : "+r"(lesser));
-    return lesser;
-  };
-  const size_t second = least(Bytes, n - Bytes), third = n - least(2 * Bytes, n), last = n - Bytes;
-  Wide old, mask, first, b, c, d;
-  std::memcpy(&old, p, Bytes);
-  std::memcpy(&mask, Prefix + 32 - least(n, Bytes), Bytes);
-  std::memcpy(&first, from + head, Bytes);
-  std::memcpy(&b, from + ((head + second) & 7), Bytes);
-  std::memcpy(&c, from + ((head + third) & 7), Bytes);
-  std::memcpy(&d, from + ((head + last) & 7), Bytes);
-  first = (first & mask) | (old & ~mask);
-  std::memcpy(p, &first, Bytes);
-  // The three others' places picked by a mask: as conditions, GCC branches on them.
-  const uintptr_t toRun = uintptr_t{0} - static_cast<uintptr_t>(wide);
-  const uintptr_t start = reinterpret_cast<uintptr_t>(p), away = reinterpret_cast<uintptr_t>(sink) & ~toRun;
-  std::memcpy(reinterpret_cast<uint8_t*>(((start + second) & toRun) | away), &b, Bytes);
-  std::memcpy(reinterpret_cast<uint8_t*>(((start + third) & toRun) | away), &c, Bytes);
-  std::memcpy(reinterpret_cast<uint8_t*>(((start + last) & toRun) | away), &d, Bytes);
 }
 
 // A run in the screen-anchored fill pattern: 1 bits in `color`, 0 bits in colour 0; a
