@@ -82,7 +82,7 @@ void BM_TerminalFrame(benchmark::State& state) {
     state.ResumeTiming();
     ShowFrame(stage, consumer, pc.Video(), renderer, out);
     bytes += static_cast<int64_t>(out.size());
-    cells += output == 0 ? renderer.ConvertedCells() : renderer.SentTiles();
+    cells += output == 0 ? renderer.ConvertedCells() : renderer.SentImages();
     out.clear();
   }
   state.counters["bytes"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
