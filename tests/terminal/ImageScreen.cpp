@@ -169,6 +169,12 @@ void ImageScreen::Apc(std::string_view body) {
   if (data.size() > 4096 || (more && data.size() % 4 != 0)) {
     Error("a kitty chunk of " + std::to_string(data.size()) + " bytes");
   }
+  if (chunking_ || more) {
+    const Keys& first = chunking_ ? pendingKeys_ : keys;
+    if (first.count("a") && first.at("a") == "f") {
+      Error("a kitty frame edit in chunks, which kitty before 0.36 drops");
+    }
+  }
   if (chunking_) {
     for (const auto& [key, value] : keys) {
       if (key != "m" && key != "q") Error("a kitty chunk after the first with the key " + key);

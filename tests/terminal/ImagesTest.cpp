@@ -108,6 +108,14 @@ TEST_P(LongRun, TheTerminalAlwaysShowsExactlyThePcsPicture) {
       screen.Feed(text);
       EXPECT_EQ(screen.KittyImages(), 0u) << "the text screen deletes every image";
       video.SetGraphicsMode(StandardMode(w, h));
+    } else if (action == 3 && t.mode != PixelMode::Sixel) {
+      // A box of noise, which compresses least: its PNG images are the largest. (Sixel
+      // images are no larger for it, and averaged noise is a blend of many colours that
+      // the registers' cube of blends holds less closely than this test allows.)
+      const int x0 = any(w), y0 = any(h), x1 = std::min(w, x0 + 1 + any(w / 3)), y1 = std::min(h, y0 + 1 + any(h / 3));
+      for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) video.Pixels()[y * w + x] = static_cast<uint8_t>(any(16));
+      }
     } else {
       // A figure: a filled box or a one-pixel line, anywhere.
       const int x0 = any(w), y0 = any(h), x1 = std::min(w, x0 + 1 + any(w / 3)), y1 = std::min(h, y0 + 1 + any(h / 3));

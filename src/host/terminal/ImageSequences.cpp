@@ -3,11 +3,11 @@
 
 #include <glib.h>
 
+#include <algorithm>
+
 namespace host::terminal {
 
 namespace {
-
-constexpr size_t KittyChunk = 4096;
 
 std::string Base64(std::string_view bytes) {
   gchar* text = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
@@ -21,7 +21,7 @@ void AppendKitty(const std::string& keys, std::string_view png, std::string& out
   const std::string payload = Base64(png);
   size_t at = 0;
   do {
-    const size_t length = std::min(KittyChunk, payload.size() - at);
+    const size_t length = std::min(KittyChunkBytes, payload.size() - at);
     const bool more = at + length < payload.size();
     out += "\x1b_G";
     if (at == 0) {

@@ -23,6 +23,8 @@ int KittyId(int tileIndex) { return 1000 + tileIndex; }
 constexpr int KittyImageCost = 2048;
 constexpr int ItermImageCost = 2048;
 constexpr int SixelImageCost = 768;
+// The most PNG bytes of a kitty patch: one chunk's 4096 bytes of base64.
+constexpr size_t KittyPatchBytes = KittyChunkBytes / 4 * 3;
 
 int AppendSixel(char* data, int size, void* priv) {
   static_cast<std::string*>(priv)->append(data, static_cast<size_t>(size));
@@ -195,11 +197,16 @@ void ImageView::SendImageHere(const stage::ShownFrame& frame, const stage::Rect&
     out += std::to_string(route_.column + layout_.left + rect.x / cellWidth_ + 1);
     out += 'H';
   }
-  ++sentImages_;
   if (mode_ == PixelMode::Sixel) {
+    ++sentImages_;
     SendSixel(frame, rect.x, rect.y, rect.width, rect.height, out);
     return;
   }
+  if (patch) {
+    SendKittyPatch(frame, rect, tileX, tileY, out);
+    return;
+  }
+  ++sentImages_;
   const int stride = rect.width * 3;
   ScaleArea(frame, rect.x, rect.y, rect.width, rect.height, stride);
   encoded_.clear();
@@ -207,15 +214,33 @@ void ImageView::SendImageHere(const stage::ShownFrame& frame, const stage::Rect&
   const int columns = rect.width / cellWidth_, rows = rect.height / cellHeight_;
   if (mode_ == PixelMode::Iterm) {
     AppendItermImage(encoded_, columns, rows, out);
+  } else {
+    AppendKittyImage(KittyId(tileY * regions_.TilesAcross() + tileX), encoded_, columns, rows, out);
+  }
+}
+
+void ImageView::SendKittyPatch(const stage::ShownFrame& frame, const stage::Rect& rect, int tileX, int tileY,
+                               std::string& out) {
+  const int stride = rect.width * 3;
+  ScaleArea(frame, rect.x, rect.y, rect.width, rect.height, stride);
+  encoded_.clear();
+  if (!png_.Encode(rgb_.data(), rect.width, rect.height, stride, encoded_)) return;
+  // kitty (up to 0.35 at least) drops a frame edit sent in chunks: a patch larger than
+  // one chunk goes as two, each half of it, until each fits.
+  if (encoded_.size() > KittyPatchBytes && rect.width * rect.height > 1) {
+    const bool acrossRows = rect.height > 1;
+    const int half = acrossRows ? rect.height / 2 : rect.width / 2;
+    const stage::Rect first = acrossRows ? stage::Rect{rect.x, rect.y, rect.width, half}
+                                         : stage::Rect{rect.x, rect.y, half, rect.height};
+    const stage::Rect second = acrossRows ? stage::Rect{rect.x, rect.y + half, rect.width, rect.height - half}
+                                          : stage::Rect{rect.x + half, rect.y, rect.width - half, rect.height};
+    SendKittyPatch(frame, first, tileX, tileY, out);
+    SendKittyPatch(frame, second, tileX, tileY, out);
     return;
   }
-  const int id = KittyId(tileY * regions_.TilesAcross() + tileX);
-  if (patch) {
-    const stage::Rect tile = regions_.Tile(tileX, tileY);
-    AppendKittyPatch(id, rect.x - tile.x, rect.y - tile.y, encoded_, out);
-  } else {
-    AppendKittyImage(id, encoded_, columns, rows, out);
-  }
+  ++sentImages_;
+  const stage::Rect tile = regions_.Tile(tileX, tileY);
+  AppendKittyPatch(KittyId(tileY * regions_.TilesAcross() + tileX), rect.x - tile.x, rect.y - tile.y, encoded_, out);
 }
 
 void ImageView::SendSixel(const stage::ShownFrame& frame, int x0, int y0, int widthPx, int heightPx,

@@ -100,6 +100,9 @@ class ImageView {
   // RGB into rgb_, `stride` bytes a row, black outside the picture.
   void ScaleArea(const stage::ShownFrame& frame, int x0, int y0, int widthPx, int heightPx, int stride);
   void SendSixel(const stage::ShownFrame& frame, int x0, int y0, int widthPx, int heightPx, std::string& out);
+  // The area's pixels `rect` written over tile (`tileX`, `tileY`)'s kitty image, in as
+  // many patches as one chunk each takes.
+  void SendKittyPatch(const stage::ShownFrame& frame, const stage::Rect& rect, int tileX, int tileY, std::string& out);
 
   PixelMode mode_;
   ImageRoute route_;
