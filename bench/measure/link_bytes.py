@@ -24,6 +24,8 @@ import termios
 import time
 
 FIGURES_PER_SECOND = 8  # the random display paints a figure every 125 ms
+# The most bytes a second each protocol may take in the case measured by default.
+TARGET_KB = {"kitty": 100, "iterm": 100, "sixel": 100, "symbols": 25}
 
 
 def start(kaleidrome, protocol, seed, size, stop_after_ms, keys):
@@ -106,12 +108,15 @@ def main():
     print("%s of the random display (seed %d) in a pty of %dx%d cells of %dx%d pixels, from 1.5 s after Enter:"
           % (("%g s" % args.interval), args.seed, *size))
     print()
-    print("| protocol | bytes a second | bytes a figure | whole run |")
-    print("|---|--:|--:|--:|")
+    print("| protocol | bytes a second | bytes a figure | whole run | target | verdict |")
+    print("|---|--:|--:|--:|--:|---|")
     for protocol, run in runs.items():
         rate = run["window"] / args.interval
-        print("| %s | %.1f KB/s | %.0f B | %.0f KB |" % (protocol, rate / 1000, rate / FIGURES_PER_SECOND,
-                                                       run["total"] / 1000))
+        target = TARGET_KB.get(protocol)
+        verdict = "-" if target is None else "ok" if rate <= target * 1000 else "**missed**"
+        print("| %s | %.1f KB/s | %.0f B | %.0f KB | %s | %s |" % (
+            protocol, rate / 1000, rate / FIGURES_PER_SECOND, run["total"] / 1000,
+            "%d KB/s" % target if target else "-", verdict))
 
 
 if __name__ == "__main__":

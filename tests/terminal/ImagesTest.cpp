@@ -263,7 +263,9 @@ TEST_P(OnePixelChanged, SendsOneImageOfThePartAroundIt) {
   EXPECT_EQ(WrongPixels(screen, video, layout, Terminal{"", c.mode, setup.columns, setup.rows, c.cellWidth, c.cellHeight,
                                                         640, 480}),
             0);
-  if (c.mode == PixelMode::Kitty) EXPECT_EQ(screen.KittyImages(), static_cast<size_t>(tiles));
+  if (c.mode == PixelMode::Kitty) {
+    EXPECT_EQ(screen.KittyImages(), static_cast<size_t>(tiles));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
