@@ -160,6 +160,8 @@ INSTANTIATE_TEST_SUITE_P(Terminals, LongRun,
                                            Terminal{"sixel_cells_of_16", PixelMode::Sixel, 160, 50, 8, 16, 640, 480},
                                            Terminal{"sixel_cells_of_17_smaller_than_the_mode", PixelMode::Sixel, 70, 26,
                                                     8, 17, 640, 480},
+                                           // 1024 pixels across: two sixel tiles of xterm's largest image or less.
+                                           Terminal{"sixel_two_tiles_across", PixelMode::Sixel, 160, 50, 8, 16, 1024, 768},
                                            Terminal{"iterm_1280x800", PixelMode::Iterm, 128, 41, 10, 20, 640, 480},
                                            Terminal{"iterm_odd_cells_smaller_than_the_mode", PixelMode::Iterm, 80, 24, 9,
                                                     18, 640, 480}),
@@ -239,7 +241,7 @@ TEST_P(OnePixelChanged, SendsOneImageOfThePartAroundIt) {
   renderer.Render(video, first);
   screen.Feed(first);
   const ImageLayout layout = renderer.Images()->Layout();
-  const int tiles = (layout.columns + 15) / 16 * ((layout.rows + 5) / 6);
+  const int tiles = renderer.Images()->TilesAcross() * renderer.Images()->TilesDown();
   EXPECT_EQ(Count(first, c.image), static_cast<size_t>(tiles)) << "every tile whole";
 
   const int x = 100, y = 100;

@@ -23,6 +23,9 @@ int KittyId(int tileIndex) { return 1000 + tileIndex; }
 constexpr int KittyImageCost = 2048;
 constexpr int ItermImageCost = 2048;
 constexpr int SixelImageCost = 768;
+// The largest sixel image in pixels across and down: xterm's default (maxGraphicSize),
+// past which it cuts images off.
+constexpr int LargestSixel = 1000;
 // The most PNG bytes of a kitty patch: one chunk's 4096 bytes of base64.
 constexpr size_t KittyPatchBytes = KittyChunkBytes / 4 * 3;
 
@@ -131,13 +134,23 @@ void ImageView::Relayout(const stage::ShownFrame& frame, int columns, int rows) 
       units.bandHeight = cellHeight_;
       units.imageCost = KittyImageCost;
       break;
-    case PixelMode::Sixel:
+    case PixelMode::Sixel: {
       // An image starts at a cell and is drawn in bands of 6 pixels: its rows are the
-      // fewest whole cell rows that make whole bands (a tile's six always do).
-      units.bandHeight = units.rowUnit = 6 / std::gcd(cellHeight_, 6) * cellHeight_;
+      // fewest whole cell rows that make whole bands. A terminal's cost of an image is
+      // mostly its own (xterm clears a buffer of its largest image for each one), so
+      // the tiles are as few as xterm's largest image allows, each of equal parts.
+      const int bandRows = 6 / std::gcd(cellHeight_, 6);
+      units.bandHeight = units.rowUnit = bandRows * cellHeight_;
       units.columnUnit = cellWidth_;
       units.imageCost = SixelImageCost;
+      const int across = std::max(1, (layout_.columns * cellWidth_ + LargestSixel - 1) / LargestSixel);
+      units.tileWidth = (layout_.columns + across - 1) / across * cellWidth_;
+      const int bands = std::max(1, (layout_.rows + bandRows - 1) / bandRows);
+      const int mostBands = std::max(1, LargestSixel / units.bandHeight);
+      const int down = (bands + mostBands - 1) / mostBands;
+      units.tileHeight = (bands + down - 1) / down * units.bandHeight;
       break;
+    }
     default:
       units.bandHeight = units.rowUnit = cellHeight_;
       units.columnUnit = cellWidth_;

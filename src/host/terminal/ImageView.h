@@ -9,7 +9,8 @@
 //   picture area: whole cells, centred, the terminal's last row left free (an image
 //   that reached it would scroll the screen)
 //   +------ tile ------+------ tile ------+--
-//   | black margin     |                  |     tiles: 16 x 6 cells, fixed
+//   | black margin     |                  |     tiles: 16 x 6 cells (kitty, iTerm2);
+//   |                  |                  |     sixel: as few as fit xterm's largest image
 //   |   +-------- the PC's picture (4:3) -+--
 //   |   |              |                  |
 //
@@ -64,6 +65,7 @@ struct ImageRoute {
 
 class ImageView {
  public:
+  // A kitty or iTerm2 tile's cells.
   static constexpr int TileColumns = 16;
   static constexpr int TileRows = 6;
 
@@ -83,6 +85,9 @@ class ImageView {
   std::string DeleteSequence() const;
 
   const ImageLayout& Layout() const { return layout_; }
+  // The tiles of the layout, across and down.
+  int TilesAcross() const { return regions_.TilesAcross(); }
+  int TilesDown() const { return regions_.TilesDown(); }
   const ImageRoute& Route() const { return route_; }
   // Images sent by the last Draw (whole tiles and changed parts), for tests and benchmarks.
   int SentImages() const { return sentImages_; }
