@@ -236,19 +236,30 @@ void ImageView::SendKittyPatch(const stage::ShownFrame& frame, const stage::Rect
                                std::string& out) {
   const int stride = rect.width * 3;
   ScaleArea(frame, rect.x, rect.y, rect.width, rect.height, stride);
+  SendKittyPatchOf(rgb_.data(), stride, rect, tileX, tileY, out);
+}
+
+void ImageView::SendKittyPatchOf(const uint8_t* rgb, int stride, const stage::Rect& rect, int tileX, int tileY,
+                                 std::string& out) {
   encoded_.clear();
-  if (!png_.Encode(rgb_.data(), rect.width, rect.height, stride, encoded_)) return;
+  if (!png_.Encode(rgb, rect.width, rect.height, stride, encoded_)) return;
   // kitty (up to 0.35 at least) drops a frame edit sent in chunks: a patch larger than
-  // one chunk goes as two, each half of it, until each fits.
+  // one chunk goes as strips of rows (or of columns, a row alone), as many as its size
+  // says with some to spare, each split again should it still not fit.
   if (encoded_.size() > KittyPatchBytes && rect.width * rect.height > 1) {
     const bool acrossRows = rect.height > 1;
-    const int half = acrossRows ? rect.height / 2 : rect.width / 2;
-    const stage::Rect first = acrossRows ? stage::Rect{rect.x, rect.y, rect.width, half}
-                                         : stage::Rect{rect.x, rect.y, half, rect.height};
-    const stage::Rect second = acrossRows ? stage::Rect{rect.x, rect.y + half, rect.width, rect.height - half}
-                                          : stage::Rect{rect.x + half, rect.y, rect.width - half, rect.height};
-    SendKittyPatch(frame, first, tileX, tileY, out);
-    SendKittyPatch(frame, second, tileX, tileY, out);
+    const int length = acrossRows ? rect.height : rect.width;
+    const int parts = std::clamp(static_cast<int>(encoded_.size() * 5 / 4 / KittyPatchBytes) + 1, 2, length);
+    for (int part = 0; part < parts; ++part) {
+      const int from = length * part / parts, to = length * (part + 1) / parts;
+      if (acrossRows) {
+        SendKittyPatchOf(rgb + static_cast<size_t>(from) * static_cast<size_t>(stride), stride,
+                         {rect.x, rect.y + from, rect.width, to - from}, tileX, tileY, out);
+      } else {
+        SendKittyPatchOf(rgb + static_cast<size_t>(from) * 3, stride, {rect.x + from, rect.y, to - from, rect.height},
+                         tileX, tileY, out);
+      }
+    }
     return;
   }
   ++sentImages_;

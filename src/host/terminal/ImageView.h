@@ -108,6 +108,9 @@ class ImageView {
   // The area's pixels `rect` written over tile (`tileX`, `tileY`)'s kitty image, in as
   // many patches as one chunk each takes.
   void SendKittyPatch(const stage::ShownFrame& frame, const stage::Rect& rect, int tileX, int tileY, std::string& out);
+  // The same of the RGB pixels `rgb` (rows `stride` bytes apart), scaled already.
+  void SendKittyPatchOf(const uint8_t* rgb, int stride, const stage::Rect& rect, int tileX, int tileY,
+                        std::string& out);
 
   PixelMode mode_;
   ImageRoute route_;

@@ -10,6 +10,9 @@ namespace host::terminal {
 
 namespace {
 
+// zlib's level: 3 gives about 12% more bytes than 9 at less than half the time (the
+// random display's kitty frames: 2.6 against 2.3 KB, 0.35 against 0.81 ms).
+constexpr int CompressionLevel = 3;
 constexpr size_t Slots = 1024;  // four times the most colours kept: short probes
 
 size_t SlotOf(uint32_t colour) { return (colour * 2654435761u >> 22) & (Slots - 1); }
@@ -67,7 +70,7 @@ bool PngImage::Encode(const uint8_t* rgb, int width, int height, int stride, std
     return false;
   }
   png_set_write_fn(png, &out, AppendData, Flush);
-  png_set_compression_level(png, 9);
+  png_set_compression_level(png, CompressionLevel);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), depth,
                indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -75,8 +78,8 @@ bool PngImage::Encode(const uint8_t* rgb, int width, int height, int stride, std
     // png_color is three bytes, R, G, B, as palette_ holds them.
     static_assert(sizeof(png_color) == 3);
     png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(palette_.data()), static_cast<int>(colours));
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   }
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_write_info(png, info);
   if (indexed) {
     const int perByte = 8 / depth;

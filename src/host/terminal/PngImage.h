@@ -1,9 +1,10 @@
 // Terminal images as PNG (libpng): the form kitty (f=100) and iTerm2 inline images take
 // with the fewest bytes. A picture of at most 256 colours (every whole-scale picture of
 // the PC, and most averaged ones of a 16-colour mode) is written with a palette of the
-// colours it uses, packed to 1, 2, 4 or 8 bits a pixel and left unfiltered (the PC's
-// flat areas and repeating fill patterns are what deflate finds best as they are);
-// others as RGB with libpng's choice of filter per row.
+// colours it uses, packed to 1, 2, 4 or 8 bits a pixel; others as RGB. Rows are left
+// unfiltered: the PC's flat areas and repeating fill patterns, and their averages, are
+// what deflate finds best as they are (an averaged kitty frame: 14.2 KB unfiltered,
+// 17.5 KB with any of PNG's filters, which take longer too).
 #pragma once
 
 #include <cstdint>
