@@ -11,7 +11,10 @@
 #     figures' place on the 125 ms grid (drift), the polygons' 2000 ms, and how soon a
 #     typed key is acted on;
 #   - start-up to the first help screen, peak resident memory (VmHWM);
-#   - the virtual clock: 24 hours of demo time, headless.
+#   - the virtual clock: 24 hours of demo time, headless;
+#   - with --link, the terminal display's bytes a second per picture protocol in a pty
+#     (link_bytes.py) and the CPU of kitty, foot and xterm showing it with images and
+#     with symbols (emulator_cpu.py), as tables after the main one.
 #
 # One session per display and run walks through the demo on a fixed timeline of the
 # PC's clock (milliseconds since the machine started):
@@ -54,6 +57,7 @@ WindowScreen=1280x1024
 WindowManager=0
 KeepDir=""
 AnalyseOnly=0
+Link=0
 
 Usage() {
   cat <<'EOF'
@@ -74,6 +78,8 @@ Measures real runs of kaleidrome and prints a Markdown table on standard output.
                       (1366x768: a 990x743 window, the 1024x768 mode averaged down)
   --keep=DIR          keep every trace, dump and sample in DIR
   --analyse-only      with --keep=DIR of an earlier run (and its options): only analyse
+  --link              also the terminal's bytes a second per protocol in a pty and
+                      the CPU of kitty, foot and xterm showing it (--runs runs)
   --quick             --runs=1 --interval=5 --cycles=1 --startup-runs=5 --virtual-runs=1
   --help              this text
 EOF
@@ -93,6 +99,7 @@ for arg in "$@"; do
     --window-manager) WindowManager=1 ;;
     --keep=*) KeepDir=${arg#*=} ;;
     --analyse-only) AnalyseOnly=1 ;;
+    --link) Link=1 ;;
     --quick) Runs=1 IntervalS=5 Cycles=1 StartupRuns=5 VirtualRuns=1 ;;
     --help) Usage; exit 0 ;;
     *) echo "measure.sh: unknown option '$arg' (see --help)" >&2; exit 2 ;;
@@ -835,4 +842,12 @@ if [[ -s $Work/virtual ]]; then
   [[ -n $bad ]] && verdict="**failed** (a run did not reach 24 h: $bad)"
   Row "virtual clock: 24 h of demo time, wall time (s)" "headless" "< 60" "$(Fmt "$v" '%.2f')" \
     "$(awk '{ printf "%.2f\n", $1 / 1e6 }' "$Work/virtual" | Join)" "$verdict"
+fi
+
+if ((Link && !AnalyseOnly)); then
+  Note "the terminal's bytes on the link and the emulators' CPU"
+  echo
+  "$ScriptDir/link_bytes.py" --kaleidrome="$Kaleidrome" --interval="$IntervalS"
+  echo
+  "$ScriptDir/emulator_cpu.py" --kaleidrome="$Kaleidrome" --interval="$IntervalS" --runs="$Runs"
 fi

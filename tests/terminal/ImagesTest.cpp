@@ -1,7 +1,9 @@
 // The image modes read back through a pixel terminal in memory: after any sequence of
 // figures, clears, palette changes, help screens and mode changes the terminal shows
-// exactly the PC's picture (no stale tile), kitty images never pile up, nothing scrolls;
-// and where the picture goes for each size of terminal.
+// exactly the PC's picture (no stale tile or part of one), kitty images never pile up,
+// nothing scrolls, and nothing is sent that a terminal would refuse; a change is sent
+// as the part of its tile around it; and where the picture goes for each size of
+// terminal.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -106,6 +108,14 @@ TEST_P(LongRun, TheTerminalAlwaysShowsExactlyThePcsPicture) {
       screen.Feed(text);
       EXPECT_EQ(screen.KittyImages(), 0u) << "the text screen deletes every image";
       video.SetGraphicsMode(StandardMode(w, h));
+    } else if (action == 3 && t.mode != PixelMode::Sixel) {
+      // A box of noise, which compresses least: its PNG images are the largest. (Sixel
+      // images are no larger for it, and averaged noise is a blend of many colours that
+      // the registers' cube of blends holds less closely than this test allows.)
+      const int x0 = any(w), y0 = any(h), x1 = std::min(w, x0 + 1 + any(w / 3)), y1 = std::min(h, y0 + 1 + any(h / 3));
+      for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) video.Pixels()[y * w + x] = static_cast<uint8_t>(any(16));
+      }
     } else {
       // A figure: a filled box or a one-pixel line, anywhere.
       const int x0 = any(w), y0 = any(h), x1 = std::min(w, x0 + 1 + any(w / 3)), y1 = std::min(h, y0 + 1 + any(h / 3));
@@ -120,6 +130,7 @@ TEST_P(LongRun, TheTerminalAlwaysShowsExactlyThePcsPicture) {
     std::string out;
     renderer.Render(video, out);
     screen.Feed(out);
+    ASSERT_EQ(screen.Errors(), std::vector<std::string>{});
     mostImages = std::max(mostImages, screen.KittyImages());
     ASSERT_EQ(WrongPixels(screen, video, renderer.Images()->Layout(), t), 0);
   }
@@ -144,7 +155,16 @@ INSTANTIATE_TEST_SUITE_P(Terminals, LongRun,
                                            Terminal{"kitty_odd_cells_smaller_than_the_mode", PixelMode::Kitty, 80,
                                                     24, 9, 18, 640, 480},
                                            Terminal{"kitty_smaller_than_the_mode", PixelMode::Kitty, 60, 20, 8, 16,
-                                                    640, 480}),
+                                                    640, 480},
+                                           // Cells of 16 pixels: a sixel image's rows come three cells at a time.
+                                           Terminal{"sixel_cells_of_16", PixelMode::Sixel, 160, 50, 8, 16, 640, 480},
+                                           Terminal{"sixel_cells_of_17_smaller_than_the_mode", PixelMode::Sixel, 70, 26,
+                                                    8, 17, 640, 480},
+                                           // 1024 pixels across: two sixel tiles of xterm's largest image or less.
+                                           Terminal{"sixel_two_tiles_across", PixelMode::Sixel, 160, 50, 8, 16, 1024, 768},
+                                           Terminal{"iterm_1280x800", PixelMode::Iterm, 128, 41, 10, 20, 640, 480},
+                                           Terminal{"iterm_odd_cells_smaller_than_the_mode", PixelMode::Iterm, 80, 24, 9,
+                                                    18, 640, 480}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Kitty, AResizeLeavesOnlyTheNewLayoutsImages) {
@@ -187,31 +207,101 @@ TEST(Kitty, ANewCellSizeRedrawsEveryTileAtIt) {
   EXPECT_EQ(WrongPixels(screen, video, layout, Terminal{"", PixelMode::Kitty, 160, 61, 8, 16, 640, 480}), 0);
 }
 
-TEST(Iterm, EachChangedTileIsOneInlineImageOfItsCells) {
-  StagedRenderer renderer(PixelSetup(PixelMode::Iterm));
+size_t Count(const std::string& out, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
+  return n;
+}
+
+// One changed pixel, once the whole picture is there: what each protocol sends for it.
+struct OnePixel {
+  const char* name;
+  PixelMode mode;
+  int cellWidth, cellHeight;
+  const char* image;     // the start of an image's sequence
+  const char* expected;  // part of the one image sent
+  int rows;              // the cell rows it covers from its tile's first (-1: it goes at no cursor)
+};
+
+class OnePixelChanged : public ::testing::TestWithParam<OnePixel> {};
+
+TEST_P(OnePixelChanged, SendsOneImageOfThePartAroundIt) {
+  const OnePixel& c = GetParam();
+  RenderSetup setup = PixelSetup(c.mode);
+  setup.cellWidthPx = c.cellWidth;
+  setup.cellHeightPx = c.cellHeight;
+  StagedRenderer renderer(setup);
+  ImageScreen screen(setup.columns, setup.rows, c.cellWidth, c.cellHeight);
   dos::Video video;
   video.SetGraphicsMode(StandardMode(640, 480));
+  // Noise, which no encoding makes small: a tile's bytes are about its pixels'.
+  std::mt19937 random(3);
+  for (int i = 0; i < 640 * 480; ++i) video.Pixels()[i] = static_cast<uint8_t>(random() % 16);
   std::string first;
   renderer.Render(video, first);
+  screen.Feed(first);
   const ImageLayout layout = renderer.Images()->Layout();
-  const int tiles = (layout.columns + 15) / 16 * ((layout.rows + 5) / 6);
-  auto count = [](const std::string& out, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
-    return n;
-  };
-  EXPECT_EQ(count(first, "\x1b]1337;File="), static_cast<size_t>(tiles));
-  // One pixel: the one tile that shows it, 16 cells wide and 6 high, at its cell.
-  video.Pixels()[100 * 640 + 100] = 14;
+  const int tiles = renderer.Images()->TilesAcross() * renderer.Images()->TilesDown();
+  EXPECT_EQ(Count(first, c.image), static_cast<size_t>(tiles)) << "every tile whole";
+
+  const int x = 100, y = 100;
+  video.Pixels()[y * 640 + x] = 14;
   std::string second;
   renderer.Render(video, second);
-  EXPECT_EQ(count(second, "\x1b]1337;File="), 1u) << second.substr(0, 200);
-  EXPECT_NE(second.find("width=16;height=6"), std::string::npos) << second.substr(0, 200);
-  const int row = layout.top + (layout.pictureY + 100) / 20 / 6 * 6 + 1;
-  const int column = layout.left + (layout.pictureX + 100) / 10 / 16 * 16 + 1;
-  EXPECT_NE(second.find("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H\x1b]1337"),
-            std::string::npos)
-      << second.substr(0, 200);
+  screen.Feed(second);
+  EXPECT_EQ(screen.Errors(), std::vector<std::string>{});
+  EXPECT_EQ(Count(second, c.image), 1u) << second.substr(0, 200);
+  EXPECT_NE(second.find(c.expected), std::string::npos) << second.substr(0, 200);
+  const int areaX = layout.pictureX + x, areaY = layout.pictureY + y;
+  if (c.rows > 0) {
+    // At the first cell of the rows around it, in its own column.
+    const int row = layout.top + areaY / c.cellHeight / c.rows * c.rows + 1;
+    const int column = layout.left + areaX / c.cellWidth + 1;
+    EXPECT_NE(second.find("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H" + c.image),
+              std::string::npos)
+        << second.substr(0, 200);
+  }
+  EXPECT_LT(second.size(), first.size() / static_cast<size_t>(tiles) / 8) << "a small part of a tile's bytes";
+  EXPECT_EQ(WrongPixels(screen, video, layout, Terminal{"", c.mode, setup.columns, setup.rows, c.cellWidth, c.cellHeight,
+                                                        640, 480}),
+            0);
+  if (c.mode == PixelMode::Kitty) {
+    EXPECT_EQ(screen.KittyImages(), static_cast<size_t>(tiles));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Protocols, OnePixelChanged,
+    ::testing::Values(
+        // kitty: that one pixel written over its tile's image, in place.
+        OnePixel{"kitty", PixelMode::Kitty, 10, 20, "\x1b_Ga=", "a=f,f=100,i=", -1},
+        // iTerm2: the one cell it is in.
+        OnePixel{"iterm", PixelMode::Iterm, 10, 20, "\x1b]1337;File=", "width=1;height=1;", 1},
+        // sixel: its cell's column, and the cell rows that make whole 6-pixel bands: one
+        // of 18 pixels, three of 16 (48), two of 21 (42), six of 17 (102).
+        OnePixel{"sixel_cells_of_18", PixelMode::Sixel, 10, 18, "\x1bPq", "\"1;1;10;18", 1},
+        OnePixel{"sixel_cells_of_16", PixelMode::Sixel, 10, 16, "\x1bPq", "\"1;1;10;48", 3},
+        OnePixel{"sixel_cells_of_21", PixelMode::Sixel, 8, 21, "\x1bPq", "\"1;1;8;42", 2},
+        OnePixel{"sixel_cells_of_17", PixelMode::Sixel, 8, 17, "\x1bPq", "\"1;1;8;102", 6}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Sixel, AnImageDefinesOnlyTheColourRegistersItUses) {
+  StagedRenderer renderer(PixelSetup(PixelMode::Sixel));
+  dos::Video video;
+  dos::GraphicsModeInfo mode = StandardMode(640, 480);
+  mode.colors = 256;
+  mode.palette.resize(256, dos::Rgb{1, 2, 3});
+  video.SetGraphicsMode(mode);
+  std::fill_n(video.Pixels(), 640 * 480, 0);
+  std::string first;
+  renderer.Render(video, first);
+  for (int y = 40; y < 60; ++y) std::fill_n(video.Pixels() + y * 640 + 40, 50, 200);
+  std::string second;
+  renderer.Render(video, second);
+  // The figure's colour, and the black around it in its cells: registers 200 and 0 alone.
+  EXPECT_EQ(Count(second, ";2;"), 2u) << second.substr(0, 300);
+  EXPECT_NE(second.find("#200;2;"), std::string::npos) << second.substr(0, 300);
+  EXPECT_NE(second.find("#0;2;0;0;0"), std::string::npos) << second.substr(0, 300);
 }
 
 TEST(PlaceImage, AWholeNumberScaleWhereOneFits) {

@@ -165,7 +165,7 @@ TEST_P(ThroughTmux, TheOuterTerminalShowsThePictureAtThePanesCells) {
   for (int y = 200; y < 260; ++y) std::fill_n(video.Pixels() + y * 640 + 300, 90, 14);
   frame(outer);
   EXPECT_EQ(WrongPixels(outer, video, layout, CellWidth, CellHeight, c.top, c.left, sixel), 0);
-  EXPECT_LT(renderer.SentTiles(), 4);
+  EXPECT_LT(renderer.SentImages(), 4);
 
   // The pane moved (a split beside it): the whole picture at the new place. A sixel
   // terminal is read afresh (tmux's redraw of its cells there wipes the old picture); a

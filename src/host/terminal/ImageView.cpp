@@ -1,15 +1,14 @@
 // Terminal images of the shown frame, tile by tile (see ImageView.h).
 #include "host/terminal/ImageView.h"
 
+#include "host/terminal/ImageSequences.h"
 #include "host/terminal/TmuxPane.h"
 
-#include <chafa.h>
 #include <sixel.h>
 
 #include <algorithm>
-#include <cstring>
-#include <map>
-#include <utility>
+#include <array>
+#include <numeric>
 
 namespace host::terminal {
 
@@ -17,9 +16,49 @@ namespace {
 
 int KittyId(int tileIndex) { return 1000 + tileIndex; }
 
+// What an image costs besides its pixels (its sequence, header and palette), in pixels
+// of a typical figure's: a changed part is sent apart from another only where that
+// saves more. A sixel pixel costs the most (a character holds 6 of one colour), so its
+// images are dearest in pixels.
+constexpr int KittyImageCost = 2048;
+constexpr int ItermImageCost = 2048;
+constexpr int SixelImageCost = 768;
+// The largest sixel image in pixels across and down: xterm's default (maxGraphicSize),
+// past which it cuts images off.
+constexpr int LargestSixel = 1000;
+// The most PNG bytes of a kitty patch: one chunk's 4096 bytes of base64.
+constexpr size_t KittyPatchBytes = KittyChunkBytes / 4 * 3;
+
 int AppendSixel(char* data, int size, void* priv) {
   static_cast<std::string*>(priv)->append(data, static_cast<size_t>(size));
   return 0;
+}
+
+// libsixel defines every colour register of the palette it is given: the definitions
+// ("#n;2;r;g;b") of registers the image does not use are taken out of the image that
+// starts at `start`, and the others keep their numbers, so that a terminal whose
+// registers are shared between images sees each register defined the same way by all.
+void DropUnusedRegisters(std::string& out, size_t start, const std::array<bool, 256>& used) {
+  const size_t q = out.find('q', start);
+  if (q == std::string::npos) return;
+  size_t at = q + 1;
+  if (at < out.size() && out[at] == '"') {
+    ++at;
+    while (at < out.size() && ((out[at] >= '0' && out[at] <= '9') || out[at] == ';')) ++at;
+  }
+  std::string kept;
+  size_t end = at;
+  while (end < out.size() && out[end] == '#') {
+    size_t digits = end + 1;
+    int number = 0;
+    while (digits < out.size() && out[digits] >= '0' && out[digits] <= '9') number = number * 10 + (out[digits++] - '0');
+    if (digits >= out.size() || out[digits] != ';') break;  // a colour chosen: the bands begin
+    size_t next = digits;
+    while (next < out.size() && ((out[next] >= '0' && out[next] <= '9') || out[next] == ';')) ++next;
+    if (number < 256 && used[static_cast<size_t>(number)]) kept.append(out, end, next - end);
+    end = next;
+  }
+  out.replace(at, end - at, kept);
 }
 
 }  // namespace
@@ -44,47 +83,11 @@ ImageLayout PlaceImage(int sourceWidth, int columns, int rows, int cellWidth, in
   return layout;
 }
 
-struct ImageView::Chafa {
-  PixelMode mode;
-  int cellWidth, cellHeight;
-  ChafaTermInfo* termInfo = nullptr;
-  std::map<std::pair<int, int>, ChafaCanvas*> canvases;
-
-  Chafa(PixelMode m, int cw, int ch) : mode(m), cellWidth(cw), cellHeight(ch) {
-    // Sequences as xterm spells them: the image form is the one asked for.
-    termInfo = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
-    chafa_set_n_threads(1);
-  }
-  ~Chafa() {
-    for (auto& [size, canvas] : canvases) chafa_canvas_unref(canvas);
-    chafa_term_info_unref(termInfo);
-  }
-
-  // A canvas of `widthPx` x `heightPx` pixels, whole cells, so that chafa never
-  // rescales what it is given.
-  ChafaCanvas* Canvas(int widthPx, int heightPx) {
-    ChafaCanvas*& canvas = canvases[{widthPx, heightPx}];
-    if (canvas) return canvas;
-    ChafaCanvasConfig* config = chafa_canvas_config_new();
-    chafa_canvas_config_set_cell_geometry(config, cellWidth, cellHeight);
-    chafa_canvas_config_set_geometry(config, widthPx / cellWidth, heightPx / cellHeight);
-    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-    chafa_canvas_config_set_pixel_mode(config,
-                                       mode == PixelMode::Kitty ? CHAFA_PIXEL_MODE_KITTY : CHAFA_PIXEL_MODE_ITERM2);
-    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
-    canvas = chafa_canvas_new(config);
-    chafa_canvas_config_unref(config);
-    return canvas;
-  }
-};
-
 ImageView::ImageView(PixelMode mode, int cellWidthPx, int cellHeightPx, const ImageRoute& route, int sixelRegisters)
     : mode_(mode),
       route_(route),
       cellWidth_(std::max(1, cellWidthPx)),
       cellHeight_(std::max(1, cellHeightPx)),
-      chafa_(std::make_unique<Chafa>(mode, cellWidth_, cellHeight_)),
       sixelPalette_(sixelRegisters) {}
 
 ImageView::~ImageView() = default;
@@ -104,15 +107,13 @@ void ImageView::Relayout(const stage::ShownFrame& frame, int columns, int rows) 
   }
   valid_ = false;
   // A new layout numbers its tiles anew: kitty images of the old one would stay.
-  clearImages_ = mode_ == PixelMode::Kitty && tilesAcross_ > 0;
+  clearImages_ = mode_ == PixelMode::Kitty && regions_.TilesAcross() > 0;
   terminalColumns_ = columns;
   terminalRows_ = rows;
   sourceWidth_ = frame.Width();
   sourceHeight_ = frame.Height();
   layout_ = PlaceImage(sourceWidth_, columns, rows, cellWidth_, cellHeight_);
   scaler_ = stage::Scaler(sourceWidth_, sourceHeight_, layout_.pictureWidth, layout_.pictureHeight);
-  tilesAcross_ = (layout_.columns + TileColumns - 1) / TileColumns;
-  tilesDown_ = (layout_.rows + TileRows - 1) / TileRows;
   // At a whole scale, the PC pixel of each area pixel (-1 in the margin), for the sixel
   // tiles that send the PC's indices as they are.
   auto sources = [](int areaPx, int offset, int size, int source, std::vector<int>& of) {
@@ -124,32 +125,57 @@ void ImageView::Relayout(const stage::ShownFrame& frame, int columns, int rows) 
   };
   sources(layout_.columns * cellWidth_, layout_.pictureX, layout_.pictureWidth, sourceWidth_, sourceOfX_);
   sources(layout_.rows * cellHeight_, layout_.pictureY, layout_.pictureHeight, sourceHeight_, sourceOfY_);
-  dirty_.assign(static_cast<size_t>(tilesAcross_ * tilesDown_), 1);
+  RegionUnits units;
+  units.tileWidth = TileColumns * cellWidth_;
+  units.tileHeight = TileRows * cellHeight_;
+  switch (mode_) {
+    case PixelMode::Kitty:
+      // A patch goes anywhere in its image: rectangles to the pixel, bands of a cell row.
+      units.bandHeight = cellHeight_;
+      units.imageCost = KittyImageCost;
+      break;
+    case PixelMode::Sixel: {
+      // An image starts at a cell and is drawn in bands of 6 pixels: its rows are the
+      // fewest whole cell rows that make whole bands. A terminal's cost of an image is
+      // mostly its own (xterm clears a buffer of its largest image for each one), so
+      // the tiles are as few as xterm's largest image allows, each of equal parts.
+      const int bandRows = 6 / std::gcd(cellHeight_, 6);
+      units.bandHeight = units.rowUnit = bandRows * cellHeight_;
+      units.columnUnit = cellWidth_;
+      units.imageCost = SixelImageCost;
+      const int across = std::max(1, (layout_.columns * cellWidth_ + LargestSixel - 1) / LargestSixel);
+      units.tileWidth = (layout_.columns + across - 1) / across * cellWidth_;
+      const int bands = std::max(1, (layout_.rows + bandRows - 1) / bandRows);
+      const int mostBands = std::max(1, LargestSixel / units.bandHeight);
+      const int down = (bands + mostBands - 1) / mostBands;
+      units.tileHeight = (bands + down - 1) / down * units.bandHeight;
+      break;
+    }
+    default:
+      units.bandHeight = units.rowUnit = cellHeight_;
+      units.columnUnit = cellWidth_;
+      units.imageCost = ItermImageCost;
+      break;
+  }
+  regions_.Reset(layout_.columns * cellWidth_, layout_.rows * cellHeight_, units);
 }
 
-void ImageView::MarkReachedTiles(const stage::Changes& changes) {
+void ImageView::MarkReached(const stage::Changes& changes) {
   if (!valid_ || changes.whole) {
-    std::fill(dirty_.begin(), dirty_.end(), 1);
+    regions_.MarkAll();
     valid_ = true;
     return;
   }
-  // The shown pixels each changed span reaches, in the area's pixels, and the tiles over
-  // them. Span by span: the union of a diagonal line's spans would be its whole
-  // bounding box, and every tile in it.
-  const int tileWidth = TileColumns * cellWidth_, tileHeight = TileRows * cellHeight_;
+  // The shown pixels each changed span reaches, in the area's pixels. Span by span: the
+  // union of a diagonal line's spans would be its whole bounding box.
   for (const stage::Span& span : changes.spans) {
     const stage::Rect r = scaler_.Reach(span.first, span.row, span.end, span.row + 1);
     if (r.Empty()) continue;
-    const int x0 = layout_.pictureX + r.x, y0 = layout_.pictureY + r.y;
-    const int column0 = x0 / tileWidth, column1 = std::min(tilesAcross_ - 1, (x0 + r.width - 1) / tileWidth);
-    const int row0 = y0 / tileHeight, row1 = std::min(tilesDown_ - 1, (y0 + r.height - 1) / tileHeight);
-    for (int row = row0; row <= row1; ++row) {
-      std::fill_n(dirty_.begin() + row * tilesAcross_ + column0, column1 - column0 + 1, 1);
-    }
+    regions_.Mark({layout_.pictureX + r.x, layout_.pictureY + r.y, r.width, r.height});
   }
 }
 
-void ImageView::ScaleTile(const stage::ShownFrame& frame, int x0, int y0, int widthPx, int heightPx, int stride) {
+void ImageView::ScaleArea(const stage::ShownFrame& frame, int x0, int y0, int widthPx, int heightPx, int stride) {
   rgb_.assign(static_cast<size_t>(stride) * static_cast<size_t>(heightPx), 0);
   // The part of the tile inside the picture, in the picture's pixels.
   const int left = std::max(x0, layout_.pictureX), right = std::min(x0 + widthPx, layout_.pictureX + layout_.pictureWidth);
@@ -160,57 +186,89 @@ void ImageView::ScaleTile(const stage::ShownFrame& frame, int x0, int y0, int wi
   scaler_.Scale(frame, area, stage::Scaler::Format::Rgb24, at, stride);
 }
 
-void ImageView::SendTile(const stage::ShownFrame& frame, int tileX, int tileY, std::string& out) {
+void ImageView::SendImage(const stage::ShownFrame& frame, const stage::Rect& rect, int tileX, int tileY, bool whole,
+                          std::string& out) {
   if (route_.tmux) {
-    // The tile and the move to its cell in one passthrough: tmux leaves the outer
+    // The image and the move to its cell in one passthrough: tmux leaves the outer
     // terminal's cursor where its own drawing ended, and writes the passthrough at once.
-    tile_.clear();
-    SendTileHere(frame, tileX, tileY, tile_);
-    out += TmuxWrap(tile_);
+    image_.clear();
+    SendImageHere(frame, rect, tileX, tileY, whole, image_);
+    out += TmuxWrap(image_);
     return;
   }
-  SendTileHere(frame, tileX, tileY, out);
+  SendImageHere(frame, rect, tileX, tileY, whole, out);
 }
 
-void ImageView::SendTileHere(const stage::ShownFrame& frame, int tileX, int tileY, std::string& out) {
-  const int columns = std::min(TileColumns, layout_.columns - tileX * TileColumns);
-  const int rows = std::min(TileRows, layout_.rows - tileY * TileRows);
-  const int widthPx = columns * cellWidth_;
-  const int heightPx = rows * cellHeight_;
-  const int x0 = tileX * TileColumns * cellWidth_, y0 = tileY * TileRows * cellHeight_;
-  out += "\x1b[";
-  out += std::to_string(route_.row + layout_.top + tileY * TileRows + 1);
-  out += ';';
-  out += std::to_string(route_.column + layout_.left + tileX * TileColumns + 1);
-  out += 'H';
-  ++sentTiles_;
+void ImageView::SendImageHere(const stage::ShownFrame& frame, const stage::Rect& rect, int tileX, int tileY,
+                              bool whole, std::string& out) {
+  const bool patch = mode_ == PixelMode::Kitty && !whole;
+  if (!patch) {
+    // Every other image goes at the cursor.
+    out += "\x1b[";
+    out += std::to_string(route_.row + layout_.top + rect.y / cellHeight_ + 1);
+    out += ';';
+    out += std::to_string(route_.column + layout_.left + rect.x / cellWidth_ + 1);
+    out += 'H';
+  }
   if (mode_ == PixelMode::Sixel) {
-    SendSixelTile(frame, x0, y0, widthPx, heightPx, out);
+    ++sentImages_;
+    SendSixel(frame, rect.x, rect.y, rect.width, rect.height, out);
     return;
   }
-  // Rows a multiple of 4 bytes apart: libchafa (1.12) reads RGB rows of any other
-  // stride askew, and a tile of an odd number of pixels across came out sheared, with
-  // parts of the picture before it.
-  const int stride = (widthPx * 3 + 3) / 4 * 4;
-  ScaleTile(frame, x0, y0, widthPx, heightPx, stride);
-  ChafaCanvas* canvas = chafa_->Canvas(widthPx, heightPx);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb_.data(), widthPx, heightPx, stride);
-  GString* image = chafa_canvas_print(canvas, chafa_->termInfo);
-  std::string_view body(image->str, image->len);
-  constexpr std::string_view KittyStart = "\x1b_Ga=T,";
-  if (mode_ == PixelMode::Kitty && body.starts_with(KittyStart)) {
-    // The tile's own image id and placement: sending it again replaces it. No answer
-    // is asked for, and the cursor stays where it is.
-    const std::string id = std::to_string(KittyId(tileY * tilesAcross_ + tileX));
-    out += "\x1b_Ga=T,i=" + id + ",p=1,q=2,C=1,";
-    body.remove_prefix(KittyStart.size());
+  if (patch) {
+    SendKittyPatch(frame, rect, tileX, tileY, out);
+    return;
   }
-  out += body;
-  g_string_free(image, TRUE);
+  ++sentImages_;
+  const int stride = rect.width * 3;
+  ScaleArea(frame, rect.x, rect.y, rect.width, rect.height, stride);
+  encoded_.clear();
+  if (!png_.Encode(rgb_.data(), rect.width, rect.height, stride, encoded_)) return;
+  const int columns = rect.width / cellWidth_, rows = rect.height / cellHeight_;
+  if (mode_ == PixelMode::Iterm) {
+    AppendItermImage(encoded_, columns, rows, out);
+  } else {
+    AppendKittyImage(KittyId(tileY * regions_.TilesAcross() + tileX), encoded_, columns, rows, out);
+  }
 }
 
-void ImageView::SendSixelTile(const stage::ShownFrame& frame, int x0, int y0, int widthPx, int heightPx,
-                              std::string& out) {
+void ImageView::SendKittyPatch(const stage::ShownFrame& frame, const stage::Rect& rect, int tileX, int tileY,
+                               std::string& out) {
+  const int stride = rect.width * 3;
+  ScaleArea(frame, rect.x, rect.y, rect.width, rect.height, stride);
+  SendKittyPatchOf(rgb_.data(), stride, rect, tileX, tileY, out);
+}
+
+void ImageView::SendKittyPatchOf(const uint8_t* rgb, int stride, const stage::Rect& rect, int tileX, int tileY,
+                                 std::string& out) {
+  encoded_.clear();
+  if (!png_.Encode(rgb, rect.width, rect.height, stride, encoded_)) return;
+  // kitty (up to 0.35 at least) drops a frame edit sent in chunks: a patch larger than
+  // one chunk goes as strips of rows (or of columns, a row alone), as many as its size
+  // says with some to spare, each split again should it still not fit.
+  if (encoded_.size() > KittyPatchBytes && rect.width * rect.height > 1) {
+    const bool acrossRows = rect.height > 1;
+    const int length = acrossRows ? rect.height : rect.width;
+    const int parts = std::clamp(static_cast<int>(encoded_.size() * 5 / 4 / KittyPatchBytes) + 1, 2, length);
+    for (int part = 0; part < parts; ++part) {
+      const int from = length * part / parts, to = length * (part + 1) / parts;
+      if (acrossRows) {
+        SendKittyPatchOf(rgb + static_cast<size_t>(from) * static_cast<size_t>(stride), stride,
+                         {rect.x, rect.y + from, rect.width, to - from}, tileX, tileY, out);
+      } else {
+        SendKittyPatchOf(rgb + static_cast<size_t>(from) * 3, stride, {rect.x + from, rect.y, to - from, rect.height},
+                         tileX, tileY, out);
+      }
+    }
+    return;
+  }
+  ++sentImages_;
+  const stage::Rect tile = regions_.Tile(tileX, tileY);
+  AppendKittyPatch(KittyId(tileY * regions_.TilesAcross() + tileX), rect.x - tile.x, rect.y - tile.y, encoded_, out);
+}
+
+void ImageView::SendSixel(const stage::ShownFrame& frame, int x0, int y0, int widthPx, int heightPx,
+                          std::string& out) {
   const std::vector<dos::Rgb>& palette = frame.Palette();
   std::vector<uint8_t>& rgb = sixelColors_;
   int colors = 1;
@@ -249,7 +307,7 @@ void ImageView::SendSixelTile(const stage::ShownFrame& frame, int x0, int y0, in
   } else {
     // Averaged: the shown pixels in the PC's colours and the blends the registers hold.
     const int stride = widthPx * 3;
-    ScaleTile(frame, x0, y0, widthPx, heightPx, stride);
+    ScaleArea(frame, x0, y0, widthPx, heightPx, stride);
     sixelPalette_.Use(palette);
     indices_.resize(static_cast<size_t>(widthPx) * static_cast<size_t>(heightPx));
     sixelPalette_.Map(rgb_.data(), widthPx, heightPx, stride, indices_.data());
@@ -257,6 +315,9 @@ void ImageView::SendSixelTile(const stage::ShownFrame& frame, int x0, int y0, in
     colors = sixelPalette_.Count();
     rgb.resize(256 * 3, 0);
   }
+  std::array<bool, 256> used{};
+  for (uint8_t index : indices_) used[index] = true;
+  const size_t start = out.size();
   sixel_output_t* output = nullptr;
   sixel_dither_t* dither = nullptr;
   if (SIXEL_FAILED(sixel_output_new(&output, AppendSixel, &out, nullptr))) return;
@@ -267,26 +328,27 @@ void ImageView::SendSixelTile(const stage::ShownFrame& frame, int x0, int y0, in
     sixel_dither_unref(dither);
   }
   sixel_output_unref(output);
+  DropUnusedRegisters(out, start, used);
 }
 
 void ImageView::Draw(const stage::ShownFrame& frame, const stage::Changes& changes, CellGrid& grid,
                      std::string& out) {
-  sentTiles_ = 0;
+  sentImages_ = 0;
   Relayout(frame, grid.Width(), grid.Height());
   TermCell black;
   black.bg = Pen::Index(0);
   black.fg = black.bg;
   grid.Fill(black);
   grid.cursor = TermCursor{};
-  MarkReachedTiles(changes);
+  MarkReached(changes);
   if (clearImages_) out += DeleteSequence();
   clearImages_ = false;
-  for (int tileY = 0; tileY < tilesDown_; ++tileY) {
-    for (int tileX = 0; tileX < tilesAcross_; ++tileX) {
-      uint8_t& flag = dirty_[static_cast<size_t>(tileY * tilesAcross_ + tileX)];
-      if (!flag) continue;
-      flag = 0;
-      SendTile(frame, tileX, tileY, out);
+  for (int tileY = 0; tileY < regions_.TilesDown(); ++tileY) {
+    for (int tileX = 0; tileX < regions_.TilesAcross(); ++tileX) {
+      if (!regions_.Marked(tileX, tileY)) continue;
+      const bool whole = regions_.Whole(tileX, tileY);
+      regions_.Take(tileX, tileY, rects_);
+      for (const stage::Rect& rect : rects_) SendImage(frame, rect, tileX, tileY, whole, out);
     }
   }
 }

@@ -1,25 +1,28 @@
 // The shown frame's graphics picture as terminal images, placed and scaled by the one
 // rule of every display (host/stage/Scaler.h): a whole-number multiple of the mode where
 // one fits, else the largest 4:3 picture, each shown pixel the mean of the PC pixels
-// under it. kitty and iTerm2 images are encoded by libchafa from the scaled RGB; sixel
-// images by libsixel, in the PC's own palette where the scale is whole, else in the
-// PC's colours and the blends between them that the terminal's colour registers hold
-// (SixelPalette.h).
+// under it. kitty and iTerm2 images are PNG of the scaled RGB (PngImage.h); sixel
+// images are encoded by libsixel, in the PC's own palette where the scale is whole,
+// else in the PC's colours and the blends between them that the terminal's colour
+// registers hold (SixelPalette.h).
 //
 //   picture area: whole cells, centred, the terminal's last row left free (an image
 //   that reached it would scroll the screen)
 //   +------ tile ------+------ tile ------+--
-//   | black margin     |                  |     tiles: 16 x 6 cells, fixed
+//   | black margin     |                  |     tiles: 16 x 6 cells (kitty, iTerm2);
+//   |                  |                  |     sixel: as few as fit xterm's largest image
 //   |   +-------- the PC's picture (4:3) -+--
 //   |   |              |                  |
 //
-// Each tile is an image of whole cells, drawn whole whenever a shown pixel in it
-// changed: the stage's changed spans are mapped through the scaler to the shown pixels
-// they reach, and those to tiles. An update never leaves part of an old picture, and a
-// tile always shows the current frame however the updates came.
-// Kitty tiles are images with their own id, replaced in place and deleted on leaving:
-// the terminal never holds more than one image per tile.
-// Inside tmux the images can go past it to the outer terminal (ImageRoute): each tile,
+// The stage's changed spans are mapped through the scaler to the shown pixels they
+// reach, and those to the tiles and the rectangles of each tile that changed
+// (ChangedRegions.h). A tile is first sent whole; after that only its changed
+// rectangles are: in kitty written over the tile's own image in place (one image per
+// tile, its own id, deleted on leaving), in iTerm2 and sixel as images of their own over
+// the cells they cover (whole cells; for sixel whole 6-pixel bands down, which a sixel
+// image is made of). An update never leaves part of an old picture, and a tile always
+// shows the current frame however the updates came.
+// Inside tmux the images can go past it to the outer terminal (ImageRoute): each image,
 // with a cursor move to its cell counted from the pane's place there, in one passthrough.
 #pragma once
 
@@ -29,8 +32,10 @@
 
 #include "host/stage/Scaler.h"
 #include "host/stage/Stage.h"
+#include "host/terminal/ChangedRegions.h"
 #include "host/terminal/CellGrid.h"
 #include "host/terminal/PictureView.h"
+#include "host/terminal/PngImage.h"
 #include "host/terminal/SixelPalette.h"
 
 namespace host::terminal {
@@ -60,6 +65,7 @@ struct ImageRoute {
 
 class ImageView {
  public:
+  // A kitty or iTerm2 tile's cells.
   static constexpr int TileColumns = 16;
   static constexpr int TileRows = 6;
 
@@ -79,41 +85,54 @@ class ImageView {
   std::string DeleteSequence() const;
 
   const ImageLayout& Layout() const { return layout_; }
+  // The tiles of the layout, across and down.
+  int TilesAcross() const { return regions_.TilesAcross(); }
+  int TilesDown() const { return regions_.TilesDown(); }
   const ImageRoute& Route() const { return route_; }
-  // Tiles sent by the last Draw, for tests and benchmarks.
-  int SentTiles() const { return sentTiles_; }
+  // Images sent by the last Draw (whole tiles and changed parts), for tests and benchmarks.
+  int SentImages() const { return sentImages_; }
 
  private:
-  struct Chafa;
   void Relayout(const stage::ShownFrame& frame, int columns, int rows);
-  void MarkReachedTiles(const stage::Changes& changes);
-  void SendTile(const stage::ShownFrame& frame, int tileX, int tileY, std::string& out);
-  void SendTileHere(const stage::ShownFrame& frame, int tileX, int tileY, std::string& out);
-  // The shown pixels of the tile's area [x0, x0 + widthPx) x [y0, y0 + heightPx) as RGB
-  // into rgb_, `stride` bytes a row, black outside the picture.
-  void ScaleTile(const stage::ShownFrame& frame, int x0, int y0, int widthPx, int heightPx, int stride);
-  void SendSixelTile(const stage::ShownFrame& frame, int x0, int y0, int widthPx, int heightPx, std::string& out);
+  void MarkReached(const stage::Changes& changes);
+  // One image of the area's pixels `rect` (whole cells but for a kitty patch), of tile
+  // (`tileX`, `tileY`); `whole` when it is the whole tile.
+  void SendImage(const stage::ShownFrame& frame, const stage::Rect& rect, int tileX, int tileY, bool whole,
+                 std::string& out);
+  void SendImageHere(const stage::ShownFrame& frame, const stage::Rect& rect, int tileX, int tileY, bool whole,
+                     std::string& out);
+  // The shown pixels of the area's rectangle [x0, x0 + widthPx) x [y0, y0 + heightPx) as
+  // RGB into rgb_, `stride` bytes a row, black outside the picture.
+  void ScaleArea(const stage::ShownFrame& frame, int x0, int y0, int widthPx, int heightPx, int stride);
+  void SendSixel(const stage::ShownFrame& frame, int x0, int y0, int widthPx, int heightPx, std::string& out);
+  // The area's pixels `rect` written over tile (`tileX`, `tileY`)'s kitty image, in as
+  // many patches as one chunk each takes.
+  void SendKittyPatch(const stage::ShownFrame& frame, const stage::Rect& rect, int tileX, int tileY, std::string& out);
+  // The same of the RGB pixels `rgb` (rows `stride` bytes apart), scaled already.
+  void SendKittyPatchOf(const uint8_t* rgb, int stride, const stage::Rect& rect, int tileX, int tileY,
+                        std::string& out);
 
   PixelMode mode_;
   ImageRoute route_;
   int cellWidth_, cellHeight_;
-  std::unique_ptr<Chafa> chafa_;
   SixelPalette sixelPalette_;
+  PngImage png_;
   bool valid_ = false;
   int terminalColumns_ = 0, terminalRows_ = 0;
   int sourceWidth_ = 0, sourceHeight_ = 0;
   ImageLayout layout_;
   stage::Scaler scaler_;
-  int tilesAcross_ = 0, tilesDown_ = 0;
+  ChangedRegions regions_;
+  std::vector<stage::Rect> rects_;  // one tile's rectangles to send
   // At a whole scale, for each area pixel column (row), the source column (row) it
   // shows, -1 in the margin.
   std::vector<int> sourceOfX_, sourceOfY_;
-  std::vector<uint8_t> dirty_;  // one per tile
-  std::vector<uint8_t> rgb_;    // one tile's pixels (RGB)
-  std::vector<uint8_t> indices_;  // one sixel tile's palette indices
+  std::vector<uint8_t> rgb_;      // one image's pixels (RGB)
+  std::vector<uint8_t> indices_;  // one sixel image's palette indices
   std::vector<uint8_t> sixelColors_;  // its palette, R, G, B
-  std::string tile_;            // one tile's sequence, before it is wrapped for tmux
-  int sentTiles_ = 0;
+  std::string encoded_;         // one image's PNG
+  std::string image_;           // one image's sequence, before it is wrapped for tmux
+  int sentImages_ = 0;
   bool clearImages_ = false;  // the layout changed: delete every kitty image first
 };
 

@@ -53,8 +53,8 @@ class Renderer {
   int ConvertedCells() const { return picture_.ConvertedCells(); }
   // Of those, the cells that chafa converted.
   int ChafaCells() const { return picture_.ChafaCells(); }
-  // Images sent for the last frame in the image modes.
-  int SentTiles() const { return images_ ? images_->SentTiles() : 0; }
+  // Images sent for the last frame in the image modes (whole tiles and changed parts).
+  int SentImages() const { return images_ ? images_->SentImages() : 0; }
   const ImageView* Images() const { return images_.get(); }
   const CellGrid& Grid() const { return grid_; }
 
