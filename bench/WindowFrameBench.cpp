@@ -56,8 +56,8 @@ class WindowPath {
 
  private:
   host::stage::Stage stage_;
-  window::PlacedFrame picture_;
-  window::Size room_;
+  host::window::PlacedFrame picture_;
+  host::window::Size room_;
   std::vector<uint32_t> surface_;
 };
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Displays.h"
+#include "host/Frontends.h"
 #include "host/Options.h"
 #include "host/window/WindowSettings.h"
 
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       args.back() += static_cast<char>(data[i]);
     }
   }
-  const host::ParsedOptions parsed = host::ParseOptions(args, host::DisplayTable());
+  const host::ParsedOptions parsed = host::ParseOptions(args, host::FrontendTable());
   if (!parsed.ok) {
     if (parsed.error.empty()) std::abort();
     return 0;
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const host::Options& o = parsed.options;
   const int memory = o.videoMemoryKb;
   if (memory != 256 && memory != 512 && memory != 1024 && memory != 2048) std::abort();
-  const auto window = std::any_cast<window::WindowSettings>(o.displaySettings.at("window"));
+  const auto window = std::any_cast<host::window::WindowSettings>(o.frontendSettings.at("window"));
   if (window.scale < 0 || window.scale > 64) std::abort();
   if (window.Screensaver() && (window.scale != 0 || window.fullscreen || o.display != "window")) std::abort();
   return 0;

@@ -1,6 +1,6 @@
 // The page around the PC: it owns the runs, the page's clock, the waits and the
 // controls. Each run is a new instance of the compiled module (kaleidrome.js), handed a
-// `page` object through which the web display (src/host/web/WebDisplay.cpp) shows the
+// `page` object through which the web display (src/host/web/WebFrontend.cpp) shows the
 // screen, takes keys and waits:
 //
 //   input.js press -> page.queue -> takeKey()  present(pixels, areas) -> monitor.draw
@@ -250,7 +250,7 @@
         emit('kaleidrome-screen', { name });
       },
 
-      // The cells in the PC's memory that mirror the page (WebDisplay.cpp).
+      // The cells in the PC's memory that mirror the page (WebFrontend.cpp).
       share(writers) {
         cells = writers;
         page.shareClock();

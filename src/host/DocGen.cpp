@@ -10,7 +10,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "host/Displays.h"
+#include "host/Frontends.h"
 #include "host/OptionDocs.h"
 
 int main(int argc, char** argv) {
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string kind = argv[1];
-  const std::vector<host::OptionGroup> groups = host::OptionGroups(host::DisplayTable());
+  const std::vector<host::OptionGroup> groups = host::OptionGroups(host::FrontendTable());
   std::map<std::string, std::string> values = {{"PROJECT_VERSION", argv[4]}};
   if (kind == "manual") {
     values["OPTION_ENTRIES"] = host::docs::ManualOptionEntries(groups);

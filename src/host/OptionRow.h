@@ -1,7 +1,7 @@
 // An option of the kaleidrome command as one row: how it is written, what --help, the
 // manual page and the completions say of it, and how its value becomes a typed setting
 // of its owner. The command owns the rows of the PC and the run (Options.cpp); each
-// display owns its own (DisplayOptionSet, carried by its row of the display table), so
+// display owns its own (FrontendOptionSet, carried by its row of the display table), so
 // that a display's options live beside the code that reads them and every text that
 // lists the options is made from the same rows.
 #pragma once
@@ -86,7 +86,7 @@ class RunRequests {
 // build lacks keeps its options through its Missing.cpp row). Its settings are held as
 // std::any, so that the command handles every display alike; the display's `make`
 // takes them back as its own type (SettingsOf).
-struct DisplayOptionSet {
+struct FrontendOptionSet {
   std::vector<OptionRow<std::any>> rows;
   std::any defaults;  // the settings when none of its options is given
   // Once every option has been read: the checks across its options, and what they ask
@@ -97,10 +97,10 @@ struct DisplayOptionSet {
 
 // A display's option set from rows over its own settings type.
 template <class Settings>
-DisplayOptionSet MakeDisplayOptionSet(std::vector<OptionRow<Settings>> rows,
+FrontendOptionSet MakeFrontendOptionSet(std::vector<OptionRow<Settings>> rows,
                                       bool (*settle)(Settings& settings, RunRequests& run, std::string& error),
                                       std::string keysHelp = {}) {
-  DisplayOptionSet set;
+  FrontendOptionSet set;
   for (OptionRow<Settings>& row : rows) {
     set.rows.push_back({std::move(row.text),
                         [parse = std::move(row.parse)](const OptionText& option, const std::string& value,

@@ -8,7 +8,7 @@
 #include <limits>
 #include <set>
 
-#include "host/Displays.h"
+#include "host/Frontends.h"
 #include "host/KeyScript.h"
 
 namespace host {
@@ -42,8 +42,8 @@ Row FlagRow(OptionText text, bool Options::*field) {
 }
 
 // The display of a run that nobody watches: a replay's when it names none.
-const char* UnattendedDisplay(std::span<const DisplayEntry> displays) {
-  for (const DisplayEntry& entry : displays) {
+const char* UnattendedDisplay(std::span<const FrontendEntry> displays) {
+  for (const FrontendEntry& entry : displays) {
     if (entry.unattended) return entry.name;
   }
   return nullptr;
@@ -295,12 +295,12 @@ std::vector<OptionRow<Options>> CommandOptionRows(const std::vector<std::string>
   return rows;
 }
 
-std::vector<OptionGroup> OptionGroups(std::span<const DisplayEntry> displays) {
+std::vector<OptionGroup> OptionGroups(std::span<const FrontendEntry> displays) {
   std::vector<std::string> names;
-  for (const DisplayEntry& entry : displays) names.push_back(entry.name);
+  for (const FrontendEntry& entry : displays) names.push_back(entry.name);
   std::vector<OptionGroup> groups(1);
   for (const Row& row : CommandOptionRows(names)) groups[0].options.push_back(row.text);
-  for (const DisplayEntry& entry : displays) {
+  for (const FrontendEntry& entry : displays) {
     if (!entry.options) continue;
     OptionGroup group{entry.name, {}, entry.options->keysHelp};
     for (const OptionRow<std::any>& row : entry.options->rows) group.options.push_back(row.text);
@@ -309,7 +309,7 @@ std::vector<OptionGroup> OptionGroups(std::span<const DisplayEntry> displays) {
   return groups;
 }
 
-ParsedOptions ParseOptions(const std::vector<std::string>& args, std::span<const DisplayEntry> displays) {
+ParsedOptions ParseOptions(const std::vector<std::string>& args, std::span<const FrontendEntry> displays) {
   ParsedOptions parsed;
   Options& o = parsed.options;
   auto fail = [&](std::string message) {
@@ -319,7 +319,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args, std::span<const
   };
 
   std::vector<std::string> displayNames;
-  for (const DisplayEntry& entry : displays) displayNames.push_back(entry.name);
+  for (const FrontendEntry& entry : displays) displayNames.push_back(entry.name);
   const std::vector<Row> commandRows = CommandOptionRows(displayNames);
   // Every option the line may hold: the command's row, or a display's row with the
   // settings it reads into.
@@ -331,9 +331,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args, std::span<const
   };
   std::vector<Known> known;
   for (const Row& row : commandRows) known.push_back({&row.text, &row});
-  for (const DisplayEntry& entry : displays) {
+  for (const FrontendEntry& entry : displays) {
     if (!entry.options) continue;
-    std::any& settings = o.displaySettings[entry.name] = entry.options->defaults;
+    std::any& settings = o.frontendSettings[entry.name] = entry.options->defaults;
     for (const OptionRow<std::any>& row : entry.options->rows) known.push_back({&row.text, nullptr, &row, &settings});
   }
 
@@ -378,10 +378,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args, std::span<const
     const char* unattended = UnattendedDisplay(displays);
     if (!given.contains("display") && unattended) o.display = unattended;
   }
-  for (const DisplayEntry& entry : displays) {
+  for (const FrontendEntry& entry : displays) {
     if (!entry.options || !entry.options->settle) continue;
     CommandRequests requests(o, given, entry.name);
-    if (!entry.options->settle(o.displaySettings[entry.name], requests, error)) return fail(error);
+    if (!entry.options->settle(o.frontendSettings[entry.name], requests, error)) return fail(error);
   }
   return parsed;
 }

@@ -1,7 +1,7 @@
 // The kaleidrome command line: which display shows the PC, which adapter and text
 // display it has, its clock, keyboard script, and what the run records. The command's
 // own options are rows (OptionRow.h) in Options.cpp; each display declares its own in
-// its row of the display table (Displays.h), and they are read here alike.
+// its row of the display table (Frontends.h), and they are read here alike.
 #pragma once
 
 #include <any>
@@ -19,12 +19,12 @@
 
 namespace host {
 
-struct DisplayEntry;
+struct FrontendEntry;
 
 enum class ClockChoice { Real, Virtual };
 
 struct Options {
-  std::string display = "auto";  // "auto" or a display's name (Displays.h)
+  std::string display = "auto";  // "auto" or a display's name (Frontends.h)
   std::string adapter = "svga";
   int videoMemoryKb = 1024;
   bool mono = false;
@@ -48,7 +48,7 @@ struct Options {
   bool version = false;
   // Each display's own settings, by its name, as its option rows made them (its
   // defaults when none of its options was given); the display's `make` takes them.
-  std::map<std::string, std::any, std::less<>> displaySettings;
+  std::map<std::string, std::any, std::less<>> frontendSettings;
 };
 
 struct ParsedOptions {
@@ -57,10 +57,10 @@ struct ParsedOptions {
   std::string error;  // one line naming the offending option or token
 };
 
-// `displays` is the display table (the command passes DisplayTable()): --display takes
+// `displays` is the display table (the command passes FrontendTable()): --display takes
 // its names besides "auto", and each display's own options are read into its settings.
 // An empty table (the web page's): the command's own options only.
-ParsedOptions ParseOptions(const std::vector<std::string>& args, std::span<const DisplayEntry> displays);
+ParsedOptions ParseOptions(const std::vector<std::string>& args, std::span<const FrontendEntry> displays);
 
 // The command's own options, the PC's and the run's, in the order --help lists them;
 // --display takes "auto" and `displayNames`.
@@ -73,12 +73,12 @@ struct OptionGroup {
   std::vector<OptionText> options;
   std::string keysHelp;  // --help's paragraph on the display's own keys, or empty
 };
-std::vector<OptionGroup> OptionGroups(std::span<const DisplayEntry> displays);
+std::vector<OptionGroup> OptionGroups(std::span<const FrontendEntry> displays);
 
 // The adapter names that --adapter takes, in the order --help lists them.
 const std::vector<std::string>& AdapterNames();
 
 // The --help text.
-std::string UsageText(std::span<const DisplayEntry> displays);
+std::string UsageText(std::span<const FrontendEntry> displays);
 
 }  // namespace host

@@ -25,14 +25,14 @@ bool SetupFor(const Options& options, bool virtualByDefault, PcSetup& setup, std
 namespace {
 
 // A person's keyboard gets the BIOS's buffer; the key script keeps its own large one.
-dos::MachineConfig ForKeyboard(dos::MachineConfig config, const Display& display) {
+dos::MachineConfig ForKeyboard(dos::MachineConfig config, const Frontend& display) {
   if (display.HasKeyboard()) config.keyboardCapacity = dos::Keyboard::BiosCapacity;
   return config;
 }
 
 }  // namespace
 
-PcRun::PcRun(const PcSetup& setup, Display& display)
+PcRun::PcRun(const PcSetup& setup, Frontend& display)
     : host_(display, setup.virtualClock, setup.monitor),
       machine_(ForKeyboard(setup.machine, display), host_),
       library_(machine_, setup.adapter),
@@ -55,7 +55,7 @@ RunOutcome PcRun::Run(const std::function<void()>& program, std::string& interna
   }
   host_.SetPendingWork(nullptr);
   machine_.FinalSync();
-  host_.GetDisplay().Close(machine_.GetVideo(), outcome);
+  host_.GetFrontend().Close(machine_.GetVideo(), outcome);
   return outcome;
 }
 

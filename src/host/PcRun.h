@@ -14,7 +14,7 @@
 
 #include "platform/bgi/Library.h"
 #include "platform/dos/Machine.h"
-#include "host/Display.h"
+#include "host/Frontend.h"
 #include "host/Options.h"
 #include "host/RunHost.h"
 
@@ -36,7 +36,7 @@ class PcRun {
  public:
   // The machine and its graphics library, current until the PcRun is destroyed. The
   // display must outlive it.
-  PcRun(const PcSetup& setup, Display& display);
+  PcRun(const PcSetup& setup, Frontend& display);
   ~PcRun();
   PcRun(const PcRun&) = delete;
   PcRun& operator=(const PcRun&) = delete;

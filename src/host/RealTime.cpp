@@ -1,13 +1,13 @@
 // A display's time: the real one.
 #include <ctime>
 
-#include "host/Display.h"
+#include "host/Frontend.h"
 
 namespace host {
 
-Display::TimePoint Display::Now() { return std::chrono::steady_clock::now(); }
+Frontend::TimePoint Frontend::Now() { return std::chrono::steady_clock::now(); }
 
-dos::TimeOfDay Display::LocalTime() {
+dos::TimeOfDay Frontend::LocalTime() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   std::tm local{};

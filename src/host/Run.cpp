@@ -1,7 +1,7 @@
 // The kaleidrome command: the options, the display from the table, the outputs opened,
 // the run built (PcRun), and the outputs written however it ended.
 //
-//   options -> display (Displays.h) -> PcSetup -> PcRun(setup, display) + recorder
+//   options -> display (Frontends.h) -> PcSetup -> PcRun(setup, display) + recorder
 //           -> Run(Main) until RunEnded -> Close(display) -> trace, GIF, PNG, dump
 //
 // Every way out of the demo (its own exit, --stop-after, the script running out, a
@@ -21,7 +21,7 @@
 #include "app/Main.h"
 #include "platform/bgi/Library.h"
 #include "platform/dos/Machine.h"
-#include "host/Displays.h"
+#include "host/Frontends.h"
 #include "host/DriverDirectory.h"
 #include "host/ErrorLine.h"
 #include "host/Options.h"
@@ -62,8 +62,8 @@ class OutputStreamBuf final : public std::streambuf {
   OutputFile& file_;
 };
 
-struct DisplayPick {
-  std::unique_ptr<Display> display;
+struct FrontendPick {
+  std::unique_ptr<Frontend> display;
   bool virtualClock = false;
   bool drawsOnTheTerminal = false;
   std::string error;
@@ -74,7 +74,7 @@ struct DisplayPick {
 std::string NothingToShowOn() {
   std::string lacking;
   const char* unattended = nullptr;
-  for (const DisplayEntry& entry : DisplayTable()) {
+  for (const FrontendEntry& entry : FrontendTable()) {
     if (entry.unattended && !unattended) unattended = entry.name;
     if (!entry.automatic || entry.missing || !entry.needs) continue;
     lacking += std::string(lacking.empty() ? "no " : " and no ") + entry.needs;
@@ -83,26 +83,26 @@ std::string NothingToShowOn() {
   return "--display=auto: " + lacking + "; use --display=" + (unattended ? unattended : "NAME");
 }
 
-DisplayPick PickDisplay(const Options& options) {
-  DisplayPick pick;
-  const DisplayOptions displayOptions{options.record, options.captureAspect, options.monitor, options.verbose};
-  auto make = [&](const DisplayEntry& entry) {
-    const auto settings = options.displaySettings.find(entry.name);
-    pick.display = entry.make(displayOptions, settings == options.displaySettings.end() ? std::any() : settings->second);
+FrontendPick PickFrontend(const Options& options) {
+  FrontendPick pick;
+  const FrontendOptions displayOptions{options.record, options.captureAspect, options.monitor, options.verbose};
+  auto make = [&](const FrontendEntry& entry) {
+    const auto settings = options.frontendSettings.find(entry.name);
+    pick.display = entry.make(displayOptions, settings == options.frontendSettings.end() ? std::any() : settings->second);
     pick.virtualClock = entry.virtualClock;
     pick.drawsOnTheTerminal = entry.drawsOnTheTerminal;
   };
   std::string reason;
   // --verbose: a display that says what it chose itself (the terminal, a screensaver
   // window) is left to say it.
-  auto say = [&options, &pick](const DisplayEntry& entry, const std::string& why) {
+  auto say = [&options, &pick](const FrontendEntry& entry, const std::string& why) {
     if (options.verbose && !pick.display->SaysItsChoice()) {
       std::fprintf(stderr, "display: %s (%s)\n", entry.name, EscapeControls(why).c_str());
     }
   };
   if (options.display == "auto") {
     std::string passed;
-    for (const DisplayEntry& entry : DisplayTable()) {
+    for (const FrontendEntry& entry : FrontendTable()) {
       if (!entry.automatic || entry.missing) continue;
       if (!entry.available(reason)) {
         passed += std::string(passed.empty() ? "" : "; ") + entry.name + ": " + reason;
@@ -115,7 +115,7 @@ DisplayPick PickDisplay(const Options& options) {
     pick.error = NothingToShowOn();
     return pick;
   }
-  const DisplayEntry* entry = FindDisplay(options.display);
+  const FrontendEntry* entry = FindFrontend(options.display);
   const std::string option = "--display=" + options.display + ": ";
   if (!entry) {
     pick.error = option + "no such display";  // ParseOptions took only the table's names
@@ -224,13 +224,13 @@ int WriteToStandardOutput(std::ostream& out, std::ostream& err, std::string_view
 }  // namespace
 
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const ParsedOptions parsed = ParseOptions(args, DisplayTable());
+  const ParsedOptions parsed = ParseOptions(args, FrontendTable());
   if (!parsed.ok) {
     WriteErrorLine(err, parsed.error);
     return 2;
   }
   Options options = parsed.options;
-  if (options.help) return WriteToStandardOutput(out, err, "--help", UsageText(DisplayTable()));
+  if (options.help) return WriteToStandardOutput(out, err, "--help", UsageText(FrontendTable()));
   if (options.version) {
     return WriteToStandardOutput(out, err, "--version",
                                  "kaleidrome " KALEIDROME_VERSION " (Kaleidrome Figures Revue, Version 2.0)\n");
@@ -251,7 +251,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
   }
 
-  DisplayPick pick = PickDisplay(options);
+  FrontendPick pick = PickFrontend(options);
   if (!pick.display) {
     WriteErrorLine(err, pick.error);
     return 2;
@@ -299,10 +299,10 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   OutputStreamBuf traceBuffer(traceFile);
   std::ostream traceStream(&traceBuffer);
-  const record::CaptureLook look{options.captureAspect, options.monitor};
-  std::unique_ptr<record::GifRecorder> recorder;
+  const host::record::CaptureLook look{options.captureAspect, options.monitor};
+  std::unique_ptr<host::record::GifRecorder> recorder;
   if (!options.record.empty()) {
-    recorder = std::make_unique<record::GifRecorder>(look);
+    recorder = std::make_unique<host::record::GifRecorder>(look);
     if (!recorder->Open(options.record, error)) {
       WriteErrorLine(err, "--record: " + error);
       return MachineFailure();
@@ -335,7 +335,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     std::string shotError;
     const std::string path = NextScreenshotPath(options.screenshot, nextScreenshot);
     ++nextScreenshot;
-    if (!record::WritePng(record::RenderCapture(machine.GetVideo(), look), path, shotError)) {
+    if (!host::record::WritePng(host::record::RenderCapture(machine.GetVideo(), look), path, shotError)) {
       notes.push_back("SIGUSR1 screenshot: " + shotError + "; skipped");
     }
   };
@@ -357,7 +357,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (!options.trace.empty() && !traceFile.Commit(error)) lateErrors.push_back(error);
   if (recorder && !recorder->Finish(machine.ClockMs(), error)) lateErrors.push_back("--record: " + error);
   if (!options.screenshot.empty() &&
-      !record::WritePng(record::RenderCapture(machine.GetVideo(), look), options.screenshot, error)) {
+      !host::record::WritePng(host::record::RenderCapture(machine.GetVideo(), look), options.screenshot, error)) {
     lateErrors.push_back("--screenshot: " + error);
   }
   if (!options.saveRun.empty()) {
@@ -378,7 +378,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   // reader, say) still ends the process as that signal.
   if (signals::EndSignal() != 0 && outcome.reason != dos::EndReason::Signal) status = 128 + signals::EndSignal();
   // Only a replay on the display that shows nothing has no person's keys to end it otherwise.
-  const DisplayEntry* shownOn = FindDisplay(options.display);
+  const FrontendEntry* shownOn = FindFrontend(options.display);
   if (!options.replay.empty() && shownOn && shownOn->unattended) {
     if (const std::optional<std::string> differs = ReplayEndDiffers(options, replay, outcome, machine.ClockMs())) {
       notes.push_back(*differs);

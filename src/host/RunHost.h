@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "host/Display.h"
+#include "host/Frontend.h"
 #include "host/ScreenWatcher.h"
 #include "host/VirtualClock.h"
 
@@ -21,12 +21,12 @@ namespace host {
 
 class RunHost final : public dos::Host {
  public:
-  RunHost(Display& display, bool virtualClock, MonitorChoice monitor = MonitorChoice::Color)
+  RunHost(Frontend& display, bool virtualClock, MonitorChoice monitor = MonitorChoice::Color)
       : display_(display), virtual_(virtualClock), stage_(monitor) {
     display_.AttachStage(stage_);
   }
 
-  Display& GetDisplay() { return display_; }
+  Frontend& GetFrontend() { return display_; }
   // The shown frame, fed at every present before the display and the watchers see it.
   stage::Stage& Stage() { return stage_; }
   void AddWatcher(ScreenWatcher* watcher) {
@@ -53,7 +53,7 @@ class RunHost final : public dos::Host {
     if (pendingWork_) pendingWork_();
   }
 
-  Display& display_;
+  Frontend& display_;
   bool virtual_;
   VirtualClock clock_;
   stage::Stage stage_;

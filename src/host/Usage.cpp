@@ -57,7 +57,7 @@ void OptionLines(std::string& out, const OptionText& option) {
 
 }  // namespace
 
-std::string UsageText(std::span<const DisplayEntry> displays) {
+std::string UsageText(std::span<const FrontendEntry> displays) {
   std::string out = "Usage: kaleidrome [OPTION]...\n";
   Fill(out, "Runs the demo \"Kaleidrome Figures Revue\" on an emulated IBM PC.", 0, 0);
   Paragraph(out,

@@ -1,18 +1,18 @@
 // The command line: both value forms, defaults, and one error line per bad option; the
 // rows of the command and of the displays together. Each display's own options are
-// tested in DisplayOptionsTest.cpp.
+// tested in FrontendOptionsTest.cpp.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <set>
 
-#include "host/Displays.h"
+#include "host/Frontends.h"
 #include "host/KeyScript.h"
 #include "host/Options.h"
 
 namespace {
 
-host::ParsedOptions Parse(std::vector<std::string> args) { return host::ParseOptions(args, host::DisplayTable()); }
+host::ParsedOptions Parse(std::vector<std::string> args) { return host::ParseOptions(args, host::FrontendTable()); }
 
 TEST(OptionsTest, DefaultsAndBothValueForms) {
   const auto none = Parse({});
@@ -137,7 +137,7 @@ TEST(OptionsTest, ErrorsNameTheOffendingOptionOrToken) {
 TEST(OptionsTest, EveryOptionHasANameOfItsOwn) {
   std::set<std::string> names;
   std::vector<std::string> groups;
-  for (const host::OptionGroup& group : host::OptionGroups(host::DisplayTable())) {
+  for (const host::OptionGroup& group : host::OptionGroups(host::FrontendTable())) {
     groups.push_back(group.display);
     for (const host::OptionText& option : group.options) {
       EXPECT_TRUE(names.insert(option.name).second) << "--" << option.name << " twice";

@@ -11,7 +11,7 @@
 namespace {
 
 // A display with a person's keyboard that records its life cycle.
-class LiveDisplay final : public host::Display {
+class LiveDisplay final : public host::Frontend {
  public:
   bool Open(std::string&) override { return true; }
   void Close(const dos::Video& finalScreen, const host::RunOutcome& outcome) override {

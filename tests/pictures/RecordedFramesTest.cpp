@@ -37,12 +37,12 @@ using recordtest::PlayedGif;
 class FrameKeeper : public host::ScreenWatcher {
  public:
   struct Kept {
-    record::IndexedImage picture;
+    host::record::IndexedImage picture;
     bool graphics = false;
     uint64_t clockMs = 0;
   };
   void ShowScreen(const dos::Video& video, uint64_t clockMs) override {
-    kept.push_back({record::RenderScreen(video), video.Graphics(), clockMs});
+    kept.push_back({host::record::RenderScreen(video), video.Graphics(), clockMs});
   }
   std::vector<Kept> kept;
 };
@@ -94,7 +94,7 @@ DemoRecording RecordDemo(const RecordingCase& c, const std::string& gifPath) {
 
   host::HeadlessPc pc(setup);
   dos::Machine& machine = pc.Machine();
-  record::GifRecorder recorder;
+  host::record::GifRecorder recorder;
   FrameKeeper keeper;
   EXPECT_TRUE(recorder.Open(gifPath, error)) << error;
   pc.Run().Host().AddWatcher(&recorder);
@@ -122,12 +122,12 @@ bool HasGap(const std::vector<FrameKeeper::Kept>& kept, uint64_t gapMs) {
   return false;
 }
 
-bool SamePicture(const record::IndexedImage& a, const record::IndexedImage& b) {
+bool SamePicture(const host::record::IndexedImage& a, const host::record::IndexedImage& b) {
   return a.width == b.width && a.height == b.height && a.palette == b.palette && a.pixels == b.pixels;
 }
 
 struct ExpectedFrame {
-  record::IndexedImage picture;
+  host::record::IndexedImage picture;
   bool graphics = false;
   uint64_t startMs = 0;
   int delayCs = 0;
@@ -160,8 +160,8 @@ std::vector<ExpectedFrame> FramesOf(const std::vector<FrameKeeper::Kept>& kept, 
 }
 
 // `picture` centred on its palette's black in a width x height canvas.
-record::IndexedImage OnCanvas(const record::IndexedImage& picture, int width, int height) {
-  record::IndexedImage canvas;
+host::record::IndexedImage OnCanvas(const host::record::IndexedImage& picture, int width, int height) {
+  host::record::IndexedImage canvas;
   canvas.width = width;
   canvas.height = height;
   canvas.palette = picture.palette;
@@ -179,7 +179,7 @@ record::IndexedImage OnCanvas(const record::IndexedImage& picture, int width, in
   return canvas;
 }
 
-std::vector<uint32_t> Colors(const record::IndexedImage& image) {
+std::vector<uint32_t> Colors(const host::record::IndexedImage& image) {
   std::vector<uint32_t> colors(image.pixels.size());
   for (size_t i = 0; i < colors.size(); ++i) colors[i] = recordtest::Packed(image.palette[image.pixels[i]]);
   return colors;
@@ -245,7 +245,7 @@ TEST_P(RecordedFramesTest, TheGifHoldsThePcsFrames) {
 
   for (size_t i = 0; i < expected.size(); ++i) {
     const recordtest::GifFrame& frame = gif.frames[i];
-    const record::IndexedImage canvas = OnCanvas(expected[i].picture, width, height);
+    const host::record::IndexedImage canvas = OnCanvas(expected[i].picture, width, height);
     SCOPED_TRACE("frame " + std::to_string(i) + " at " + std::to_string(expected[i].startMs) + " ms");
     ASSERT_EQ(frame.delayCs, expected[i].delayCs);
     ASSERT_EQ(frame.table, ColorTable(canvas.palette));

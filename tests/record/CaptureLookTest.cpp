@@ -20,9 +20,9 @@ TEST(CaptureLook, ModesBecomeFourByThreeThroughTheScaler) {
     video.SetGraphicsMode(recordtest::Mode(c.width, c.height, {{0, 0, 0}, {255, 255, 255}}));
     // Row y holds y mod 2, so a repeated row shows as a pair of equal rows.
     for (int y = 0; y < c.height; ++y) std::fill_n(video.Pixels() + y * c.width, c.width, static_cast<uint8_t>(y % 2));
-    const record::IndexedImage plain = record::RenderCapture(video, {});
+    const host::record::IndexedImage plain = host::record::RenderCapture(video, {});
     EXPECT_EQ(plain.height, c.height);
-    const record::IndexedImage image = record::RenderCapture(video, {.aspect = true});
+    const host::record::IndexedImage image = host::record::RenderCapture(video, {.aspect = true});
     ASSERT_EQ(image.width, c.width);
     ASSERT_EQ(image.height, c.expectedHeight) << c.width << "x" << c.height;
     // The rows through the scaler: each captured row the area mean of the source rows
@@ -53,10 +53,10 @@ TEST(CaptureLook, TheMonitorTintsOnlyTwoColourGraphicsAndMonochromeText) {
   sixteen.SetGraphicsMode(recordtest::Mode(8, 2, {{0, 0, 0}, {0, 0, 170}, {0, 170, 0}, {255, 255, 255}}));
   dos::Video monoText(true);
   dos::Video colourText;
-  EXPECT_TRUE(record::MonitorTints(twoColour));
-  EXPECT_TRUE(record::MonitorTints(monoText));
-  EXPECT_FALSE(record::MonitorTints(sixteen));
-  EXPECT_FALSE(record::MonitorTints(colourText));
+  EXPECT_TRUE(host::record::MonitorTints(twoColour));
+  EXPECT_TRUE(host::record::MonitorTints(monoText));
+  EXPECT_FALSE(host::record::MonitorTints(sixteen));
+  EXPECT_FALSE(host::record::MonitorTints(colourText));
 
   struct Case {
     MonitorChoice monitor;
@@ -69,12 +69,12 @@ TEST(CaptureLook, TheMonitorTintsOnlyTwoColourGraphicsAndMonochromeText) {
   };
   for (const Case& c : cases) {
     std::vector<dos::Rgb> palette = {{0, 0, 0}, {255, 255, 255}, {170, 170, 170}};
-    record::TintPalette(palette, c.monitor);
+    host::record::TintPalette(palette, c.monitor);
     EXPECT_EQ(palette[0], (dos::Rgb{0, 0, 0}));
     EXPECT_EQ(palette[1], c.white);
     EXPECT_EQ(palette[2], c.grey);
-    EXPECT_EQ(record::RenderCapture(twoColour, {.monitor = c.monitor}).palette[1], c.white);
-    EXPECT_EQ(record::RenderCapture(sixteen, {.monitor = c.monitor}).palette, sixteen.Palette());
+    EXPECT_EQ(host::record::RenderCapture(twoColour, {.monitor = c.monitor}).palette[1], c.white);
+    EXPECT_EQ(host::record::RenderCapture(sixteen, {.monitor = c.monitor}).palette, sixteen.Palette());
   }
   // The PC's own palette is never touched.
   EXPECT_EQ(twoColour.Palette()[1], (dos::Rgb{255, 255, 255}));

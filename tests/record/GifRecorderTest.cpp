@@ -39,7 +39,7 @@ void Put(dos::Video& video, int x, int y, uint8_t index) {
 // screen presented to the stage first.
 class StagedScreens {
  public:
-  explicit StagedScreens(record::GifRecorder& recorder) : recorder_(recorder) { recorder_.AttachStage(stage_); }
+  explicit StagedScreens(host::record::GifRecorder& recorder) : recorder_(recorder) { recorder_.AttachStage(stage_); }
   void Show(const dos::Video& video, uint64_t clockMs) {
     // One video object, as a machine has: each screen copied into it as a new version.
     const uint64_t last = shown_.Version();
@@ -50,7 +50,7 @@ class StagedScreens {
   }
 
  private:
-  record::GifRecorder& recorder_;
+  host::record::GifRecorder& recorder_;
   host::stage::Stage stage_;
   dos::Video shown_;
 };
@@ -82,14 +82,14 @@ class GifRecorderTest : public recordtest::ScratchDir {
   // The frame's whole shown picture is `expected` centred in the recording.
   static void ExpectShows(const PlayedGif& gif, size_t frame, const dos::Video& expected) {
     ASSERT_LT(frame, gif.frames.size());
-    EXPECT_EQ(FirstDifference(gif.frames[frame].shown, Centred(record::RenderScreen(expected), gif.width, gif.height),
+    EXPECT_EQ(FirstDifference(gif.frames[frame].shown, Centred(host::record::RenderScreen(expected), gif.width, gif.height),
                               gif.width),
               "")
         << "frame " << frame;
   }
   void Show(const dos::Video& video, uint64_t clockMs) { screens.Show(video, clockMs); }
   std::string path;
-  record::GifRecorder recorder;
+  host::record::GifRecorder recorder;
   StagedScreens screens{recorder};
 };
 
@@ -285,8 +285,8 @@ TEST(CentreOnBlack, MarginsUseThePalettesBlackOrGainIt) {
       {"full palette: its darkest colour", full, 255, 256, 9},
   };
   for (const Case& c : cases) {
-    record::IndexedImage image{3, 2, picture, c.palette};
-    const record::IndexedImage canvas = record::CentreOnBlack(image, 6, 4);
+    host::record::IndexedImage image{3, 2, picture, c.palette};
+    const host::record::IndexedImage canvas = host::record::CentreOnBlack(image, 6, 4);
     const uint8_t k = c.black;
     const std::vector<uint8_t> expected = {
         k, k, k, k, k, k,
@@ -303,13 +303,13 @@ TEST(CentreOnBlack, MarginsUseThePalettesBlackOrGainIt) {
     }
   }
   // A picture larger than the canvas keeps its middle.
-  record::IndexedImage wide{5, 1, {1, 2, 3, 4, 5}, {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {5, 5, 5}}};
-  EXPECT_EQ(record::CentreOnBlack(wide, 3, 1).pixels, (std::vector<uint8_t>{2, 3, 4}));
+  host::record::IndexedImage wide{5, 1, {1, 2, 3, 4, 5}, {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {5, 5, 5}}};
+  EXPECT_EQ(host::record::CentreOnBlack(wide, 3, 1).pixels, (std::vector<uint8_t>{2, 3, 4}));
 }
 
 class GifRecorderErrors : public recordtest::ScratchDir {
  protected:
-  static void Record(record::GifRecorder& recorder) {
+  static void Record(host::record::GifRecorder& recorder) {
     dos::Video screen = Graphics(640, 480, Ega());
     StagedScreens screens(recorder);
     for (int i = 0; i < 40; ++i) {
@@ -320,7 +320,7 @@ class GifRecorderErrors : public recordtest::ScratchDir {
 };
 
 TEST_F(GifRecorderErrors, OpenReportsADirectoryThatCannotTakeTheFile) {
-  record::GifRecorder recorder;
+  host::record::GifRecorder recorder;
   std::string error;
   EXPECT_FALSE(recorder.Open(dir + "/missing/run.gif", error));
   EXPECT_EQ(error, "cannot write '" + dir + "/missing/run.gif': No such file or directory");
@@ -330,7 +330,7 @@ TEST_F(GifRecorderErrors, OpenReportsADirectoryThatCannotTakeTheFile) {
                                                     std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
   const std::string locked = dir + "/locked/run.gif";
   EXPECT_TRUE(recordtest::AsUnprivileged([&] {
-    record::GifRecorder unprivileged;
+    host::record::GifRecorder unprivileged;
     std::string lockedError;
     return !unprivileged.Open(locked, lockedError) && lockedError == "cannot write '" + locked + "': Permission denied";
   }));
@@ -340,7 +340,7 @@ TEST_F(GifRecorderErrors, OpenReportsADirectoryThatCannotTakeTheFile) {
 
 TEST_F(GifRecorderErrors, AWriteThatFailsOnTheWayLeavesNoFile) {
   {
-    record::GifRecorder recorder;
+    host::record::GifRecorder recorder;
     std::string error;
     ASSERT_TRUE(recorder.Open("/dev/full", error)) << error;
     Record(recorder);
@@ -348,7 +348,7 @@ TEST_F(GifRecorderErrors, AWriteThatFailsOnTheWayLeavesNoFile) {
     EXPECT_EQ(error, "cannot write '/dev/full': No space left on device");
   }
   {
-    record::GifRecorder recorder;
+    host::record::GifRecorder recorder;
     std::string error;
     recordtest::FileSizeLimit limit(20000);
     ASSERT_TRUE(recorder.Open(dir + "/run.gif", error)) << error;
@@ -361,7 +361,7 @@ TEST_F(GifRecorderErrors, AWriteThatFailsOnTheWayLeavesNoFile) {
 
 TEST_F(GifRecorderErrors, ARecorderDroppedUnfinishedLeavesNoFile) {
   {
-    record::GifRecorder recorder;
+    host::record::GifRecorder recorder;
     std::string error;
     ASSERT_TRUE(recorder.Open(dir + "/run.gif", error)) << error;
     Record(recorder);

@@ -62,7 +62,7 @@ TEST_F(LzwGifEncoderTest, GiflibReadsBackEveryFrameAsWritten) {
   for (const Pattern& pattern : Patterns) {
     SCOPED_TRACE(pattern.name);
     std::string bytes;
-    auto encoder = record::MakeLzwGifEncoder([&bytes](std::string_view more) {
+    auto encoder = host::record::MakeLzwGifEncoder([&bytes](std::string_view more) {
       bytes.append(more);
       return true;
     });
@@ -76,7 +76,7 @@ TEST_F(LzwGifEncoderTest, GiflibReadsBackEveryFrameAsWritten) {
     const std::vector<uint8_t> inner(second.begin(), second.begin() + innerWidth * innerHeight);
     const int transparent = pattern.colors - 1;
     ASSERT_TRUE(encoder->Start(pattern.width, pattern.height, global));
-    ASSERT_TRUE(encoder->PutFrame(0, 0, pattern.width, pattern.height, first.data(), nullptr, record::NoTransparentIndex, 12));
+    ASSERT_TRUE(encoder->PutFrame(0, 0, pattern.width, pattern.height, first.data(), nullptr, host::record::NoTransparentIndex, 12));
     ASSERT_TRUE(encoder->PutFrame(pattern.width - innerWidth, pattern.height - innerHeight, innerWidth, innerHeight,
                                   inner.data(), &local, transparent, 65535));
     ASSERT_TRUE(encoder->Close());
@@ -121,13 +121,13 @@ TEST_F(LzwGifEncoderTest, GiflibReadsBackEveryFrameAsWritten) {
 
 TEST_F(LzwGifEncoderTest, ItLoopsForever) {
   std::string bytes;
-  auto encoder = record::MakeLzwGifEncoder([&bytes](std::string_view more) {
+  auto encoder = host::record::MakeLzwGifEncoder([&bytes](std::string_view more) {
     bytes.append(more);
     return true;
   });
   const std::vector<uint8_t> pixel{1};
   ASSERT_TRUE(encoder->Start(1, 1, Table(2, 0)));
-  ASSERT_TRUE(encoder->PutFrame(0, 0, 1, 1, pixel.data(), nullptr, record::NoTransparentIndex, 1));
+  ASSERT_TRUE(encoder->PutFrame(0, 0, 1, 1, pixel.data(), nullptr, host::record::NoTransparentIndex, 1));
   ASSERT_TRUE(encoder->Close());
   const std::string path = dir + "/loop.gif";
   std::ofstream(path, std::ios::binary) << bytes;
@@ -139,10 +139,10 @@ TEST_F(LzwGifEncoderTest, ItLoopsForever) {
 
 TEST_F(LzwGifEncoderTest, ASinkThatFailsIsReportedOnceAndStopsTheStream) {
   int writes = 0;
-  auto encoder = record::MakeLzwGifEncoder([&writes](std::string_view) { return ++writes < 2; });
+  auto encoder = host::record::MakeLzwGifEncoder([&writes](std::string_view) { return ++writes < 2; });
   const std::vector<uint8_t> pixel{0};
   ASSERT_TRUE(encoder->Start(1, 1, Table(2, 0)));
-  EXPECT_FALSE(encoder->PutFrame(0, 0, 1, 1, pixel.data(), nullptr, record::NoTransparentIndex, 1));
+  EXPECT_FALSE(encoder->PutFrame(0, 0, 1, 1, pixel.data(), nullptr, host::record::NoTransparentIndex, 1));
   EXPECT_EQ(encoder->Failure(), "writing a GIF frame: the bytes could not be written");
   EXPECT_FALSE(encoder->Close());
   EXPECT_EQ(writes, 2);

@@ -14,7 +14,7 @@ using recordtest::FirstDifference;
 constexpr int Width = 640;
 
 // The cell's 8x16 pixels from the picture.
-std::vector<uint8_t> CellPixels(const record::IndexedImage& image, int column, int row) {
+std::vector<uint8_t> CellPixels(const host::record::IndexedImage& image, int column, int row) {
   std::vector<uint8_t> pixels;
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 8; ++x) {
@@ -47,7 +47,7 @@ TEST(TextPicture, CellsShowTheirGlyphInTheirAttributeColours) {
   video.Cell(2, 7) = {0xDB, 0x09};   // light blue block on black
   video.Cell(80, 25) = {'@', 0xC5};  // blink bit: magenta on red, shown steady
   video.Cell(41, 13) = {0x03, 0xF4}; // heart, blink: red on light grey
-  const record::IndexedImage image = record::RenderScreen(video);
+  const host::record::IndexedImage image = host::record::RenderScreen(video);
   ASSERT_EQ(image.width, 640);
   ASSERT_EQ(image.height, 400);
   ASSERT_EQ(image.pixels.size(), 640u * 400u);
@@ -80,7 +80,7 @@ TEST(TextPicture, MonochromeCellsShowInTheMonochromeDisplaysLooks) {
       {"a colour byte", 0x2B, 15, 0, false},    {"blink bit", 0x87, 7, 0, false},
   };
   for (size_t i = 0; i < std::size(cases); ++i) video.Cell(static_cast<int>(i) + 1, 3) = {'M', cases[i].attr};
-  const record::IndexedImage image = record::RenderScreen(video);
+  const host::record::IndexedImage image = host::record::RenderScreen(video);
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     // The underline is the cell's last row, as the monochrome cell's last scan line.
@@ -119,7 +119,7 @@ TEST(TextPicture, CursorRowsFollowTheShapeScaledToTheCell) {
       // colours.
       video.Cell(column, row) = {'x', static_cast<uint8_t>(c.mono ? 0x0F : 0x2B)};
       video.CursorState() = {column, row, c.firstLine, c.lastLine, c.hidden};
-      const record::IndexedImage image = record::RenderScreen(video, c.blinkOn);
+      const host::record::IndexedImage image = host::record::RenderScreen(video, c.blinkOn);
       const uint8_t foreground = c.mono ? 15 : 11;
       const uint8_t background = c.mono ? 0 : 2;
       EXPECT_EQ(FirstDifference(CellPixels(image, column, row),
@@ -137,7 +137,7 @@ TEST(TextPicture, DrawTextPictureFillsTheCallersBuffer) {
   video.Cell(3, 2) = {'K', 0x0C};
   std::vector<uint8_t> buffer(640 * 400, 0xEE);
   dos::DrawTextPicture(video, buffer.data());
-  EXPECT_EQ(buffer, record::RenderScreen(video).pixels);
+  EXPECT_EQ(buffer, host::record::RenderScreen(video).pixels);
 }
 
 TEST(GraphicsPicture, TheFramebufferPixelForPixelWithTheModesPalette) {
@@ -154,7 +154,7 @@ TEST(GraphicsPicture, TheFramebufferPixelForPixelWithTheModesPalette) {
   std::copy(picture.begin(), picture.end(), video.Pixels());
   video.SetPaletteEntry(0, {0x01, 0x02, 0x03});
   video.Cell(1, 1) = {'Z', 0x0F};  // the text cells do not show in graphics
-  const record::IndexedImage image = record::RenderScreen(video);
+  const host::record::IndexedImage image = host::record::RenderScreen(video);
   EXPECT_EQ(image.width, 7);
   EXPECT_EQ(image.height, 5);
   EXPECT_EQ(FirstDifference(image.pixels, picture, 7), "");

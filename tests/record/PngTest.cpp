@@ -11,8 +11,8 @@ namespace {
 
 using recordtest::FirstDifference;
 
-record::IndexedImage Pattern(int width, int height, int colors) {
-  record::IndexedImage image;
+host::record::IndexedImage Pattern(int width, int height, int colors) {
+  host::record::IndexedImage image;
   image.width = width;
   image.height = height;
   for (int y = 0; y < height; ++y) {
@@ -31,10 +31,10 @@ TEST_F(PngTest, RoundTripKeepsIndicesAndPalette) {
     int width, height, colors, bitDepth;
   } cases[] = {{13, 7, 2, 1}, {9, 11, 3, 2}, {640, 350, 16, 4}, {17, 3, 256, 8}, {1, 1, 1, 1}};
   for (const Case& c : cases) {
-    const record::IndexedImage image = Pattern(c.width, c.height, c.colors);
+    const host::record::IndexedImage image = Pattern(c.width, c.height, c.colors);
     const std::string path = dir + "/shot.png";
     std::string error;
-    ASSERT_TRUE(record::WritePng(image, path, error)) << error;
+    ASSERT_TRUE(host::record::WritePng(image, path, error)) << error;
     recordtest::DecodedPng png;
     ASSERT_TRUE(recordtest::ReadPng(path, png)) << c.colors;
     EXPECT_EQ(png.colorType, PNG_COLOR_TYPE_PALETTE);
@@ -50,9 +50,9 @@ TEST_F(PngTest, RoundTripKeepsIndicesAndPalette) {
 TEST_F(PngTest, TheTextScreenAsAScreenshot) {
   dos::Video video;
   video.Cell(5, 3) = {'Q', 0x5E};
-  const record::IndexedImage image = record::RenderScreen(video);
+  const host::record::IndexedImage image = host::record::RenderScreen(video);
   std::string error;
-  ASSERT_TRUE(record::WritePng(image, dir + "/text.png", error)) << error;
+  ASSERT_TRUE(host::record::WritePng(image, dir + "/text.png", error)) << error;
   recordtest::DecodedPng png;
   ASSERT_TRUE(recordtest::ReadPng(dir + "/text.png", png));
   EXPECT_EQ(png.width, 640);
@@ -62,10 +62,10 @@ TEST_F(PngTest, TheTextScreenAsAScreenshot) {
 }
 
 TEST_F(PngTest, IndicesPastThePaletteShowBlack) {
-  record::IndexedImage image = Pattern(5, 3, 2);
+  host::record::IndexedImage image = Pattern(5, 3, 2);
   image.pixels[7] = 5;
   std::string error;
-  ASSERT_TRUE(record::WritePng(image, dir + "/odd.png", error)) << error;
+  ASSERT_TRUE(host::record::WritePng(image, dir + "/odd.png", error)) << error;
   recordtest::DecodedPng png;
   ASSERT_TRUE(recordtest::ReadPng(dir + "/odd.png", png));
   ASSERT_EQ(png.palette.size(), 6u);
@@ -79,9 +79,9 @@ TEST_F(PngTest, ReplacesAnExistingFileWhole) {
   std::FILE* old = std::fopen(path.c_str(), "w");
   std::fputs("an old, longer file that the screenshot replaces entirely ......................", old);
   std::fclose(old);
-  const record::IndexedImage image = Pattern(3, 2, 2);
+  const host::record::IndexedImage image = Pattern(3, 2, 2);
   std::string error;
-  ASSERT_TRUE(record::WritePng(image, path, error)) << error;
+  ASSERT_TRUE(host::record::WritePng(image, path, error)) << error;
   recordtest::DecodedPng png;
   ASSERT_TRUE(recordtest::ReadPng(path, png));
   EXPECT_EQ(png.pixels, image.pixels);
@@ -89,22 +89,22 @@ TEST_F(PngTest, ReplacesAnExistingFileWhole) {
 }
 
 TEST_F(PngTest, FailedWritesGiveOneLineAndLeaveNoFile) {
-  const record::IndexedImage image = Pattern(640, 400, 16);
+  const host::record::IndexedImage image = Pattern(640, 400, 16);
   std::string error;
   // No such directory.
-  EXPECT_FALSE(record::WritePng(image, dir + "/missing/shot.png", error));
+  EXPECT_FALSE(host::record::WritePng(image, dir + "/missing/shot.png", error));
   EXPECT_EQ(error, "cannot write '" + dir + "/missing/shot.png': No such file or directory");
   // A directory in the way.
   std::filesystem::create_directory(dir + "/taken.png");
-  EXPECT_FALSE(record::WritePng(image, dir + "/taken.png", error));
+  EXPECT_FALSE(host::record::WritePng(image, dir + "/taken.png", error));
   EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
   // A device that is always full: written in place, so nothing is created anywhere.
-  EXPECT_FALSE(record::WritePng(image, "/dev/full", error));
+  EXPECT_FALSE(host::record::WritePng(image, "/dev/full", error));
   EXPECT_EQ(error, "cannot write '/dev/full': No space left on device");
   // A file system that refuses the file part way.
   {
     recordtest::FileSizeLimit limit(1000);
-    EXPECT_FALSE(record::WritePng(image, dir + "/big.png", error));
+    EXPECT_FALSE(host::record::WritePng(image, dir + "/big.png", error));
   }
   EXPECT_EQ(error, "cannot write '" + dir + "/big.png': File too large");
   EXPECT_EQ(Entries(), std::vector<std::string>{"taken.png"});
@@ -117,7 +117,7 @@ TEST_F(PngTest, FailedWritesGiveOneLineAndLeaveNoFile) {
   const std::string locked = dir + "/locked/shot.png";
   EXPECT_TRUE(recordtest::AsUnprivileged([&] {
     std::string lockedError;
-    return !record::WritePng(image, locked, lockedError) &&
+    return !host::record::WritePng(image, locked, lockedError) &&
            lockedError == "cannot write '" + locked + "': Permission denied";
   }));
   EXPECT_TRUE(Entries("locked").empty());
@@ -125,10 +125,10 @@ TEST_F(PngTest, FailedWritesGiveOneLineAndLeaveNoFile) {
 
 TEST(PngWrite, RefusesAnEmptyOrMalformedPicture) {
   std::string error;
-  EXPECT_FALSE(record::WritePng(record::IndexedImage{}, "/tmp/never-written.png", error));
-  record::IndexedImage shortPixels = Pattern(4, 4, 2);
+  EXPECT_FALSE(host::record::WritePng(host::record::IndexedImage{}, "/tmp/never-written.png", error));
+  host::record::IndexedImage shortPixels = Pattern(4, 4, 2);
   shortPixels.pixels.pop_back();
-  EXPECT_FALSE(record::WritePng(shortPixels, "/tmp/never-written.png", error));
+  EXPECT_FALSE(host::record::WritePng(shortPixels, "/tmp/never-written.png", error));
   EXPECT_FALSE(std::filesystem::exists("/tmp/never-written.png"));
 }
 

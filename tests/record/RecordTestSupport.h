@@ -206,7 +206,7 @@ inline bool PlayGif(const std::string& path, PlayedGif& out, std::string& why) {
 }
 
 // `picture` as colours, centred on black in a width x height screen.
-inline std::vector<uint32_t> Centred(const record::IndexedImage& picture, int width, int height) {
+inline std::vector<uint32_t> Centred(const host::record::IndexedImage& picture, int width, int height) {
   std::vector<uint32_t> screen(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
   const int offsetX = (width - picture.width) / 2, offsetY = (height - picture.height) / 2;
   for (int y = 0; y < picture.height; ++y) {

@@ -109,7 +109,7 @@ int Distance(uint32_t a, dos::Rgb b) {
 // its pixels that match there (within 3 per channel: sixel colours are in percent). The
 // PC is stopped between two screenshots, `pc` just before and `after` just after: the
 // terminal shows a frame between them, so a pixel matches either.
-double BestMatch(const RgbImage& shot, const record::IndexedImage& pc, const record::IndexedImage& after, int& bestX,
+double BestMatch(const RgbImage& shot, const host::record::IndexedImage& pc, const host::record::IndexedImage& after, int& bestX,
                  int& bestY, int& bestScale) {
   double best = 0;
   for (int scale = 1; scale <= 2; ++scale) {
@@ -172,12 +172,12 @@ double BestMatch(const RgbImage& shot, const record::IndexedImage& pc, const rec
 // or 24 (a VT340's error diffusion) of the scaler's, at the best of the offsets within 2
 // pixels of the layout's place (the window's first pixel need not be a cell's). `pc` and
 // `after` are the screenshots either side of the moment the terminal shows.
-double AveragedMatch(const RgbImage& shot, const record::IndexedImage& pc, const record::IndexedImage& after,
+double AveragedMatch(const RgbImage& shot, const host::record::IndexedImage& pc, const host::record::IndexedImage& after,
                      int columns, int rows, int block, int& bestX, int& bestY) {
   const int cellWidth = shot.width / columns, cellHeight = shot.height / rows;
   const host::terminal::ImageLayout layout = host::terminal::PlaceImage(pc.width, columns, rows, cellWidth, cellHeight);
   const int width = layout.pictureWidth, height = layout.pictureHeight;
-  auto scaled = [&](const record::IndexedImage& image) {
+  auto scaled = [&](const host::record::IndexedImage& image) {
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
     if (image.width == pc.width && image.height == pc.height) {
       host::stage::Scaler scaler(image.width, image.height, width, height);
@@ -286,7 +286,7 @@ TEST_P(InRealTerminal, TheTerminalShowsThePcsScreen) {
   // The PC's clock goes on while it is stopped: the checks stay at their moments.
   const auto start = std::chrono::steady_clock::now();
   int shots = 0;
-  auto screenshot = [&](int n, record::IndexedImage& picture) {
+  auto screenshot = [&](int n, host::record::IndexedImage& picture) {
     const std::string png = dir + "/shot-" + std::to_string(n) + ".png";
     bool read = false;
     for (int i = 0; i < 200 && !read; ++i) {  // up to 5 s: a loaded machine is slow to write it
@@ -297,7 +297,7 @@ TEST_P(InRealTerminal, TheTerminalShowsThePcsScreen) {
   };
   for (auto at : Checks) {
     std::this_thread::sleep_until(start + at);
-    record::IndexedImage picture, after;
+    host::record::IndexedImage picture, after;
     kill(pc, SIGUSR1);
     ASSERT_TRUE(screenshot(++shots, picture)) << error;
     kill(pc, SIGSTOP);
@@ -359,7 +359,7 @@ TEST_P(InRealTerminal, TheTerminalShowsThePcsScreen) {
           const int x1 = std::min(picture.width, (column + 1) * picture.width / layout.columns + 1);
           const int y0 = std::max(0, row * picture.height / layout.rows - 1);
           const int y1 = std::min(picture.height, (row + 1) * picture.height / layout.rows + 1);
-          for (const record::IndexedImage* image : {&picture, &after}) {
+          for (const host::record::IndexedImage* image : {&picture, &after}) {
             for (int y = y0; y < y1; ++y) {
               for (int x = x0; x < x1; ++x) {
                 allowed.insert(shown(image->palette[image->pixels[static_cast<size_t>(y * image->width + x)]]));

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/dos/Machine.h"
-#include "host/Displays.h"
+#include "host/Frontends.h"
 #include "host/terminal/TerminalSettings.h"
 #include "host/PcRun.h"
 
@@ -96,7 +96,7 @@ void RunGraphics(dos::Machine& machine) {
 
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "text";
-  const host::DisplayEntry terminal = host::TerminalDisplayEntry();
+  const host::FrontendEntry terminal = host::TerminalFrontendEntry();
   std::string error;
   if (!terminal.available(error)) {
     std::cerr << "terminal_probe: " << error << "\n";
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
   // The keys test types Ctrl+C and reads it as code 3, as --terminal-job-keys=pc has it.
   host::terminal::TerminalSettings settings;
   settings.jobKeys = false;
-  std::unique_ptr<host::Display> display = terminal.make({}, settings);
+  std::unique_ptr<host::Frontend> display = terminal.make({}, settings);
   if (!display->Open(error)) {
     std::cerr << "terminal_probe: " << error << "\n";
     return 3;

@@ -7,8 +7,8 @@ namespace {
 
 using host::Modifiers;
 using host::PcKey;
-using web::DomKey;
-using web::PcKeyForDom;
+using host::web::DomKey;
+using host::web::PcKeyForDom;
 
 constexpr PcKey Char(uint8_t code) { return {PcKey::Kind::Char, code}; }
 constexpr PcKey Ext(uint8_t scan) { return {PcKey::Kind::Extended, scan}; }

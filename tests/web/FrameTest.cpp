@@ -13,7 +13,7 @@
 namespace {
 
 using dos::Rgb;
-using web::RgbaFrame;
+using host::web::RgbaFrame;
 
 // Compares a frame with a picture written as rows of letters, each letter a colour.
 // Reports the first differing pixel.
@@ -52,7 +52,7 @@ TEST(FrameTest, GraphicsModesShowTheFramebufferInThePalettesColours) {
                             2, 2, 2, 1, 0};
   std::copy(std::begin(pixels), std::end(pixels), video.Pixels());
   RgbaFrame frame;
-  web::DrawCapture(video, {}, true, frame);
+  host::web::DrawCapture(video, {}, true, frame);
   EXPECT_TRUE(FrameIs(frame, {"RTWWT", "T.RRR", "WWWTR"},
                       {{'R', red}, {'T', teal}, {'W', white}, {'.', Rgb{0, 0, 0}}}));
 }
@@ -64,13 +64,13 @@ TEST(FrameTest, TheMonitorColoursTwoColourModesOnly) {
   const uint8_t pixels[] = {0, 1, 1};
   std::copy(std::begin(pixels), std::end(pixels), mono.Pixels());
   RgbaFrame frame;
-  web::DrawCapture(mono, {.monitor = host::MonitorChoice::Amber}, true, frame);
+  host::web::DrawCapture(mono, {.monitor = host::MonitorChoice::Amber}, true, frame);
   EXPECT_TRUE(FrameIs(frame, {"KAA"}, {{'K', Rgb{0, 0, 0}}, {'A', Rgb{0xFF, 0xB0, 0x00}}}));
   dos::Video colour;
   const Rgb red{200, 10, 20}, teal{0, 128, 128}, white{255, 255, 254};
   colour.SetGraphicsMode({9, 2, 3, 1, 3, 0x12, {red, teal, white}});
   std::copy(std::begin(pixels), std::end(pixels), colour.Pixels());
-  web::DrawCapture(colour, {.monitor = host::MonitorChoice::Amber}, true, frame);
+  host::web::DrawCapture(colour, {.monitor = host::MonitorChoice::Amber}, true, frame);
   EXPECT_TRUE(FrameIs(frame, {"RTT"}, {{'R', red}, {'T', teal}}));
 }
 
@@ -101,7 +101,7 @@ class TextFrameTest : public ::testing::Test {
 
 TEST_F(TextFrameTest, TextCellsAreDrawnEightBySixteenInTheTextColours) {
   RgbaFrame frame;
-  web::DrawCapture(video, {}, true, frame);
+  host::web::DrawCapture(video, {}, true, frame);
   ASSERT_EQ(frame.width, 640);
   ASSERT_EQ(frame.height, 400);
   // Columns 2 to 5 of row 2 and the cells around them: x 8..47, y 14..33.
@@ -126,8 +126,8 @@ TEST_F(TextFrameTest, TheCursorIsTakenInEitherBlinkPhase) {
   video.CursorState() = {7, 3, 6, 7, false};
   EXPECT_TRUE(dos::CursorBlinks(video));
   RgbaFrame on, off;
-  web::DrawCapture(video, {}, true, on);
-  web::DrawCapture(video, {}, false, off);
+  host::web::DrawCapture(video, {}, true, on);
+  host::web::DrawCapture(video, {}, false, off);
   // The cell at column 7, row 3 and a row of the cell under it: lines 6-7 of the BIOS's
   // 8-line cell are rows 12-15 of the picture's 16.
   const Rgb lightRed{255, 85, 85};
@@ -140,7 +140,7 @@ TEST_F(TextFrameTest, TheCursorIsTakenInEitherBlinkPhase) {
   video.CursorState().hidden = true;
   EXPECT_FALSE(dos::CursorBlinks(video));
   RgbaFrame hidden;
-  web::DrawCapture(video, {}, true, hidden);
+  host::web::DrawCapture(video, {}, true, hidden);
   EXPECT_EQ(hidden.rgba, off.rgba);
 }
 

@@ -32,7 +32,7 @@ Finished RunKept(const host::Options& options, const std::optional<host::SavedRu
   EXPECT_TRUE(host::SetupFor(options, true, setup, error)) << error;
   if (replay) host::ConfigureReplay(*replay, setup.machine);
   host::HeadlessPc pc(setup);
-  web::KeptRun kept(options, pc.Machine());
+  host::web::KeptRun kept(options, pc.Machine());
   Finished finished;
   pc.Run().Host().SetPendingWork([&] {
     if (finished.midway.empty() && pc.Machine().ClockMs() >= midwayMs) finished.midway = kept.Text();

@@ -6,7 +6,7 @@
 namespace {
 
 using dos::ScriptedKey;
-using web::ParsePageQuery;
+using host::web::ParsePageQuery;
 
 TEST(PageOptionsTest, NoQueryGivesTheCommandsDefaults) {
   for (const char* query : {"", "?", "?&&"}) {
@@ -101,7 +101,7 @@ constexpr const char* SavedVga =
     "end 3000 stop-after 124\nkeys +512 Enter +437 P\n";
 
 TEST(PageOptionsTest, AReplayTakesTheRunFilesSettingsAndKeys) {
-  const web::PageOptions parsed = ParsePageQuery("?replay=" + Escaped(SavedVga) + "&stop-after=2500");
+  const host::web::PageOptions parsed = ParsePageQuery("?replay=" + Escaped(SavedVga) + "&stop-after=2500");
   ASSERT_TRUE(parsed.ok) << parsed.error;
   ASSERT_TRUE(parsed.replay);
   EXPECT_EQ(parsed.replay->seeds, (std::vector<uint32_t>{4521230, 4521876}));
@@ -115,7 +115,7 @@ TEST(PageOptionsTest, AReplayTakesTheRunFilesSettingsAndKeys) {
   EXPECT_EQ(parsed.options.stopAfterMs, 2500u);
   EXPECT_EQ(parsed.options.replay, "") << "a page has no files: the text is not kept as a path";
   // A run file written by hand in the address: "+" stands for itself, blanks as %20.
-  const web::PageOptions typed =
+  const host::web::PageOptions typed =
       ParsePageQuery("?replay=kaleidrome-run%201%0Aseed%209%0Aadapter%20cga%0Avideo-memory%201024%0Amono%20off%0A"
                      "keys%20+300%20Enter");
   ASSERT_TRUE(typed.ok) << typed.error;
@@ -144,7 +144,7 @@ TEST(PageOptionsTest, ABadRunFileIsRefusedWithItsOneLine) {
       {"?replay=" + std::string(host::RunFileMaxBytes + 1, 'x'), "--replay: larger than a run file can be (16 MB)"},
   };
   for (const Case& c : cases) {
-    const web::PageOptions parsed = ParsePageQuery(c.query);
+    const host::web::PageOptions parsed = ParsePageQuery(c.query);
     EXPECT_FALSE(parsed.ok) << c.query.substr(0, 200);
     EXPECT_EQ(parsed.error.substr(0, std::string_view(c.error).size()), c.error) << "gave: " << parsed.error;
     EXPECT_EQ(parsed.replay, std::nullopt);

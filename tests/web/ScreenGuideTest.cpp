@@ -16,8 +16,8 @@
 
 namespace {
 
-using web::DemoScreen;
-using web::ScreenGuide;
+using host::web::DemoScreen;
+using host::web::ScreenGuide;
 
 dos::Video GraphicsScreen() {
   dos::Video video;
@@ -82,7 +82,7 @@ TEST(ScreenGuideTest, NothingIsNamedBeforeTheFirstWaitAndNothingFollowsTheEnd) {
 
 // The demo itself on a host that keeps its own clock, moved to each deadline at once as
 // the virtual clock is, and shows the guide every wait as the web display does.
-class GuidedDisplay final : public host::Display {
+class GuidedDisplay final : public host::Frontend {
  public:
   bool Open(std::string&) override { return true; }
   void Close(const dos::Video&, const host::RunOutcome&) override { Note(std::nullopt, true); }
@@ -108,7 +108,7 @@ class GuidedDisplay final : public host::Display {
       guide_.Waits(*video_, span, resumed);
     }
     if (!guide_.Current()) return;
-    const std::string name(web::DemoScreenName(*guide_.Current()));
+    const std::string name(host::web::DemoScreenName(*guide_.Current()));
     if (named.empty() || named.back() != name) named.push_back(name);
   }
 

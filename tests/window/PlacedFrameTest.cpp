@@ -16,8 +16,8 @@
 namespace {
 
 using host::stage::Rect;
-using window::PlacedFrame;
-using window::Size;
+using host::window::PlacedFrame;
+using host::window::Size;
 
 // The window's inside as an output keeps it.
 struct Canvas {

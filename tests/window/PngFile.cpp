@@ -8,7 +8,7 @@
 
 namespace windowtest {
 
-bool ReadIndexedPng(const std::string& path, record::IndexedImage& image, std::string& error) {
+bool ReadIndexedPng(const std::string& path, host::record::IndexedImage& image, std::string& error) {
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
   if (!file) {
     error = "cannot open " + path;

@@ -9,6 +9,6 @@
 namespace windowtest {
 
 // False, with the reason, when the file is missing or not an indexed PNG.
-bool ReadIndexedPng(const std::string& path, record::IndexedImage& image, std::string& error);
+bool ReadIndexedPng(const std::string& path, host::record::IndexedImage& image, std::string& error);
 
 }  // namespace windowtest

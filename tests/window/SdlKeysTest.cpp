@@ -8,9 +8,9 @@
 namespace {
 
 using host::PcKey;
-using window::KeyPress;
-using window::TranslateKeyDown;
-using window::TranslateText;
+using host::window::KeyPress;
+using host::window::TranslateKeyDown;
+using host::window::TranslateText;
 
 constexpr PcKey Char(uint8_t code) { return {PcKey::Kind::Char, code}; }
 constexpr PcKey Ext(uint8_t scan) { return {PcKey::Kind::Extended, scan}; }

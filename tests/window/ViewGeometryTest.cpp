@@ -7,19 +7,19 @@
 
 namespace {
 
-using window::Size;
+using host::window::Size;
 
 TEST(ViewGeometryTest, ScaledSizeIsTheModes4By3PictureTimesTheScale) {
-  EXPECT_EQ(window::ScaledSize(640, 1), (Size{640, 480}));
-  EXPECT_EQ(window::ScaledSize(640, 2), (Size{1280, 960}));
-  EXPECT_EQ(window::ScaledSize(720, 1), (Size{720, 540}));
+  EXPECT_EQ(host::window::ScaledSize(640, 1), (Size{640, 480}));
+  EXPECT_EQ(host::window::ScaledSize(640, 2), (Size{1280, 960}));
+  EXPECT_EQ(host::window::ScaledSize(720, 1), (Size{720, 540}));
 }
 
 TEST(ViewGeometryTest, FitScaleIsTheLargestWholeScaleThatFitsAndAtLeastOne) {
-  EXPECT_EQ(window::FitScale(640, {1008, 720}), 1);
-  EXPECT_EQ(window::FitScale(640, {1904, 1032}), 2);
-  EXPECT_EQ(window::FitScale(320, {1904, 1032}), 4);  // the height is the limit
-  EXPECT_EQ(window::FitScale(640, {600, 400}), 1);    // a desktop smaller than the picture
+  EXPECT_EQ(host::window::FitScale(640, {1008, 720}), 1);
+  EXPECT_EQ(host::window::FitScale(640, {1904, 1032}), 2);
+  EXPECT_EQ(host::window::FitScale(320, {1904, 1032}), 4);  // the height is the limit
+  EXPECT_EQ(host::window::FitScale(640, {600, 400}), 1);    // a desktop smaller than the picture
 }
 
 TEST(ViewGeometryTest, TheRunsWindowIsTheTextScreenWholeOrUpTo1024x768WhereTheDesktopHasRoom) {
@@ -39,13 +39,13 @@ TEST(ViewGeometryTest, TheRunsWindowIsTheTextScreenWholeOrUpTo1024x768WhereTheDe
       {{0, 0}, {0, 0}},
   };
   for (const Case& c : cases) {
-    const Size size = window::WindowSizeFor(c.area);
+    const Size size = host::window::WindowSizeFor(c.area);
     EXPECT_EQ(size, c.expected) << c.area.width << "x" << c.area.height << " gave " << size.width << "x" << size.height;
     EXPECT_LE(size.width, c.area.width);
     EXPECT_LE(size.height, c.area.height);
   }
-  EXPECT_EQ(window::Largest4By3({1000, 700}), (Size{933, 700}));
-  EXPECT_EQ(window::Largest4By3({400, 600}), (Size{400, 300}));
+  EXPECT_EQ(host::window::Largest4By3({1000, 700}), (Size{933, 700}));
+  EXPECT_EQ(host::window::Largest4By3({400, 600}), (Size{400, 300}));
 }
 
 }  // namespace

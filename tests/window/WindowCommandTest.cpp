@@ -127,7 +127,7 @@ class WindowCommandTest : public ::testing::Test {
       Signal(SIGUSR1);
       const auto until = Clock::now() + 3s;
       while (!Exists(path) && Clock::now() < until) std::this_thread::sleep_for(2ms);
-      record::IndexedImage picture;
+      host::record::IndexedImage picture;
       std::string error;
       if (!windowtest::ReadIndexedPng(path, picture, error)) {
         difference = error;
@@ -474,7 +474,7 @@ TEST_F(WindowCommandTest, CtrlAltSWritesTheScreenshotThatSigusr1WritesAndIsNotTy
   const std::string bySignal = dir + "/shot-" + std::to_string(++shots) + ".png";
   Signal(SIGUSR1);
   ASSERT_TRUE(WaitForFile(bySignal, 3s)) << Err();
-  record::IndexedImage keyShot, signalShot;
+  host::record::IndexedImage keyShot, signalShot;
   std::string error;
   ASSERT_TRUE(windowtest::ReadIndexedPng(byKey, keyShot, error)) << error;
   ASSERT_TRUE(windowtest::ReadIndexedPng(bySignal, signalShot, error)) << error;
@@ -686,7 +686,7 @@ TEST_P(WindowLossTest, EndsWith3OneLineAndEveryOutputComplete) {
   std::string why;
   EXPECT_TRUE(recordtest::PlayGif(dir + "/run.gif", gif, why)) << why;
   EXPECT_GE(gif.frames.size(), 2u);
-  record::IndexedImage shot;
+  host::record::IndexedImage shot;
   EXPECT_TRUE(windowtest::ReadIndexedPng(dir + "/shot.png", shot, why)) << why;
   EXPECT_NE(testsupport::ReadWholeFile(dir + "/trace.txt").find("InitGraph"), std::string::npos);
   EXPECT_EQ(Entries(dir), (std::vector<std::string>{"dump.json", "run.gif", "shot.png", "trace.txt"}))

@@ -8,7 +8,7 @@
 
 namespace windowtest {
 
-RgbImage ExpectedWindow(const record::IndexedImage& picture, int windowWidth, int windowHeight) {
+RgbImage ExpectedWindow(const host::record::IndexedImage& picture, int windowWidth, int windowHeight) {
   RgbImage image;
   image.width = windowWidth;
   image.height = windowHeight;

@@ -14,7 +14,7 @@
 
 namespace windowtest {
 
-RgbImage ExpectedWindow(const record::IndexedImage& picture, int windowWidth, int windowHeight);
+RgbImage ExpectedWindow(const host::record::IndexedImage& picture, int windowWidth, int windowHeight);
 
 // Empty when equal; else where and how the first pixel differs.
 std::string FirstDifference(const RgbImage& actual, const RgbImage& expected);

@@ -1,17 +1,17 @@
 // The headless PC of the tests and benchmarks.
 #include "host/headless/HeadlessPc.h"
 
-#include "host/Displays.h"
+#include "host/Frontends.h"
 
 namespace host {
 
 HeadlessHost::HeadlessHost()
-    : display_(HeadlessDisplayEntry().make({}, {})), host_(std::make_unique<RunHost>(*display_, true)) {}
+    : display_(HeadlessFrontendEntry().make({}, {})), host_(std::make_unique<RunHost>(*display_, true)) {}
 
 HeadlessHost::~HeadlessHost() = default;
 
 HeadlessPc::HeadlessPc(const PcSetup& setup)
-    : display_(HeadlessDisplayEntry().make({}, {})), run_(std::make_unique<PcRun>(setup, *display_)) {}
+    : display_(HeadlessFrontendEntry().make({}, {})), run_(std::make_unique<PcRun>(setup, *display_)) {}
 
 HeadlessPc::~HeadlessPc() = default;
 

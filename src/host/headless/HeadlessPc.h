@@ -19,7 +19,7 @@ class HeadlessHost {
   RunHost& Host() { return *host_; }
 
  private:
-  std::unique_ptr<Display> display_;
+  std::unique_ptr<Frontend> display_;
   std::unique_ptr<RunHost> host_;
 };
 
@@ -35,7 +35,7 @@ class HeadlessPc {
   PcRun& Run() { return *run_; }
 
  private:
-  std::unique_ptr<Display> display_;
+  std::unique_ptr<Frontend> display_;
   std::unique_ptr<PcRun> run_;
 };
 

@@ -12,11 +12,11 @@
 
 namespace icon {
 
-record::IndexedImage KaleidromeIcon() {
+host::record::IndexedImage KaleidromeIcon() {
   // Light magenta, light cyan, yellow, light green, light red, white: the banner's and
   // the help screen's colours.
   constexpr std::array<uint8_t, 6> Colours = {13, 11, 14, 10, 12, 15};
-  record::IndexedImage image;
+  host::record::IndexedImage image;
   image.width = IconSize;
   image.height = IconSize;
   image.palette.assign(dos::StandardColors().begin(), dos::StandardColors().end());

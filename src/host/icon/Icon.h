@@ -9,6 +9,6 @@ namespace icon {
 inline constexpr int IconSize = 64;
 
 // A kaleidoscope of the demo's rings in the PC's 16 colours on black, IconSize square.
-record::IndexedImage KaleidromeIcon();
+host::record::IndexedImage KaleidromeIcon();
 
 }  // namespace icon

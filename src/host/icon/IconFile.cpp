@@ -9,8 +9,8 @@
 
 namespace {
 
-record::IndexedImage Scaled(const record::IndexedImage& image, int scale) {
-  record::IndexedImage scaled;
+host::record::IndexedImage Scaled(const host::record::IndexedImage& image, int scale) {
+  host::record::IndexedImage scaled;
   scaled.width = image.width * scale;
   scaled.height = image.height * scale;
   scaled.palette = image.palette;
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string error;
-  if (!record::WritePng(Scaled(icon::KaleidromeIcon(), scale), argv[1], error)) {
+  if (!host::record::WritePng(Scaled(icon::KaleidromeIcon(), scale), argv[1], error)) {
     std::cerr << "kfr_icongen: " << error << "\n";
     return 1;
   }

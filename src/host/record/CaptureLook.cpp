@@ -7,7 +7,7 @@
 
 #include "host/stage/Scaler.h"
 
-namespace record {
+namespace host::record {
 
 int SourceRow(int destRow, int sourceHeight, int destHeight) {
   return static_cast<int>((static_cast<int64_t>(2 * destRow + 1) * sourceHeight) / (2 * static_cast<int64_t>(destHeight)));
@@ -75,4 +75,4 @@ IndexedImage RenderCapture(const dos::Video& video, const CaptureLook& look, boo
   return look.aspect ? AspectCorrected(image) : image;
 }
 
-}  // namespace record
+}  // namespace host::record

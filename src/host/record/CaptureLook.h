@@ -18,7 +18,7 @@
 #include "host/record/Picture.h"
 #include "platform/dos/Video.h"
 
-namespace record {
+namespace host::record {
 
 using host::stage::MonitorHeight;
 // The source row under the centre of row `destRow` of `destHeight` rows made from
@@ -43,4 +43,4 @@ struct CaptureLook {
 // The screen as a capture (screenshot, recording frame) shows it.
 IndexedImage RenderCapture(const dos::Video& video, const CaptureLook& look, bool cursorOn = true);
 
-}  // namespace record
+}  // namespace host::record

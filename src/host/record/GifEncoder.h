@@ -16,7 +16,7 @@
 
 #include "platform/dos/Video.h"
 
-namespace record {
+namespace host::record {
 
 // Takes the GIF's bytes; false when they could not be written.
 using GifSink = std::function<bool(std::string_view bytes)>;
@@ -46,4 +46,4 @@ std::unique_ptr<GifEncoder> MakeGifEncoder(GifSink sink);
 // The project's own encoder, on every platform.
 std::unique_ptr<GifEncoder> MakeLzwGifEncoder(GifSink sink);
 
-}  // namespace record
+}  // namespace host::record

@@ -3,7 +3,7 @@
 #include "host/OutputFile.h"
 #include "host/record/GifRecorder.h"
 
-namespace record {
+namespace host::record {
 
 namespace {
 
@@ -31,4 +31,4 @@ bool GifRecorder::Open(const std::string& path, std::string& error) {
   return true;
 }
 
-}  // namespace record
+}  // namespace host::record

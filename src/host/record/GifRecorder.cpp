@@ -6,7 +6,7 @@
 
 #include "platform/dos/TextScreen.h"
 
-namespace record {
+namespace host::record {
 
 using dos::TextPictureHeight;
 using dos::TextPictureWidth;
@@ -251,4 +251,4 @@ bool GifRecorder::Finish(uint64_t endClockMs, std::string& error) {
   return false;
 }
 
-}  // namespace record
+}  // namespace host::record

@@ -42,7 +42,7 @@
 #include "host/record/GifStream.h"
 #include "host/stage/Scaler.h"
 
-namespace record {
+namespace host::record {
 
 // Where a recording's bytes go: a file put in place when it is complete, or memory.
 class RecordingOutput {
@@ -123,4 +123,4 @@ uint8_t BlackIndex(std::vector<dos::Rgb>& palette);
 // palette shown black; the palette gains a black entry if it needs one and has none.
 IndexedImage CentreOnBlack(const IndexedImage& picture, int width, int height);
 
-}  // namespace record
+}  // namespace host::record

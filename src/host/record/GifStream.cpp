@@ -8,7 +8,7 @@
 #include <array>
 #include <string_view>
 
-namespace record {
+namespace host::record {
 
 namespace {
 
@@ -172,4 +172,4 @@ bool GifStream::Close() {
   return failure_.empty();
 }
 
-}  // namespace record
+}  // namespace host::record

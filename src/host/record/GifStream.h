@@ -23,7 +23,7 @@
 #include "host/record/GifEncoder.h"
 #include "host/record/Picture.h"
 
-namespace record {
+namespace host::record {
 
 // What changed in a frame's picture since the frame before: everything, or one span
 // [first, end) per row, in the picture's own coordinates.
@@ -72,4 +72,4 @@ class GifStream {
   std::string failure_;
 };
 
-}  // namespace record
+}  // namespace host::record

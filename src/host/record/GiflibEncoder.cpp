@@ -3,7 +3,7 @@
 
 #include "host/record/GifEncoder.h"
 
-namespace record {
+namespace host::record {
 
 namespace {
 
@@ -108,4 +108,4 @@ class GiflibEncoder final : public GifEncoder {
 
 std::unique_ptr<GifEncoder> MakeGifEncoder(GifSink sink) { return std::make_unique<GiflibEncoder>(std::move(sink)); }
 
-}  // namespace record
+}  // namespace host::record

@@ -8,7 +8,7 @@
 
 #include "host/record/GifEncoder.h"
 
-namespace record {
+namespace host::record {
 
 namespace {
 
@@ -198,4 +198,4 @@ class LzwGifEncoder final : public GifEncoder {
 
 std::unique_ptr<GifEncoder> MakeLzwGifEncoder(GifSink sink) { return std::make_unique<LzwGifEncoder>(std::move(sink)); }
 
-}  // namespace record
+}  // namespace host::record

@@ -4,7 +4,7 @@
 
 #include "platform/dos/TextScreen.h"
 
-namespace record {
+namespace host::record {
 
 IndexedImage RenderScreen(const dos::Video& video, bool cursorOn) {
   IndexedImage image;
@@ -25,4 +25,4 @@ IndexedImage RenderScreen(const dos::Video& video, bool cursorOn) {
   return image;
 }
 
-}  // namespace record
+}  // namespace host::record

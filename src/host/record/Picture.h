@@ -10,7 +10,7 @@
 
 #include "platform/dos/Video.h"
 
-namespace record {
+namespace host::record {
 
 struct IndexedImage {
   int width = 0;
@@ -29,4 +29,4 @@ IndexedImage RenderScreen(const dos::Video& video, bool cursorOn = true);
 // the file is written under a temporary name and renamed, so no partial file is left.
 bool WritePng(const IndexedImage& image, const std::string& path, std::string& error);
 
-}  // namespace record
+}  // namespace host::record

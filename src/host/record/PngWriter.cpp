@@ -10,7 +10,7 @@
 #include "host/OutputFile.h"
 #include "host/record/Picture.h"
 
-namespace record {
+namespace host::record {
 
 bool WritePng(const IndexedImage& image, const std::string& path, std::string& error) {
   const size_t pixelCount = static_cast<size_t>(std::max(image.width, 0)) * static_cast<size_t>(std::max(image.height, 0));
@@ -59,4 +59,4 @@ bool WritePng(const IndexedImage& image, const std::string& path, std::string& e
   return file.Commit(error);
 }
 
-}  // namespace record
+}  // namespace host::record

@@ -2,8 +2,8 @@
 // written by the project's own LZW encoder (LzwGifEncoder.cpp).
 #include "host/record/GifEncoder.h"
 
-namespace record {
+namespace host::record {
 
 std::unique_ptr<GifEncoder> MakeGifEncoder(GifSink sink) { return MakeLzwGifEncoder(std::move(sink)); }
 
-}  // namespace record
+}  // namespace host::record

@@ -99,8 +99,8 @@ std::vector<OptionRow<TerminalSettings>> Rows() {
 
 }  // namespace
 
-const DisplayOptionSet& TerminalOptions() {
-  static const DisplayOptionSet set = MakeDisplayOptionSet<TerminalSettings>(
+const FrontendOptionSet& TerminalOptions() {
+  static const FrontendOptionSet set = MakeFrontendOptionSet<TerminalSettings>(
       Rows(), nullptr,
       "The terminal's own keys, never typed into the PC: its interrupt character (Ctrl+C unless stty says "
       "otherwise) ends the run as SIGINT does (exit 130, every output complete); its suspend character "

@@ -20,6 +20,6 @@ struct TerminalSettings {
 };
 
 // The terminal's option rows and the paragraph of --help on its own keys.
-const DisplayOptionSet& TerminalOptions();
+const FrontendOptionSet& TerminalOptions();
 
 }  // namespace host::terminal

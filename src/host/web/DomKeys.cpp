@@ -9,7 +9,7 @@
 
 #include "platform/dos/Utf8.h"
 
-namespace web {
+namespace host::web {
 
 namespace {
 
@@ -82,4 +82,4 @@ std::optional<host::PcKey> PcKeyForDom(const DomKey& press) {
   return host::KeyForChar(*ch, modifiers);
 }
 
-}  // namespace web
+}  // namespace host::web

@@ -10,7 +10,7 @@
 
 #include "host/KeyTable.h"
 
-namespace web {
+namespace host::web {
 
 struct DomKey {
   std::string key;
@@ -22,4 +22,4 @@ struct DomKey {
 // a dead key, a character outside ASCII).
 std::optional<host::PcKey> PcKeyForDom(const DomKey& press);
 
-}  // namespace web
+}  // namespace host::web

@@ -2,10 +2,10 @@
 // palette, so that the page's PNG and the command's hold the same pixels.
 #include "host/web/Frame.h"
 
-namespace web {
+namespace host::web {
 
-void DrawCapture(const dos::Video& video, const record::CaptureLook& look, bool cursorOn, RgbaFrame& frame) {
-  const record::IndexedImage image = record::RenderCapture(video, look, cursorOn);
+void DrawCapture(const dos::Video& video, const host::record::CaptureLook& look, bool cursorOn, RgbaFrame& frame) {
+  const host::record::IndexedImage image = host::record::RenderCapture(video, look, cursorOn);
   frame.width = image.width;
   frame.height = image.height;
   frame.rgba.resize(image.pixels.size() * 4);
@@ -20,4 +20,4 @@ void DrawCapture(const dos::Video& video, const record::CaptureLook& look, bool 
   }
 }
 
-}  // namespace web
+}  // namespace host::web

@@ -2,7 +2,7 @@
 // (the capture look: the mode's own resolution, or 4:3 with the capture aspect; the text
 // screen drawn with the PC's 8x16 font; the monitor's colours), which the page encodes
 // as a PNG with its canvas. The live picture is the stage's and the scaler's
-// (WebDisplay.cpp), not this.
+// (WebFrontend.cpp), not this.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include "host/record/CaptureLook.h"
 #include "platform/dos/Video.h"
 
-namespace web {
+namespace host::web {
 
 struct RgbaFrame {
   int width = 0;
@@ -21,6 +21,6 @@ struct RgbaFrame {
 
 // The screen as a capture with `look` takes it, at the cursor's blink phase `cursorOn`,
 // into `frame` (resized to it). Palette indices past the palette's end show black.
-void DrawCapture(const dos::Video& video, const record::CaptureLook& look, bool cursorOn, RgbaFrame& frame);
+void DrawCapture(const dos::Video& video, const host::record::CaptureLook& look, bool cursorOn, RgbaFrame& frame);
 
-}  // namespace web
+}  // namespace host::web

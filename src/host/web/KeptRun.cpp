@@ -3,7 +3,7 @@
 
 #include <utility>
 
-namespace web {
+namespace host::web {
 
 KeptRun::KeptRun(host::Options options, dos::Machine& machine) : options_(std::move(options)), machine_(machine) {
   machine_.SetKeyObserver([this](dos::PcKey key, uint64_t clockMs) { keys_.Typed(clockMs, key); });
@@ -15,4 +15,4 @@ std::string KeptRun::Text() const {
   return host::FormatRunFile(run);
 }
 
-}  // namespace web
+}  // namespace host::web

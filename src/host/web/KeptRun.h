@@ -14,7 +14,7 @@
 #include "host/SavedRuns.h"
 #include "platform/dos/Machine.h"
 
-namespace web {
+namespace host::web {
 
 class KeptRun {
  public:
@@ -34,4 +34,4 @@ class KeptRun {
   std::optional<host::RunEnd> end_;
 };
 
-}  // namespace web
+}  // namespace host::web

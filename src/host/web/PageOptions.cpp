@@ -8,7 +8,7 @@
 
 #include "host/SavedRuns.h"
 
-namespace web {
+namespace host::web {
 
 namespace {
 
@@ -100,4 +100,4 @@ PageOptions ParsePageQuery(std::string_view query) {
   return page;
 }
 
-}  // namespace web
+}  // namespace host::web

@@ -15,7 +15,7 @@
 #include "host/Options.h"
 #include "host/RunFile.h"
 
-namespace web {
+namespace host::web {
 
 // The options, with the run to replay when the address holds one: its adapter, video
 // memory, mono and keys are in `options` already; its seeds and end are for the
@@ -34,4 +34,4 @@ const std::vector<std::string>& PageOptionNames();
 // would refuse is refused with its one line.
 PageOptions ParsePageQuery(std::string_view query);
 
-}  // namespace web
+}  // namespace host::web

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace web {
+namespace host::web {
 
 namespace {
 
@@ -50,4 +50,4 @@ void ScreenGuide::Waits(const dos::Video& video, std::optional<double> spanMs, b
   current_ = shortWait ? DemoScreen::PolygonDisplay : DemoScreen::RandomDisplay;
 }
 
-}  // namespace web
+}  // namespace host::web

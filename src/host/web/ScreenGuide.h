@@ -17,7 +17,7 @@
 
 #include "platform/dos/Video.h"
 
-namespace web {
+namespace host::web {
 
 enum class DemoScreen { StartHelp, RandomDisplay, PolygonDisplay, ReturnHelp, ExitScreen };
 
@@ -41,4 +41,4 @@ class ScreenGuide {
   std::optional<DemoScreen> current_;
 };
 
-}  // namespace web
+}  // namespace host::web

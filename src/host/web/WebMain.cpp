@@ -20,12 +20,12 @@
 #include "host/SavedRuns.h"
 #include "host/web/KeptRun.h"
 #include "host/web/PageOptions.h"
-#include "host/web/WebDisplay.h"
+#include "host/web/WebFrontend.h"
 
 namespace {
 
-const web::KeptRun* Kept = nullptr;
-web::WebDisplay* Shown = nullptr;
+const host::web::KeptRun* Kept = nullptr;
+host::web::WebFrontend* Shown = nullptr;
 std::string ReplyText;
 
 // A picture or a file handed to the page: where its bytes are and how many.
@@ -49,7 +49,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* KaleidromeRunFile() {
 // Why the page could not run `query`, in the words of the command line; empty when it
 // could.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* KaleidromeCheckQuery(const char* query) {
-  const web::PageOptions parsed = web::ParsePageQuery(query);
+  const host::web::PageOptions parsed = host::web::ParsePageQuery(query);
   ReplyText = parsed.ok ? std::string() : parsed.error;
   return ReplyText.c_str();
 }
@@ -59,7 +59,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* KaleidromeCheckQuery(const char* que
 extern "C" EMSCRIPTEN_KEEPALIVE const Handover* KaleidromeScreenshot() {
   Reply = {};
   if (!Shown) return &Reply;
-  const web::RgbaFrame& shot = Shown->Screenshot();
+  const host::web::RgbaFrame& shot = Shown->Screenshot();
   Reply = {shot.rgba.data(), static_cast<int32_t>(shot.rgba.size()), shot.width, shot.height};
   return &Reply;
 }
@@ -111,9 +111,9 @@ EM_JS(void, JsOfferControls, (), {
 
 int main() {
   JsOfferControls();
-  const web::PageOptions parsed = web::ParsePageQuery(web::PageQuery());
+  const host::web::PageOptions parsed = host::web::ParsePageQuery(host::web::PageQuery());
   if (!parsed.ok) {
-    web::ShowPageError(parsed.error);
+    host::web::ShowPageError(parsed.error);
     return 2;
   }
   host::PcSetup setup;
@@ -121,27 +121,27 @@ int main() {
   // The real clock: a virtual one would never give the browser its turn. A replay is
   // watched in real time too, and keys typed meanwhile are added to its own.
   if (!host::SetupFor(parsed.options, false, setup, error)) {
-    web::ShowPageError(error);
+    host::web::ShowPageError(error);
     return 2;
   }
   setup.virtualClock = false;
   if (parsed.replay) host::ConfigureReplay(*parsed.replay, setup.machine);
 
-  std::unique_ptr<web::WebDisplay> display =
-      web::MakeWebDisplay({.aspect = parsed.options.captureAspect, .monitor = parsed.options.monitor});
+  std::unique_ptr<host::web::WebFrontend> display =
+      host::web::MakeWebFrontend({.aspect = parsed.options.captureAspect, .monitor = parsed.options.monitor});
   if (!display->Open(error)) {
-    web::ShowPageError(error);
+    host::web::ShowPageError(error);
     return 3;
   }
 
   host::PcRun run(setup, *display);
-  web::KeptRun kept(parsed.options, run.Machine());
+  host::web::KeptRun kept(parsed.options, run.Machine());
   Kept = &kept;
   Shown = display.get();
   std::string internalError;
   const host::RunOutcome outcome = run.Run(Main, internalError);
   kept.Ended(host::RunEnd{run.Machine().ClockMs(), outcome.reason, outcome.status});
-  if (!internalError.empty()) web::ShowPageError("internal error: " + internalError);
+  if (!internalError.empty()) host::web::ShowPageError("internal error: " + internalError);
   display->Linger(run.Machine().GetVideo());
   Kept = nullptr;
   Shown = nullptr;

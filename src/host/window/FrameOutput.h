@@ -18,7 +18,7 @@
 struct SDL_Renderer;
 struct SDL_Window;
 
-namespace window {
+namespace host::window {
 
 class FrameOutput {
  public:
@@ -41,4 +41,4 @@ std::unique_ptr<FrameOutput> MakeRendererOutput(SDL_Renderer* renderer);
 // Null when the window has no surface to draw in (SDL_GetError says why).
 std::unique_ptr<FrameOutput> MakeSurfaceOutput(SDL_Window* window);
 
-}  // namespace window
+}  // namespace host::window

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace window {
+namespace host::window {
 
 std::string FreeNumberedPath(const std::string& base) {
   const size_t slash = base.rfind('/');
@@ -29,7 +29,7 @@ void KeyRecording::Show(const dos::Video& video, uint64_t clockMs) {
 
 bool KeyRecording::Start(std::string& error) {
   const std::string path = FreeNumberedPath(base_.empty() ? "kaleidrome-recording.gif" : base_);
-  auto recorder = std::make_unique<record::GifRecorder>(look_);
+  auto recorder = std::make_unique<host::record::GifRecorder>(look_);
   if (!recorder->Open(path, error)) return false;
   if (stage_) recorder->AttachStage(*stage_);
   recorder_ = std::move(recorder);
@@ -53,4 +53,4 @@ uint64_t KeyRecording::PcClockNow() const {
   return shownClockMs_ + static_cast<uint64_t>(std::max<int64_t>(0, since));
 }
 
-}  // namespace window
+}  // namespace host::window

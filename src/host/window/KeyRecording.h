@@ -1,4 +1,4 @@
-// The GIF recording that the window's Ctrl+Alt+R starts and stops: a record::GifRecorder
+// The GIF recording that the window's Ctrl+Alt+R starts and stops: a host::record::GifRecorder
 // of its own, fed with every screen the window is given while it runs, into the first
 // free numbered file after --record's name (run.gif: run-1.gif, run-2.gif, ...; without
 // --record, kaleidrome-recording-N.gif), so that no earlier recording is overwritten.
@@ -15,7 +15,7 @@
 #include "host/record/GifRecorder.h"
 #include "platform/dos/Video.h"
 
-namespace window {
+namespace host::window {
 
 // `base` with -1, -2, ... before its extension (.gif when it has none): the first such
 // name that nothing on disk has.
@@ -23,7 +23,7 @@ std::string FreeNumberedPath(const std::string& base);
 
 class KeyRecording {
  public:
-  KeyRecording(std::string base, record::CaptureLook look) : base_(std::move(base)), look_(look) {}
+  KeyRecording(std::string base, host::record::CaptureLook look) : base_(std::move(base)), look_(look) {}
 
   bool Active() const { return recorder_ != nullptr; }
   const std::string& Path() const { return path_; }
@@ -41,13 +41,13 @@ class KeyRecording {
   uint64_t PcClockNow() const;
 
   std::string base_;
-  record::CaptureLook look_;
+  host::record::CaptureLook look_;
   host::stage::Stage* stage_ = nullptr;
-  std::unique_ptr<record::GifRecorder> recorder_;
+  std::unique_ptr<host::record::GifRecorder> recorder_;
   std::string path_;
   const dos::Video* shown_ = nullptr;  // the last screen, the machine's own
   uint64_t shownClockMs_ = 0;
   std::chrono::steady_clock::time_point shownAt_;
 };
 
-}  // namespace window
+}  // namespace host::window

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace window {
+namespace host::window {
 
 void PlacedFrame::Join(host::stage::Stage& stage) {
   stage_ = &stage;
@@ -90,4 +90,4 @@ void PlacedFrame::Draw(Rect area, uint8_t* out, int stride) {
   scaler_.Scale(stage_->Frame(), area, host::stage::Scaler::Format::Argb32, out, stride, cursorOn_);
 }
 
-}  // namespace window
+}  // namespace host::window

@@ -23,7 +23,7 @@
 #include "host/stage/Stage.h"
 #include "host/window/ViewGeometry.h"
 
-namespace window {
+namespace host::window {
 
 using host::stage::Rect;
 
@@ -73,4 +73,4 @@ class PlacedFrame {
   std::vector<int> reached_;
 };
 
-}  // namespace window
+}  // namespace host::window

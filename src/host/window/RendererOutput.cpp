@@ -5,7 +5,7 @@
 
 #include "host/window/FrameOutput.h"
 
-namespace window {
+namespace host::window {
 
 namespace {
 
@@ -86,4 +86,4 @@ std::unique_ptr<FrameOutput> MakeRendererOutput(SDL_Renderer* renderer) {
   return std::make_unique<RendererOutput>(renderer);
 }
 
-}  // namespace window
+}  // namespace host::window

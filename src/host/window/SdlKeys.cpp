@@ -3,7 +3,7 @@
 
 #include "platform/dos/Utf8.h"
 
-namespace window {
+namespace host::window {
 
 namespace {
 
@@ -96,4 +96,4 @@ std::vector<host::PcKey> TranslateText(std::string_view utf8) {
   return keys;
 }
 
-}  // namespace window
+}  // namespace host::window

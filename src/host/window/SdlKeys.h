@@ -20,7 +20,7 @@
 
 #include "host/KeyTable.h"
 
-namespace window {
+namespace host::window {
 
 struct KeyPress {
   enum class Action : uint8_t {
@@ -43,4 +43,4 @@ KeyPress TranslateKeyDown(SDL_Keycode key, SDL_Scancode scancode, uint16_t modif
 // through the key table, the characters of CP437's upper half as their codes.
 std::vector<host::PcKey> TranslateText(std::string_view utf8);
 
-}  // namespace window
+}  // namespace host::window

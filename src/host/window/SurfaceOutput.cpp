@@ -8,7 +8,7 @@
 
 #include "host/window/FrameOutput.h"
 
-namespace window {
+namespace host::window {
 
 namespace {
 
@@ -111,4 +111,4 @@ std::unique_ptr<FrameOutput> MakeSurfaceOutput(SDL_Window* window) {
   return std::make_unique<SurfaceOutput>(window);
 }
 
-}  // namespace window
+}  // namespace host::window

@@ -6,7 +6,7 @@
 
 #include "host/stage/Look.h"
 
-namespace window {
+namespace host::window {
 
 Size ScaledSize(int sourceWidth, int scale) {
   return {sourceWidth * scale, host::stage::MonitorHeight(sourceWidth) * scale};
@@ -37,4 +37,4 @@ Size WindowSizeFor(Size area) {
   return whole.width >= upToLargest.width ? whole : upToLargest;
 }
 
-}  // namespace window
+}  // namespace host::window

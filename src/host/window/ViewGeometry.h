@@ -4,7 +4,7 @@
 // fitted to the desktop (WindowSizeFor) or --scale times the text screen's 640x480.
 #pragma once
 
-namespace window {
+namespace host::window {
 
 struct Size {
   int width = 0;
@@ -34,4 +34,4 @@ inline constexpr int LargestPictureWidth = 1024;
 // desktop allows. Never larger than `area`.
 Size WindowSizeFor(Size area);
 
-}  // namespace window
+}  // namespace host::window

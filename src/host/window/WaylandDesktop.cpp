@@ -11,7 +11,7 @@
 #include <cstring>
 #include <thread>
 
-namespace window {
+namespace host::window {
 
 namespace {
 
@@ -68,4 +68,4 @@ SeatLook LookForWaylandSeat(const std::string& displayName, std::chrono::millise
   return SeatLook::NoCompositor;
 }
 
-}  // namespace window
+}  // namespace host::window

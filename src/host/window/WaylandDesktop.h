@@ -7,7 +7,7 @@
 #include <chrono>
 #include <string>
 
-namespace window {
+namespace host::window {
 
 enum class SeatLook { Offered, NoSeat, NoCompositor };
 
@@ -16,4 +16,4 @@ enum class SeatLook { Offered, NoSeat, NoCompositor };
 // or without a compositor that answers, the reason says which.
 SeatLook LookForWaylandSeat(const std::string& displayName, std::chrono::milliseconds timeout, std::string& reason);
 
-}  // namespace window
+}  // namespace host::window

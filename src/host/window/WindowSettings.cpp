@@ -7,7 +7,7 @@
 
 #include "host/KeyScript.h"
 
-namespace window {
+namespace host::window {
 
 namespace {
 
@@ -109,8 +109,8 @@ std::vector<OptionRow<WindowSettings>> Rows() {
 
 }  // namespace
 
-const host::DisplayOptionSet& WindowOptions() {
-  static const host::DisplayOptionSet set = host::MakeDisplayOptionSet<WindowSettings>(
+const host::FrontendOptionSet& WindowOptions() {
+  static const host::FrontendOptionSet set = host::MakeFrontendOptionSet<WindowSettings>(
       Rows(), Settle,
       "The window's own keys, never typed into the PC: Alt+Enter full screen on and off; Ctrl+Alt+S a "
       "screenshot, as a SIGUSR1 takes it; Ctrl+Alt+R starts a GIF recording and stops it (FILE-N.gif after "
@@ -121,4 +121,4 @@ const host::DisplayOptionSet& WindowOptions() {
   return set;
 }
 
-}  // namespace window
+}  // namespace host::window

@@ -5,7 +5,7 @@
 
 #include "host/OptionRow.h"
 
-namespace window {
+namespace host::window {
 
 struct WindowSettings {
   int scale = 0;               // the window N times 640x480; 0: the largest that fits the desktop
@@ -21,6 +21,6 @@ struct WindowSettings {
 inline constexpr const char* ScreensaverKeys = "+3000 Enter";
 
 // The window's option rows and the paragraph of --help on its own keys.
-const host::DisplayOptionSet& WindowOptions();
+const host::FrontendOptionSet& WindowOptions();
 
-}  // namespace window
+}  // namespace host::window

@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-namespace window {
+namespace host::window {
 
 namespace {
 
@@ -220,4 +220,4 @@ bool WindowExists(unsigned long id, std::string& reason) {
   return false;
 }
 
-}  // namespace window
+}  // namespace host::window

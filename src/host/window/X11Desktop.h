@@ -11,7 +11,7 @@
 struct SDL_Window;
 struct _XDisplay;
 
-namespace window {
+namespace host::window {
 
 // Connects to the X server `displayName` and waits up to `timeout` for its answer. Xlib
 // itself waits for ever on a server that takes the connection and never answers (a stale
@@ -71,4 +71,4 @@ unsigned long ScreensaverWindow(std::string& reason);
 // that does not, so it is asked on a connection of its own first). False with the reason.
 bool WindowExists(unsigned long id, std::string& reason);
 
-}  // namespace window
+}  // namespace host::window

@@ -3,7 +3,7 @@
 // A display is the machine's host (dos::Host, whose contract it keeps: waits, keys,
 // presenting, stop requests) with a life cycle around the run:
 //
-//   Make (from the table, Displays.h) -> Open -> the run: the machine calls Present,
+//   Make (from the table, Frontends.h) -> Open -> the run: the machine calls Present,
 //   PollInput, WaitInput, TakeStopRequest from its one thread -> the run ends (RunEnded)
 //   -> the machine's last Present -> Close (the final screen, how the run ended) ->
 //   destroyed.
@@ -37,15 +37,15 @@ struct RunOutcome {
 
 // What a display is given of the command's common options. Its own options are its
 // settings, made by the option rows it declares in its row of the display table
-// (Displays.h).
-struct DisplayOptions {
+// (Frontends.h).
+struct FrontendOptions {
   std::string record;          // --record's name, which the window's key recordings are numbered after
   bool captureAspect = false;  // key recordings 4:3, as --capture-aspect makes --record's
   MonitorChoice monitor = MonitorChoice::Color;  // the colours of two-colour graphics and monochrome text
   bool verbose = false;                          // one line on stderr: the output chosen and why
 };
 
-class Display : public dos::Host {
+class Frontend : public dos::Host {
  public:
   // Called once before the demo starts. False, with a one-line reason, when the display
   // cannot be opened (the command then exits 3).

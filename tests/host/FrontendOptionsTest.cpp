@@ -5,7 +5,7 @@
 
 #include <any>
 
-#include "host/Displays.h"
+#include "host/Frontends.h"
 #include "host/KeyScript.h"
 #include "host/Options.h"
 #include "host/terminal/TerminalSettings.h"
@@ -14,16 +14,16 @@
 namespace {
 
 using host::terminal::TerminalSettings;
-using window::WindowSettings;
+using host::window::WindowSettings;
 
-host::ParsedOptions Parse(std::vector<std::string> args) { return host::ParseOptions(args, host::DisplayTable()); }
+host::ParsedOptions Parse(std::vector<std::string> args) { return host::ParseOptions(args, host::FrontendTable()); }
 
 template <class Settings>
 Settings SettingsIn(const host::ParsedOptions& parsed, const char* display) {
-  return std::any_cast<Settings>(parsed.options.displaySettings.at(display));
+  return std::any_cast<Settings>(parsed.options.frontendSettings.at(display));
 }
 
-TEST(DisplayOptionsTest, WindowValuesBecomeItsSettings) {
+TEST(FrontendOptionsTest, WindowValuesBecomeItsSettings) {
   struct Case {
     std::vector<std::string> args;
     int scale;
@@ -54,7 +54,7 @@ TEST(DisplayOptionsTest, WindowValuesBecomeItsSettings) {
   }
 }
 
-TEST(DisplayOptionsTest, TerminalValuesBecomeItsSettings) {
+TEST(FrontendOptionsTest, TerminalValuesBecomeItsSettings) {
   struct Case {
     std::vector<std::string> args;
     const char* graphics;
@@ -86,7 +86,7 @@ TEST(DisplayOptionsTest, TerminalValuesBecomeItsSettings) {
 }
 
 // The whole error line: scripts and tests match these.
-TEST(DisplayOptionsTest, BadValuesAreOneLineNamingTheOption) {
+TEST(FrontendOptionsTest, BadValuesAreOneLineNamingTheOption) {
   struct Case {
     std::vector<std::string> args;
     const char* error;
@@ -127,8 +127,8 @@ TEST(DisplayOptionsTest, BadValuesAreOneLineNamingTheOption) {
   }
 }
 
-TEST(DisplayOptionsTest, AScreensaverWindowMeansTheWindowDisplayAndItsOwnKeyScript) {
-  const auto saverKeys = host::ParseKeyScript(window::ScreensaverKeys).keys;
+TEST(FrontendOptionsTest, AScreensaverWindowMeansTheWindowDisplayAndItsOwnKeyScript) {
+  const auto saverKeys = host::ParseKeyScript(host::window::ScreensaverKeys).keys;
   ASSERT_FALSE(saverKeys.empty());
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"--window-id=0x2a00007"}, {"--root"}, {"--root", "--display=window"}, {"--display", "auto", "--root"}}) {

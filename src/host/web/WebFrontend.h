@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "host/Display.h"
+#include "host/Frontend.h"
 #include "host/record/CaptureLook.h"
 #include "host/web/Frame.h"
 
-namespace web {
+namespace host::web {
 
-class WebDisplay : public host::Display {
+class WebFrontend : public host::Frontend {
  public:
   // Shows the final screen (blinking its cursor) until the page asks for a new run.
   virtual void Linger(const dos::Video& finalScreen) = 0;
@@ -30,11 +30,11 @@ class WebDisplay : public host::Display {
 
 // `look` is the captures' look (the page's capture-aspect and monitor options); the
 // canvas shows the screen in the monitor's colours.
-std::unique_ptr<WebDisplay> MakeWebDisplay(record::CaptureLook look = {});
+std::unique_ptr<WebFrontend> MakeWebFrontend(host::record::CaptureLook look = {});
 
 // The page's address query string ("?adapter=ega&seed=3", or empty).
 std::string PageQuery();
 // Tells the page that the run could not start: one line, shown instead of the PC.
 void ShowPageError(const std::string& message);
 
-}  // namespace web
+}  // namespace host::web

@@ -39,7 +39,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/Displays.h"
+#include "host/Frontends.h"
 #include "host/ErrorLine.h"
 #include "host/KeyTable.h"
 #include "host/terminal/Capabilities.h"
@@ -78,12 +78,12 @@ constexpr std::string_view FocusReportsOff = "\x1b[?1004l";
 // How long tmux's own command may take to say where the pane is.
 constexpr int TmuxTimeoutMs = 1000;
 
-class TerminalDisplay final : public Display {
+class TerminalFrontend final : public Frontend {
  public:
   bool SaysItsChoice() const override { return true; }
-  TerminalDisplay(const DisplayOptions& options, terminal::TerminalSettings settings)
+  TerminalFrontend(const FrontendOptions& options, terminal::TerminalSettings settings)
       : options_(options), settings_(std::move(settings)) {}
-  ~TerminalDisplay() override {
+  ~TerminalFrontend() override {
     terminal::session::Leave();
     if (waitSet_ >= 0) close(waitSet_);
   }
@@ -432,7 +432,7 @@ class TerminalDisplay final : public Display {
     return !keys_.empty();
   }
 
-  DisplayOptions options_;
+  FrontendOptions options_;
   terminal::TerminalSettings settings_;
   terminal::AnswerFilter filter_;
   std::string typedEarly_;  // keys typed while the start-up query waited
@@ -460,8 +460,8 @@ class TerminalDisplay final : public Display {
   std::string frame_;
 };
 
-std::unique_ptr<Display> MakeTerminalDisplay(const DisplayOptions& options, const std::any& settings) {
-  return std::make_unique<TerminalDisplay>(options, SettingsOf<terminal::TerminalSettings>(settings));
+std::unique_ptr<Frontend> MakeTerminalFrontend(const FrontendOptions& options, const std::any& settings) {
+  return std::make_unique<TerminalFrontend>(options, SettingsOf<terminal::TerminalSettings>(settings));
 }
 
 bool TerminalServes(std::string& reason) {
@@ -480,11 +480,11 @@ bool TerminalServes(std::string& reason) {
 
 }  // namespace
 
-DisplayEntry TerminalDisplayEntry() {
-  DisplayEntry entry;
+FrontendEntry TerminalFrontendEntry() {
+  FrontendEntry entry;
   entry.name = "terminal";
   entry.available = TerminalServes;
-  entry.make = MakeTerminalDisplay;
+  entry.make = MakeTerminalFrontend;
   entry.automatic = true;
   entry.checkWhenNamed = true;
   entry.needs = "terminal on standard input and output";

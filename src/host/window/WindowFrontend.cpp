@@ -51,7 +51,7 @@
 #include <string_view>
 #include <thread>
 
-#include "host/Displays.h"
+#include "host/Frontends.h"
 #include "host/Signals.h"
 #include "host/icon/Icon.h"
 #include "host/window/FrameOutput.h"
@@ -69,12 +69,12 @@ namespace host {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using window::Size;
+using host::window::Size;
 
 constexpr const char* WindowTitle = "Kaleidrome Figures Revue";
 // The text screen is what the PC shows first: 80 columns of 8 pixels.
 constexpr int FirstPictureWidth = dos::TextColumns * 8;
-static_assert(FirstPictureWidth == window::FirstPictureWidth);
+static_assert(FirstPictureWidth == host::window::FirstPictureWidth);
 // How long an X server may take to answer a new connection.
 constexpr auto ConnectTimeout = std::chrono::milliseconds(2000);
 // How long a new window waits for the window manager to tell the size of its frame.
@@ -162,10 +162,10 @@ bool StartVideo(std::string& reason, std::string* passedOver = nullptr) {
   }
   std::string seatless;
   if (wayland) {
-    const window::SeatLook look = window::LookForWaylandSeat(wayland, ConnectTimeout, reason);
-    if (look == window::SeatLook::NoSeat) {
+    const host::window::SeatLook look = host::window::LookForWaylandSeat(wayland, ConnectTimeout, reason);
+    if (look == host::window::SeatLook::NoSeat) {
       seatless = reason;
-    } else if (look == window::SeatLook::Offered) {
+    } else if (look == host::window::SeatLook::Offered) {
       SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
       if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
       reason = std::string("cannot connect to the Wayland display \"") + wayland + "\"";
@@ -173,7 +173,7 @@ bool StartVideo(std::string& reason, std::string* passedOver = nullptr) {
   }
   if (x11) {
     // Xlib would wait for ever on a server that never answers; it is tried first.
-    bool started = window::XServerAnswers(x11, ConnectTimeout, reason);
+    bool started = host::window::XServerAnswers(x11, ConnectTimeout, reason);
     if (started) {
       SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
       started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
@@ -222,27 +222,27 @@ SDL_Renderer* MakeRenderer(SDL_Window* window) {
 // graphics card, and no OpenGL context is made, so a desktop without one does not load
 // a software OpenGL renderer (tens of megabytes and a thread per core) only to put it
 // away again. Else, or when the person asks for it, SDL's renderer.
-std::unique_ptr<window::FrameOutput> OpenOutput(SDL_Window* window) {
+std::unique_ptr<host::window::FrameOutput> OpenOutput(SDL_Window* window) {
   if (ChosenOutput() != OutputChoice::Renderer) {
     // The surface itself, not one that SDL backs with a renderer of its own. SDL settles
     // that with the first surface it makes; the setting is then left to the person again.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    auto surface = window::MakeSurfaceOutput(window);
+    auto surface = host::window::MakeSurfaceOutput(window);
     SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     if (surface) return surface;
   }
   SDL_Renderer* renderer = MakeRenderer(window);
   if (!renderer) return nullptr;
-  return window::MakeRendererOutput(renderer);
+  return host::window::MakeRendererOutput(renderer);
 }
 
-class WindowDisplay final : public Display {
+class WindowFrontend final : public Frontend {
  public:
-  WindowDisplay(DisplayOptions options, window::WindowSettings settings)
+  WindowFrontend(FrontendOptions options, host::window::WindowSettings settings)
       : options_(std::move(options)),
         settings_(settings),
-        recording_(options_.record, record::CaptureLook{options_.captureAspect, options_.monitor}) {}
-  ~WindowDisplay() override { Shutdown(); }
+        recording_(options_.record, host::record::CaptureLook{options_.captureAspect, options_.monitor}) {}
+  ~WindowFrontend() override { Shutdown(); }
 
   bool Open(std::string& error) override {
     std::string reason;
@@ -259,8 +259,8 @@ class WindowDisplay final : public Display {
       Shutdown();
       return false;
     }
-    window::WatchConnection(window_);
-    connection_ = window::XConnectionWait::For(window_);
+    host::window::WatchConnection(window_);
+    connection_ = host::window::XConnectionWait::For(window_);
     blinkEpoch_ = Clock::now();
     lastActivity_ = blinkEpoch_;  // a new window: the desktop has much to tell at first
     output_->Refresh(picture_);  // black until the first picture
@@ -410,7 +410,7 @@ class WindowDisplay final : public Display {
   // The same picture as the desktop entry's icon; a window manager that shows none
   // loses nothing, so a failure here is not an error.
   void SetIcon() {
-    const record::IndexedImage picture = icon::KaleidromeIcon();
+    const host::record::IndexedImage picture = icon::KaleidromeIcon();
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, picture.width, picture.height, 32,
                                                           SDL_PIXELFORMAT_RGB888);
     if (!surface) return;
@@ -492,7 +492,7 @@ class WindowDisplay final : public Display {
   // (SDL reads _NET_FRAME_EXTENTS as its events come), waited for a moment. False when
   // it did not tell.
   bool FrameOf(Frame& frame) {
-    if (!window::WindowManagerRuns(window_)) return true;
+    if (!host::window::WindowManagerRuns(window_)) return true;
     const TimePoint until = Clock::now() + FrameWait;
     do {
       SDL_PumpEvents();
@@ -508,10 +508,10 @@ class WindowDisplay final : public Display {
 
   // The window's inside for the run: --scale, else what fits the usable area less the frame.
   Size RunSize(const SDL_Rect& area, const Frame& frame) const {
-    if (settings_.scale > 0) return window::ScaledSize(FirstPictureWidth, settings_.scale);
+    if (settings_.scale > 0) return host::window::ScaledSize(FirstPictureWidth, settings_.scale);
     const Size inside{area.w - frame.left - frame.right, area.h - frame.top - frame.bottom};
-    const Size size = window::WindowSizeFor(inside);
-    return size.width > 0 ? size : window::ScaledSize(FirstPictureWidth, 1);
+    const Size size = host::window::WindowSizeFor(inside);
+    return size.width > 0 ? size : host::window::ScaledSize(FirstPictureWidth, 1);
   }
 
   // Centred in the usable area with its frame; its frame's top left corner kept on it.
@@ -525,8 +525,8 @@ class WindowDisplay final : public Display {
   // Another program's window: --window-id, XSCREENSAVER_WINDOW or the root window.
   bool OpenForeign(std::string& reason) {
     unsigned long id = settings_.windowId;
-    if (id == 0) id = window::ScreensaverWindow(reason);
-    if (id == 0 || !window::WindowExists(id, reason)) return false;
+    if (id == 0) id = host::window::ScreensaverWindow(reason);
+    if (id == 0 || !host::window::WindowExists(id, reason)) return false;
     if (options_.verbose) {
       const char* named = Environment("XSCREENSAVER_WINDOW");
       const char* display = Environment("DISPLAY");
@@ -543,7 +543,7 @@ class WindowDisplay final : public Display {
       reason = std::string("cannot draw in the X window ") + hex + ": " + SDL_GetError();
       return false;
     }
-    window::WatchForeignWindow(window_);
+    host::window::WatchForeignWindow(window_);
     return true;
   }
 
@@ -575,7 +575,7 @@ class WindowDisplay final : public Display {
           swallowText_ = false;
           break;
         }
-        for (const PcKey key : window::TranslateText(event.text.text)) Type(keyboard, key);
+        for (const PcKey key : host::window::TranslateText(event.text.text)) Type(keyboard, key);
         break;
       default: break;
     }
@@ -583,22 +583,22 @@ class WindowDisplay final : public Display {
 
   void KeyDown(const SDL_KeyboardEvent& key, dos::Keyboard& keyboard) {
     const SDL_Keysym& keysym = key.keysym;
-    const window::KeyPress press = window::TranslateKeyDown(keysym.sym, keysym.scancode, keysym.mod);
+    const host::window::KeyPress press = host::window::TranslateKeyDown(keysym.sym, keysym.scancode, keysym.mod);
     swallowText_ = press.swallowText;
     switch (press.action) {
-      case window::KeyPress::Action::Type: Type(keyboard, press.key); break;
-      case window::KeyPress::Action::ToggleFullscreen: ToggleFullscreen(); break;
-      case window::KeyPress::Action::Screenshot:
+      case host::window::KeyPress::Action::Type: Type(keyboard, press.key); break;
+      case host::window::KeyPress::Action::ToggleFullscreen: ToggleFullscreen(); break;
+      case host::window::KeyPress::Action::Screenshot:
         if (key.repeat) break;
         // The request SIGUSR1 makes: taken at the PC's next synchronisation point.
         std::raise(SIGUSR1);
         ShowTitle("screenshot taken", TitleNoteTime);
         break;
-      case window::KeyPress::Action::ToggleRecording:
+      case host::window::KeyPress::Action::ToggleRecording:
         if (key.repeat) break;
         recording_.Active() ? StopRecording() : StartRecording();
         break;
-      case window::KeyPress::Action::None: break;
+      case host::window::KeyPress::Action::None: break;
     }
   }
 
@@ -621,10 +621,10 @@ class WindowDisplay final : public Display {
   void CheckConnection() {
     if (lost_) return;
     std::string failure;
-    if (window::ConnectionLost()) {
+    if (host::window::ConnectionLost()) {
       const char* name = Environment("DISPLAY");
       failure = std::string("the connection to the X display \"") + (name ? name : "") + "\" was lost";
-    } else if (!window::WindowGone(failure)) {
+    } else if (!host::window::WindowGone(failure)) {
       return;
     }
     lost_ = true;
@@ -669,12 +669,12 @@ class WindowDisplay final : public Display {
       case SDL_KEYDOWN: {
         const SDL_Keysym& keysym = event.key.keysym;
         if (event.key.repeat || IsModifier(keysym.sym)) return false;
-        switch (window::TranslateKeyDown(keysym.sym, keysym.scancode, keysym.mod).action) {
-          case window::KeyPress::Action::ToggleFullscreen: ToggleFullscreen(); return false;
-          case window::KeyPress::Action::Screenshot:
+        switch (host::window::TranslateKeyDown(keysym.sym, keysym.scancode, keysym.mod).action) {
+          case host::window::KeyPress::Action::ToggleFullscreen: ToggleFullscreen(); return false;
+          case host::window::KeyPress::Action::Screenshot:
             std::raise(SIGUSR1);
             return false;
-          case window::KeyPress::Action::ToggleRecording: return false;
+          case host::window::KeyPress::Action::ToggleRecording: return false;
           default: return true;
         }
       }
@@ -785,16 +785,16 @@ class WindowDisplay final : public Display {
     videoStarted_ = false;
   }
 
-  DisplayOptions options_;
-  window::WindowSettings settings_;
+  FrontendOptions options_;
+  host::window::WindowSettings settings_;
   bool videoStarted_ = false;
   SDL_Window* window_ = nullptr;
-  std::unique_ptr<window::FrameOutput> output_;
+  std::unique_ptr<host::window::FrameOutput> output_;
   bool fullscreen_ = false;
   bool lost_ = false;
-  window::PlacedFrame picture_;  // the stage's frame as the window shows it
+  host::window::PlacedFrame picture_;  // the stage's frame as the window shows it
   TimePoint blinkEpoch_;
-  std::unique_ptr<window::XConnectionWait> connection_;  // none off X11: SDL waits itself
+  std::unique_ptr<host::window::XConnectionWait> connection_;  // none off X11: SDL waits itself
   TimePoint lastLook_;      // the last look at the desktop (a poll of the socket or SDL's)
   TimePoint lastPump_;      // the last time SDL read the events
   TimePoint lastActivity_;  // the last look that found anything
@@ -804,12 +804,12 @@ class WindowDisplay final : public Display {
   bool closeRequested_ = false;
   std::optional<dos::StopRequest> stop_;  // asked of the machine at its next look
   uint64_t keysTyped_ = 0;
-  window::KeyRecording recording_;
+  host::window::KeyRecording recording_;
   std::optional<TimePoint> noteUntil_;
 };
 
-std::unique_ptr<Display> MakeWindowDisplay(const DisplayOptions& options, const std::any& settings) {
-  return std::make_unique<WindowDisplay>(options, SettingsOf<window::WindowSettings>(settings));
+std::unique_ptr<Frontend> MakeWindowFrontend(const FrontendOptions& options, const std::any& settings) {
+  return std::make_unique<WindowFrontend>(options, SettingsOf<host::window::WindowSettings>(settings));
 }
 
 bool DesktopAvailable(std::string& reason) {
@@ -827,14 +827,14 @@ bool DesktopAvailable(std::string& reason) {
 }  // namespace
 
 // Named, the window is opened without asking first: Open says why it cannot be.
-DisplayEntry WindowDisplayEntry() {
-  DisplayEntry entry;
+FrontendEntry WindowFrontendEntry() {
+  FrontendEntry entry;
   entry.name = "window";
   entry.available = DesktopAvailable;
-  entry.make = MakeWindowDisplay;
+  entry.make = MakeWindowFrontend;
   entry.automatic = true;
   entry.needs = "graphical desktop";
-  entry.options = &window::WindowOptions();
+  entry.options = &host::window::WindowOptions();
   return entry;
 }
 

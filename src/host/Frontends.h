@@ -1,5 +1,5 @@
 // The table of displays: one row per display, in the order --display=auto tries them.
-// A new display is its folder (with its library target) and one row in Displays.cpp;
+// A new display is its folder (with its library target) and one row in Frontends.cpp;
 // the row carries the display's own options (OptionRow.h), so neither the command's
 // options nor the run name a display.
 #pragma once
@@ -10,12 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "host/Display.h"
+#include "host/Frontend.h"
 #include "host/OptionRow.h"
 
 namespace host {
 
-struct DisplayEntry {
+struct FrontendEntry {
   const char* name = "";  // --display=NAME
   // Non-null when this build lacks the display: why, as the end of a one-line error.
   const char* missing = nullptr;
@@ -24,7 +24,7 @@ struct DisplayEntry {
   bool (*available)(std::string& reason) = nullptr;
   // `settings` are the display's own, as its option rows made them; empty (a test
   // that makes a display directly): its defaults.
-  std::unique_ptr<Display> (*make)(const DisplayOptions& options, const std::any& settings) = nullptr;
+  std::unique_ptr<Frontend> (*make)(const FrontendOptions& options, const std::any& settings) = nullptr;
   bool automatic = false;       // --display=auto tries it, in table order
   bool checkWhenNamed = false;  // --display=NAME refuses it (exit 2) when not available
   bool virtualClock = false;    // its clock when --clock is not given
@@ -38,18 +38,18 @@ struct DisplayEntry {
   bool drawsOnTheTerminal = false;
   // Its own options, listed and read alike whether or not this build has the display
   // (its Missing.cpp row carries the same); null when it has none.
-  const DisplayOptionSet* options = nullptr;
+  const FrontendOptionSet* options = nullptr;
 };
 
 // Every display the command knows, built or not.
-std::span<const DisplayEntry> DisplayTable();
+std::span<const FrontendEntry> FrontendTable();
 // The row named `name`; null when there is none.
-const DisplayEntry* FindDisplay(std::string_view name);
+const FrontendEntry* FindFrontend(std::string_view name);
 
 // Each display's row, defined in its folder; for a display this build lacks, in its
 // folder's Missing.cpp.
-DisplayEntry WindowDisplayEntry();
-DisplayEntry TerminalDisplayEntry();
-DisplayEntry HeadlessDisplayEntry();
+FrontendEntry WindowFrontendEntry();
+FrontendEntry TerminalFrontendEntry();
+FrontendEntry HeadlessFrontendEntry();
 
 }  // namespace host

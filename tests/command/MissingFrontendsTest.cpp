@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "Spawn.h"
-#include "host/Displays.h"
+#include "host/Frontends.h"
 #include "host/ErrorLine.h"
 #include "host/KeyScript.h"
 #include "host/Options.h"
@@ -22,9 +22,9 @@ testsupport::SpawnResult RunKaleidrome(std::vector<std::string> args) {
   return testsupport::Spawn(args, {"PATH=/usr/bin:/bin", "TERM=dumb"}, ".");
 }
 
-TEST(MissingDisplaysTest, TheTableLacksTheDisplaysButNotTheirOptions) {
+TEST(MissingFrontendsTest, TheTableLacksTheDisplaysButNotTheirOptions) {
   for (const char* name : {"window", "terminal"}) {
-    const host::DisplayEntry* entry = host::FindDisplay(name);
+    const host::FrontendEntry* entry = host::FindFrontend(name);
     ASSERT_NE(entry, nullptr) << name;
     EXPECT_NE(entry->missing, nullptr) << name << " is built into this test";
     ASSERT_NE(entry->options, nullptr) << name;
@@ -32,13 +32,13 @@ TEST(MissingDisplaysTest, TheTableLacksTheDisplaysButNotTheirOptions) {
   }
 }
 
-TEST(MissingDisplaysTest, HelpIsTheFullBuildsHelp) {
+TEST(MissingFrontendsTest, HelpIsTheFullBuildsHelp) {
   const testsupport::SpawnResult help = RunKaleidrome({"--help"});
   ASSERT_EQ(help.status, 0) << help.err;
-  EXPECT_EQ(host::UsageText(host::DisplayTable()), help.out);
+  EXPECT_EQ(host::UsageText(host::FrontendTable()), help.out);
 }
 
-TEST(MissingDisplaysTest, AWrongValueIsTheSameErrorLine) {
+TEST(MissingFrontendsTest, AWrongValueIsTheSameErrorLine) {
   const std::vector<std::vector<std::string>> cases = {
       {"--scale=0"},
       {"--scale"},
@@ -54,7 +54,7 @@ TEST(MissingDisplaysTest, AWrongValueIsTheSameErrorLine) {
       {"--terminal-symbols"},
   };
   for (const auto& args : cases) {
-    const host::ParsedOptions parsed = host::ParseOptions(args, host::DisplayTable());
+    const host::ParsedOptions parsed = host::ParseOptions(args, host::FrontendTable());
     ASSERT_FALSE(parsed.ok) << testing::PrintToString(args);
     std::ostringstream line;
     host::WriteErrorLine(line, parsed.error);
@@ -64,20 +64,20 @@ TEST(MissingDisplaysTest, AWrongValueIsTheSameErrorLine) {
   }
 }
 
-TEST(MissingDisplaysTest, GoodValuesMakeTheSameSettingsAndChoices) {
+TEST(MissingFrontendsTest, GoodValuesMakeTheSameSettingsAndChoices) {
   const auto parsed = host::ParseOptions({"--scale=3", "--terminal-graphics=kitty", "--terminal-colors=16"},
-                                         host::DisplayTable());
+                                         host::FrontendTable());
   ASSERT_TRUE(parsed.ok) << parsed.error;
-  EXPECT_EQ(std::any_cast<window::WindowSettings>(parsed.options.displaySettings.at("window")).scale, 3);
-  const auto terminal = std::any_cast<host::terminal::TerminalSettings>(parsed.options.displaySettings.at("terminal"));
+  EXPECT_EQ(std::any_cast<host::window::WindowSettings>(parsed.options.frontendSettings.at("window")).scale, 3);
+  const auto terminal = std::any_cast<host::terminal::TerminalSettings>(parsed.options.frontendSettings.at("terminal"));
   EXPECT_EQ(terminal.graphics, "kitty");
   EXPECT_EQ(terminal.colors, "16");
 
   // A screensaver still names the window, which the command then refuses as missing.
-  const auto saver = host::ParseOptions({"--root"}, host::DisplayTable());
+  const auto saver = host::ParseOptions({"--root"}, host::FrontendTable());
   ASSERT_TRUE(saver.ok) << saver.error;
   EXPECT_EQ(saver.options.display, "window");
-  EXPECT_EQ(saver.options.keys.size(), host::ParseKeyScript(window::ScreensaverKeys).keys.size());
+  EXPECT_EQ(saver.options.keys.size(), host::ParseKeyScript(host::window::ScreensaverKeys).keys.size());
 }
 
 }  // namespace

@@ -6,13 +6,13 @@
 #include <cerrno>
 #include <ctime>
 
-#include "host/Displays.h"
+#include "host/Frontends.h"
 
 namespace host {
 
 namespace {
 
-class HeadlessDisplay final : public Display {
+class HeadlessFrontend final : public Frontend {
  public:
   bool Open(std::string&) override { return true; }
   void Close(const dos::Video&, const RunOutcome&) override {}
@@ -35,14 +35,14 @@ class HeadlessDisplay final : public Display {
 
 bool AlwaysAvailable(std::string&) { return true; }
 
-std::unique_ptr<Display> MakeHeadless(const DisplayOptions&, const std::any&) {
-  return std::make_unique<HeadlessDisplay>();
+std::unique_ptr<Frontend> MakeHeadless(const FrontendOptions&, const std::any&) {
+  return std::make_unique<HeadlessFrontend>();
 }
 
 }  // namespace
 
-DisplayEntry HeadlessDisplayEntry() {
-  DisplayEntry entry;
+FrontendEntry HeadlessFrontendEntry() {
+  FrontendEntry entry;
   entry.name = "headless";
   entry.available = AlwaysAvailable;
   entry.make = MakeHeadless;

@@ -18,7 +18,7 @@
 // frame's own size), the frame filling it by the shared scaler's area averaging, so the
 // browser shows it without scaling it again. The page object (Module.page, page.js) owns
 // the canvas and the key queue; this file only talks to it.
-#include "host/web/WebDisplay.h"
+#include "host/web/WebFrontend.h"
 
 #include <emscripten.h>
 
@@ -119,7 +119,7 @@ EM_JS(void, JsShowError, (const char* message), {
 });
 // clang-format on
 
-namespace web {
+namespace host::web {
 
 namespace {
 
@@ -129,9 +129,9 @@ constexpr int KeyNameSize = 64;
 // A run replaced by a new one ends as the command's run ends on SIGTERM.
 constexpr int ReplacedStatus = 128 + 15;
 
-class PageDisplay final : public WebDisplay {
+class PageFrontend final : public WebFrontend {
  public:
-  explicit PageDisplay(record::CaptureLook look) : look_(look) {}
+  explicit PageFrontend(host::record::CaptureLook look) : look_(look) {}
 
   bool Open(std::string&) override {
     JsShare(&Shared.hiddenMs, &Shared.stoppedAtMs, &Shared.queuedKeys, &Shared.restart, &Shared.canvasWidth);
@@ -220,7 +220,7 @@ class PageDisplay final : public WebDisplay {
 
   bool StartRecording() override {
     if (recorder_) return false;
-    recorder_ = std::make_unique<record::GifRecorder>(look_);
+    recorder_ = std::make_unique<host::record::GifRecorder>(look_);
     recorder_->OpenInMemory(recording_, "the recording");
     // The recorder takes its frames from the run's stage, from the screen shown now on.
     if (host::stage::Stage* stage = ShownStage()) recorder_->AttachStage(*stage);
@@ -336,7 +336,7 @@ class PageDisplay final : public WebDisplay {
     return true;
   }
 
-  record::CaptureLook look_;
+  host::record::CaptureLook look_;
   const dos::Video* video_ = nullptr;
   uint64_t changedAtMs_ = 0;
   TimePoint changedAt_;
@@ -354,13 +354,13 @@ class PageDisplay final : public WebDisplay {
   ScreenGuide guide_;
   std::optional<DemoScreen> shownScreen_;
   std::optional<TimePoint> lastDeadline_;
-  std::unique_ptr<record::GifRecorder> recorder_;
+  std::unique_ptr<host::record::GifRecorder> recorder_;
   std::string recording_;
 };
 
 }  // namespace
 
-std::unique_ptr<WebDisplay> MakeWebDisplay(record::CaptureLook look) { return std::make_unique<PageDisplay>(look); }
+std::unique_ptr<WebFrontend> MakeWebFrontend(host::record::CaptureLook look) { return std::make_unique<PageFrontend>(look); }
 
 std::string PageQuery() {
   char* text = JsPageQuery();
@@ -371,4 +371,4 @@ std::string PageQuery() {
 
 void ShowPageError(const std::string& message) { JsShowError(message.c_str()); }
 
-}  // namespace web
+}  // namespace host::web

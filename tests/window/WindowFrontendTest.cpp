@@ -17,7 +17,7 @@
 #include "XScreen.h"
 #include "XvfbServer.h"
 #include "platform/dos/Machine.h"
-#include "host/Displays.h"
+#include "host/Frontends.h"
 #include "host/RunHost.h"
 #include "host/record/Picture.h"
 #include "host/stage/Scaler.h"
@@ -33,11 +33,11 @@ using windowtest::RgbImage;
 
 constexpr const char* Title = "Kaleidrome Figures Revue";
 
-window::WindowSettings Scaled(int scale, bool fullscreen = false) { return {.scale = scale, .fullscreen = fullscreen}; }
+host::window::WindowSettings Scaled(int scale, bool fullscreen = false) { return {.scale = scale, .fullscreen = fullscreen}; }
 constexpr int ScreenWidth = 1600;
 constexpr int ScreenHeight = 1200;
 
-class WindowDisplayTest : public ::testing::Test {
+class WindowFrontendTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
@@ -59,8 +59,8 @@ class WindowDisplayTest : public ::testing::Test {
 
   // The window as a run has it: behind the run's host, which feeds the stage that the
   // window takes its pictures from.
-  void OpenWindow(window::WindowSettings settings = {}) {
-    display = host::WindowDisplayEntry().make({}, settings);
+  void OpenWindow(host::window::WindowSettings settings = {}) {
+    display = host::WindowFrontendEntry().make({}, settings);
     runHost = std::make_unique<host::RunHost>(*display, false);
     std::string error;
     ASSERT_TRUE(display->Open(error)) << error;
@@ -82,8 +82,8 @@ class WindowDisplayTest : public ::testing::Test {
 
   // Waits until the window shows `picture` by the scaling rule (or `otherPhase`, when
   // given); the last difference from `picture` if not.
-  std::string WaitForPicture(const record::IndexedImage& picture, std::chrono::milliseconds timeout = 3s,
-                             const record::IndexedImage* otherPhase = nullptr) {
+  std::string WaitForPicture(const host::record::IndexedImage& picture, std::chrono::milliseconds timeout = 3s,
+                             const host::record::IndexedImage* otherPhase = nullptr) {
     std::string difference;
     const auto until = std::chrono::steady_clock::now() + timeout;
     do {
@@ -102,8 +102,8 @@ class WindowDisplayTest : public ::testing::Test {
   // blink: a slow capture can keep meeting the same phase, so waiting for the one with
   // the cursor shown may never end. In graphics the two phases are the same picture.
   std::string WaitForScreen(const dos::Video& video) {
-    const record::IndexedImage off = record::RenderScreen(video, false);
-    return WaitForPicture(record::RenderScreen(video, true), 3s, &off);
+    const host::record::IndexedImage off = host::record::RenderScreen(video, false);
+    return WaitForPicture(host::record::RenderScreen(video, true), 3s, &off);
   }
 
   void WaitForWindowSize(int width, int height) {
@@ -164,10 +164,10 @@ class WindowDisplayTest : public ::testing::Test {
     machine->Sync();
   }
 
-  window::Size desktop{ScreenWidth, ScreenHeight};
+  host::window::Size desktop{ScreenWidth, ScreenHeight};
   windowtest::XvfbServer server;
   windowtest::XScreen screen;
-  std::unique_ptr<host::Display> display;
+  std::unique_ptr<host::Frontend> display;
   std::unique_ptr<host::RunHost> runHost;
   std::unique_ptr<dos::Machine> machine;
   unsigned long window = 0;
@@ -181,14 +181,14 @@ struct Output {
 
 void PrintTo(const Output& output, std::ostream* out) { *out << output.name; }
 
-class WindowOutputTest : public WindowDisplayTest, public ::testing::WithParamInterface<Output> {
+class WindowOutputTest : public WindowFrontendTest, public ::testing::WithParamInterface<Output> {
  protected:
   void SetUp() override {
-    WindowDisplayTest::SetUp();
+    WindowFrontendTest::SetUp();
     setenv("SDL_FRAMEBUFFER_ACCELERATION", GetParam().framebufferAcceleration, 1);
   }
   void TearDown() override {
-    WindowDisplayTest::TearDown();
+    WindowFrontendTest::TearDown();
     unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
   }
 };
@@ -214,8 +214,8 @@ TEST_P(WindowOutputTest, GraphicsModesAreStretchedTo4By3AtTheChosenScale) {
 TEST_P(WindowOutputTest, TextScreenIsDrawnWithThePcFontAndTheCursorBlinks) {
   OpenWindow(Scaled(1));
   WriteText();
-  const record::IndexedImage on = record::RenderScreen(machine->GetVideo(), true);
-  const record::IndexedImage off = record::RenderScreen(machine->GetVideo(), false);
+  const host::record::IndexedImage on = host::record::RenderScreen(machine->GetVideo(), true);
+  const host::record::IndexedImage off = host::record::RenderScreen(machine->GetVideo(), false);
   ASSERT_NE(on.pixels, off.pixels);
   // The PC waits for a key, calling the display back to back; another connection
   // watches the window meanwhile. Every picture is one of the two phases, and the phase
@@ -266,8 +266,8 @@ TEST_P(WindowOutputTest, TextScreenIsDrawnWithThePcFontAndTheCursorBlinks) {
 TEST_P(WindowOutputTest, AResizedWindowLetterboxesThePicture) {
   OpenWindow(Scaled(1));
   ShowGraphics(640, 480, 16);
-  const record::IndexedImage picture = record::RenderScreen(machine->GetVideo());
-  for (const window::Size size : {window::Size{1000, 700}, window::Size{1300, 1000}, window::Size{700, 1100}}) {
+  const host::record::IndexedImage picture = host::record::RenderScreen(machine->GetVideo());
+  for (const host::window::Size size : {host::window::Size{1000, 700}, host::window::Size{1300, 1000}, host::window::Size{700, 1100}}) {
     screen.Resize(window, size.width, size.height);
     WaitForWindowSize(size.width, size.height);
     EXPECT_EQ(WaitForPicture(picture), "") << size.width << "x" << size.height;
@@ -296,7 +296,7 @@ TEST_P(WindowOutputTest, AResizedWindowLetterboxesThePicture) {
 TEST_P(WindowOutputTest, AnUncoveredWindowIsRepainted) {
   OpenWindow(Scaled(1));
   ShowGraphics(640, 350, 16);
-  const record::IndexedImage picture = record::RenderScreen(machine->GetVideo());
+  const host::record::IndexedImage picture = host::record::RenderScreen(machine->GetVideo());
   ASSERT_EQ(WaitForPicture(picture), "");
   screen.Cover(window);
   EXPECT_EQ(WaitForPicture(picture, 1s), "");
@@ -335,7 +335,7 @@ TEST_P(WindowOutputTest, ANarrowerModeInAWindowSizedByHandLeavesNothingOfTheWide
   EXPECT_EQ(h, 700);
 }
 
-TEST_F(WindowDisplayTest, KeysTypedIntoTheWindowReachTheKeyboardAsPcCodes) {
+TEST_F(WindowFrontendTest, KeysTypedIntoTheWindowReachTheKeyboardAsPcCodes) {
   OpenWindow(Scaled(1));
   ASSERT_TRUE(screen.AddKeysym("eacute"));  // a key of the layout that types é
   Pump(100ms);
@@ -385,7 +385,7 @@ TEST_P(WindowOutputTest, WithoutAScaleTheWindowFitsTheDesktopAndFullscreenFillsI
   EXPECT_EQ(WaitForScreen(machine->GetVideo()), "");
 }
 
-TEST_F(WindowDisplayTest, ClosingTypesEscAndASecondCloseEndsTheRunWithZero) {
+TEST_F(WindowFrontendTest, ClosingTypesEscAndASecondCloseEndsTheRunWithZero) {
   OpenWindow(Scaled(1));
   screen.Close(window);
   EXPECT_EQ(machine->ReadKeyChar(), 27);
@@ -401,10 +401,10 @@ TEST_F(WindowDisplayTest, ClosingTypesEscAndASecondCloseEndsTheRunWithZero) {
 
 // The window carries the program's icon, the same picture as the PNG that the build
 // writes for the desktop entry.
-TEST_F(WindowDisplayTest, TheWindowCarriesTheDesktopEntrysIcon) {
+TEST_F(WindowFrontendTest, TheWindowCarriesTheDesktopEntrysIcon) {
   OpenWindow({1, false});
   const RgbImage icon = screen.Icon(window);
-  record::IndexedImage file;
+  host::record::IndexedImage file;
   std::string error;
   ASSERT_TRUE(windowtest::ReadIndexedPng(KALEIDROME_ICON_FILE, file, error)) << error;
   ASSERT_EQ(icon.width, file.width);
@@ -419,25 +419,25 @@ TEST_F(WindowDisplayTest, TheWindowCarriesTheDesktopEntrysIcon) {
   EXPECT_LT(std::count(icon.pixels.begin(), icon.pixels.end(), 0u), static_cast<long>(icon.pixels.size() / 2));
 }
 
-TEST_F(WindowDisplayTest, WithoutADesktopNoWindowOpens) {
+TEST_F(WindowFrontendTest, WithoutADesktopNoWindowOpens) {
   std::string reason;
-  EXPECT_TRUE(host::WindowDisplayEntry().available(reason)) << reason;
+  EXPECT_TRUE(host::WindowFrontendEntry().available(reason)) << reason;
   setenv("DISPLAY", ":65000", 1);  // no server there
-  EXPECT_FALSE(host::WindowDisplayEntry().available(reason));
-  auto unopened = host::WindowDisplayEntry().make({}, {});
+  EXPECT_FALSE(host::WindowFrontendEntry().available(reason));
+  auto unopened = host::WindowFrontendEntry().make({}, {});
   std::string error;
   EXPECT_FALSE(unopened->Open(error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   unsetenv("DISPLAY");
-  EXPECT_FALSE(host::WindowDisplayEntry().available(reason));
+  EXPECT_FALSE(host::WindowFrontendEntry().available(reason));
 }
 
 }  // namespace
 
-namespace window {
+namespace host::window {
 void PrintTo(const Size& size, std::ostream* out) { *out << size.width << "x" << size.height; }
-}  // namespace window
+}  // namespace host::window
 
 namespace {
 
@@ -445,7 +445,7 @@ namespace {
 // it opens wholly inside the area for windows, keeps its size through the help screen
 // and every mode, and shows each mode 4:3, at a whole scale where one fits and averaged
 // down where none does, pixel for pixel by the rule.
-class WindowFitTest : public WindowDisplayTest, public ::testing::WithParamInterface<window::Size> {
+class WindowFitTest : public WindowFrontendTest, public ::testing::WithParamInterface<host::window::Size> {
  protected:
   WindowFitTest() { desktop = GetParam(); }
 
@@ -500,9 +500,9 @@ class WindowFitTest : public WindowDisplayTest, public ::testing::WithParamInter
 };
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowFitTest,
-                         ::testing::Values(window::Size{1366, 768}, window::Size{1280, 720}, window::Size{1920, 1080},
-                                           window::Size{800, 600}),
-                         [](const ::testing::TestParamInfo<window::Size>& info) {
+                         ::testing::Values(host::window::Size{1366, 768}, host::window::Size{1280, 720}, host::window::Size{1920, 1080},
+                                           host::window::Size{800, 600}),
+                         [](const ::testing::TestParamInfo<host::window::Size>& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
 
