@@ -53,10 +53,10 @@ TEST(CaptureLook, TheMonitorTintsOnlyTwoColourGraphicsAndMonochromeText) {
   sixteen.SetGraphicsMode(recordtest::Mode(8, 2, {{0, 0, 0}, {0, 0, 170}, {0, 170, 0}, {255, 255, 255}}));
   dos::Video monoText(true);
   dos::Video colourText;
-  EXPECT_TRUE(host::record::MonitorTints(twoColour));
-  EXPECT_TRUE(host::record::MonitorTints(monoText));
-  EXPECT_FALSE(host::record::MonitorTints(sixteen));
-  EXPECT_FALSE(host::record::MonitorTints(colourText));
+  EXPECT_TRUE(host::stage::MonitorTints(twoColour));
+  EXPECT_TRUE(host::stage::MonitorTints(monoText));
+  EXPECT_FALSE(host::stage::MonitorTints(sixteen));
+  EXPECT_FALSE(host::stage::MonitorTints(colourText));
 
   struct Case {
     MonitorChoice monitor;
@@ -69,7 +69,7 @@ TEST(CaptureLook, TheMonitorTintsOnlyTwoColourGraphicsAndMonochromeText) {
   };
   for (const Case& c : cases) {
     std::vector<dos::Rgb> palette = {{0, 0, 0}, {255, 255, 255}, {170, 170, 170}};
-    host::record::TintPalette(palette, c.monitor);
+    host::stage::TintPalette(palette, c.monitor);
     EXPECT_EQ(palette[0], (dos::Rgb{0, 0, 0}));
     EXPECT_EQ(palette[1], c.white);
     EXPECT_EQ(palette[2], c.grey);

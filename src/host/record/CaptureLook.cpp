@@ -9,12 +9,8 @@
 
 namespace host::record {
 
-int SourceRow(int destRow, int sourceHeight, int destHeight) {
-  return static_cast<int>((static_cast<int64_t>(2 * destRow + 1) * sourceHeight) / (2 * static_cast<int64_t>(destHeight)));
-}
-
 IndexedImage AspectCorrected(const IndexedImage& image) {
-  const int height = MonitorHeight(image.width);
+  const int height = stage::MonitorHeight(image.width);
   if (height <= image.height || image.width <= 0) return image;
   // The rows through the one scaler (area averaging down the rows; across, the scale is
   // one), then each colour back to an index: the picture's own colours keep theirs, the
@@ -71,7 +67,7 @@ IndexedImage Indexed(const uint8_t* rgb, int width, int height, const std::vecto
 
 IndexedImage RenderCapture(const dos::Video& video, const CaptureLook& look, bool cursorOn) {
   IndexedImage image = RenderScreen(video, cursorOn);
-  image.palette = ShownPalette(video, look.monitor);
+  image.palette = stage::ShownPalette(video, look.monitor);
   return look.aspect ? AspectCorrected(image) : image;
 }
 

@@ -1,7 +1,6 @@
-// How a picture of the PC's screen looks once it leaves the PC: on the 4:3 tube that
-// every mode was shown on, and in the phosphor colour of a monochrome monitor. The PC's
-// own state (its palette, the dump) never changes; displays and captures pass their
-// picture through here.
+// Captures (screenshots, recording frames) of the PC's screen as people share them: the
+// stored picture in the monitor's colours, or 4:3 as the window shows it. The PC's own
+// state (its palette, the dump) never changes.
 //
 // Aspect. A W x H mode fills a 4:3 tube, so with the 4:3 look it is W x (3/4 W): its rows
 // go through the one scaler (host/stage/Scaler.h) as every display's picture does, so a
@@ -20,20 +19,11 @@
 
 namespace host::record {
 
-using host::stage::MonitorHeight;
-// The source row under the centre of row `destRow` of `destHeight` rows made from
-// `sourceHeight` (nearest neighbour).
-int SourceRow(int destRow, int sourceHeight, int destHeight);
-
 // The picture scaled to the 4:3 height (unchanged if it is already 4:3 or taller).
 IndexedImage AspectCorrected(const IndexedImage& image);
 // RGB pixels as an indexed picture: `palette`'s colours keep their indices, other
 // colours are added after them up to 256 entries, then take the nearest entry.
 IndexedImage Indexed(const uint8_t* rgb, int width, int height, const std::vector<dos::Rgb>& palette);
-
-using host::stage::MonitorTints;
-using host::stage::ShownPalette;
-using host::stage::TintPalette;
 
 struct CaptureLook {
   bool aspect = false;

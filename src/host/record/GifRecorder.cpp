@@ -28,7 +28,7 @@ uint8_t BlackIndex(std::vector<dos::Rgb>& palette) {
 
 void RecordingSize(int width, int height, int& recordingWidth, int& recordingHeight, bool aspect) {
   // With the 4:3 look every picture is at least 3/4 as tall as it is wide.
-  const auto captured = [aspect](int w, int h) { return aspect ? std::max(h, MonitorHeight(w)) : h; };
+  const auto captured = [aspect](int w, int h) { return aspect ? std::max(h, stage::MonitorHeight(w)) : h; };
   recordingWidth = std::max(width, TextPictureWidth);
   recordingHeight = std::max(captured(width, height), captured(TextPictureWidth, TextPictureHeight));
 }
@@ -114,7 +114,7 @@ void GifRecorder::NoteChanged(int row, int first, int end) {
 void GifRecorder::TakeChanges(const host::stage::Changes& changes) {
   const host::stage::ShownFrame& frame = stage_->Frame();
   const int width = frame.Width();
-  const int height = look_.aspect ? std::max(frame.Height(), MonitorHeight(width)) : frame.Height();
+  const int height = look_.aspect ? std::max(frame.Height(), stage::MonitorHeight(width)) : frame.Height();
   const bool scaled = height != frame.Height();
   // The 4:3 look's blends are made from the colours: new colours make them anew.
   const bool sameColours = !scaled || std::equal(frame.Palette().begin(), frame.Palette().end(), pending_.palette.begin(),

@@ -272,6 +272,7 @@ class WindowFrontend final : public Frontend {
     if (outcome.endedForAPerson && !Screensaver() && !closeRequested_ && !stop_ && !lost_ && output_) {
       KeepFinalScreen();
     }
+    host::window::StopWatching();
     Shutdown();
   }
 

@@ -50,8 +50,10 @@ XErrorHandler previousErrorHandler = nullptr;
 // a "close" that destroys instead of asking) would end it with status 1 and no outputs.
 // An error that names the window is noted instead, for WindowGone(), and so is every
 // error after it (requests on the window's resources); others go where they went.
+volatile std::sig_atomic_t stoppedWatching = 0;
+
 int OnXError(Display* display, XErrorEvent* event) {
-  if (windowGone) return 0;
+  if (windowGone || stoppedWatching) return 0;
   if ((event->error_code == BadWindow || event->error_code == BadDrawable) && event->resourceid == watchedWindow) {
     windowGone = true;
     return 0;
@@ -117,6 +119,7 @@ bool WindowManagerRuns(SDL_Window* window) {
 
 void WatchConnection(SDL_Window* window) {
   connectionLost = 0;
+  stoppedWatching = 0;
   windowGone = false;
   Display* display = XDisplayOf(window);
   if (!display) return;
@@ -130,6 +133,8 @@ void WatchConnection(SDL_Window* window) {
 }
 
 bool ConnectionLost() { return connectionLost != 0; }
+
+void StopWatching() { stoppedWatching = 1; }
 
 bool WindowGone(std::string& reason) {
   if (!windowGone) return false;

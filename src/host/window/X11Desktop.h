@@ -32,6 +32,10 @@ bool ConnectionLost();
 // is noted here instead of ending the process as Xlib's handler does. True once it is,
 // with one line that says so.
 bool WindowGone(std::string& reason);
+// The run is over and its window is being taken down: X errors from then on (a request
+// about the window crossing its destruction) change nothing and are let pass, rather
+// than ending the process through Xlib's default handler.
+void StopWatching();
 
 // Waits for the X server of a window to send something, without reading it. SDL's look at
 // its events costs a dozen reads of the connection that find nothing, each time; a wait
