@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "Work.h"
 #include "platform/bgi/Graph.h"
 
 namespace bench {
@@ -27,6 +28,25 @@ BenchPc::BenchPc(int16_t mode) : pc_(BenchSetup()) {
     throw std::runtime_error("BGI256 mode " + std::to_string(mode) + " from " KALEIDROME_BENCH_DRIVER_DIR ": " +
                              GraphErrorMsg(result));
   }
+}
+
+const PolygonScreens& PolygonDisplayScreens() {
+  static const PolygonScreens made = [] {
+    PolygonScreens result;
+    BenchPc pc;
+    SetColor(LineColor);
+    SetFillStyle(SolidFill, FillColor);
+    const std::vector<Polygon>& polygons = RandomPolygons(34);
+    for (size_t i = 0; i < 16; ++i) {
+      ClearDevice();
+      FillPoly(static_cast<uint16_t>(polygons[i].size()), polygons[i].data());
+      result.screens.emplace_back(pc.Video().Pixels(), pc.Video().Pixels() + ScreenBytes);
+    }
+    result.palette = pc.Video().Palette();
+    result.mode = pc.Video().Mode();
+    return result;
+  }();
+  return made;
 }
 
 }  // namespace bench

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/bgi/Library.h"
 #include "platform/dos/Machine.h"
@@ -29,5 +30,14 @@ class BenchPc {
  private:
   host::HeadlessPc pc_;
 };
+
+// The polygon display's screens, made once: 16 cleared 1024x768x256 screens, each with
+// one of Work.h's polygons of 34 points filled, the mode they were drawn in and its palette.
+struct PolygonScreens {
+  std::vector<std::vector<uint8_t>> screens;
+  std::vector<dos::Rgb> palette;
+  dos::GraphicsModeInfo mode;
+};
+const PolygonScreens& PolygonDisplayScreens();
 
 }  // namespace bench

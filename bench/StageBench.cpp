@@ -28,33 +28,8 @@
 namespace bench {
 namespace {
 
-struct Screens {
-  std::vector<std::vector<uint8_t>> screens;
-  std::vector<dos::Rgb> palette;
-  dos::GraphicsModeInfo mode;
-};
-
-const Screens& PolygonScreens() {
-  static const Screens made = [] {
-    Screens result;
-    BenchPc pc;
-    SetColor(LineColor);
-    SetFillStyle(SolidFill, FillColor);
-    const std::vector<Polygon>& polygons = RandomPolygons(34);
-    for (size_t i = 0; i < 16; ++i) {
-      ClearDevice();
-      FillPoly(static_cast<uint16_t>(polygons[i].size()), polygons[i].data());
-      result.screens.emplace_back(pc.Video().Pixels(), pc.Video().Pixels() + ScreenBytes);
-    }
-    result.palette = pc.Video().Palette();
-    result.mode = pc.Video().Mode();
-    return result;
-  }();
-  return made;
-}
-
 void BM_StagePresent(benchmark::State& state) {
-  const Screens& made = PolygonScreens();
+  const PolygonScreens& made = PolygonDisplayScreens();
   dos::Video video;
   video.SetGraphicsMode(made.mode);
   host::stage::Stage stage;
@@ -75,7 +50,7 @@ BENCHMARK(BM_StagePresent)->Unit(benchmark::kMicrosecond);
 
 // Each changed row compared and copied whole, as a display's own copy of the frame did.
 void BM_StagePresentWhole(benchmark::State& state) {
-  const Screens& made = PolygonScreens();
+  const PolygonScreens& made = PolygonDisplayScreens();
   std::vector<uint8_t> kept(ScreenBytes), live(ScreenBytes);
   size_t next = 0;
   int64_t rows = 0;
@@ -96,7 +71,7 @@ void BM_StagePresentWhole(benchmark::State& state) {
 BENCHMARK(BM_StagePresentWhole)->Unit(benchmark::kMicrosecond);
 
 void BM_Scale(benchmark::State& state) {
-  const Screens& made = PolygonScreens();
+  const PolygonScreens& made = PolygonDisplayScreens();
   const int height = static_cast<int>(state.range(0));
   const int width = height == 768 ? 1024 : 990;
   host::stage::Scaler scaler(1024, 768, width, height);
@@ -133,7 +108,7 @@ struct PageCase {
 constexpr PageCase PageCases[] = {{640, 480, 1024, 768}, {1024, 768, 720, 540}, {1024, 768, 1920, 1440}};
 
 void BM_ScalePage(benchmark::State& state) {
-  const Screens& made = PolygonScreens();
+  const PolygonScreens& made = PolygonDisplayScreens();
   const PageCase& size = PageCases[state.range(0)];
   // A VGA frame: the top left of the polygon screen, read with the 1024-byte rows it has.
   host::stage::Scaler scaler(size.sourceWidth, size.sourceHeight, size.width, size.height);

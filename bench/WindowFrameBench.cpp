@@ -112,34 +112,8 @@ void BM_WindowFigureFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowFigureFrame)->Arg(743)->Arg(768)->Unit(benchmark::kMicrosecond);
 
-// The polygon display's screens: each a cleared screen with one of Work.h's polygons.
-struct PolygonScreens {
-  std::vector<std::vector<uint8_t>> screens;
-  std::vector<dos::Rgb> palette;
-};
-
-const PolygonScreens& MakePolygonScreens() {
-  static const PolygonScreens made = [] {
-    PolygonScreens result;
-    BenchPc pc;
-    SetColor(LineColor);
-    SetFillStyle(SolidFill, FillColor);
-    // 16 of the 64 polygons: 12 MB of screens.
-    const std::vector<Polygon>& polygons = RandomPolygons(34);
-    for (size_t i = 0; i < 16; ++i) {
-      const Polygon& polygon = polygons[i];
-      ClearDevice();
-      FillPoly(static_cast<uint16_t>(polygon.size()), polygon.data());
-      result.screens.emplace_back(pc.Video().Pixels(), pc.Video().Pixels() + ScreenBytes);
-    }
-    result.palette = pc.Video().Palette();
-    return result;
-  }();
-  return made;
-}
-
 void BM_WindowPolygonFrame(benchmark::State& state) {
-  const PolygonScreens& work = MakePolygonScreens();
+  const PolygonScreens& work = PolygonDisplayScreens();
   dos::Video video;
   dos::GraphicsModeInfo mode;
   mode.width = ScreenWidth;
