@@ -268,11 +268,12 @@ class WindowFrontend final : public Frontend {
   }
 
   void Close(const dos::Video&, const RunOutcome& outcome) override {
+    // The run is over: from here on an X error about the window changes nothing.
+    host::window::StopWatching();
     if (recording_.Active()) StopRecording();
     if (outcome.endedForAPerson && !Screensaver() && !closeRequested_ && !stop_ && !lost_ && output_) {
       KeepFinalScreen();
     }
-    host::window::StopWatching();
     Shutdown();
   }
 

@@ -134,7 +134,12 @@ void WatchConnection(SDL_Window* window) {
 
 bool ConnectionLost() { return connectionLost != 0; }
 
-void StopWatching() { stoppedWatching = 1; }
+void StopWatching() {
+  stoppedWatching = 1;
+  // SDL puts back the handler it found while it works on a window, which may be Xlib's
+  // own (an error ends the process with status 1): ours is put in front again.
+  XSetErrorHandler(OnXError);
+}
 
 bool WindowGone(std::string& reason) {
   if (!windowGone) return false;
