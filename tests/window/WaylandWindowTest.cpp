@@ -10,6 +10,7 @@
 #include <chrono>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "../terminal/Weston.h"
 #include "Spawn.h"
@@ -45,17 +46,29 @@ int PanelHeight(const RgbImage& desktop) {
   return desktop.height;
 }
 
-// What lies on the desktop below the panel that is not its background.
+// What lies on the desktop below the panel that is not its background. Rows and columns
+// count only with more such pixels than the pointer has: weston draws its pointer into
+// the output, and it may rest anywhere (seen in the bottom right corner).
 Box WindowBox(const RgbImage& shown, int panel) {
-  Box box;
+  constexpr int PointerSize = 32;
+  std::vector<int> inRow(static_cast<size_t>(shown.height)), inColumn(static_cast<size_t>(shown.width));
   for (int y = panel; y < shown.height; ++y) {
     for (int x = 0; x < shown.width; ++x) {
       if (Background(shown.At(x, y))) continue;
-      box.left = std::min(box.left, x);
-      box.right = std::max(box.right, x);
-      box.top = std::min(box.top, y);
-      box.bottom = std::max(box.bottom, y);
+      ++inRow[static_cast<size_t>(y)];
+      ++inColumn[static_cast<size_t>(x)];
     }
+  }
+  Box box;
+  for (int y = panel; y < shown.height; ++y) {
+    if (inRow[static_cast<size_t>(y)] <= PointerSize) continue;
+    box.top = std::min(box.top, y);
+    box.bottom = std::max(box.bottom, y);
+  }
+  for (int x = 0; x < shown.width; ++x) {
+    if (inColumn[static_cast<size_t>(x)] <= PointerSize) continue;
+    box.left = std::min(box.left, x);
+    box.right = std::max(box.right, x);
   }
   return box;
 }
