@@ -2,6 +2,7 @@
 #include "host/stage/Scaler.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -70,6 +71,20 @@ void Scaler::Axis::Build(int source, int dest) {
     first.push_back(static_cast<int>(taps.size()));
   }
   triples.clear();
+  pairs.clear();
+  if (sourceCount >= 2) {
+    for (int64_t i = 0; i < d; ++i) {
+      const int from = first[static_cast<size_t>(i)], to = first[static_cast<size_t>(i) + 1];
+      const int start = to > from ? std::min(taps[static_cast<size_t>(from)].source, sourceCount - 2) : 0;
+      if (to - from > 2 || to == from || taps[static_cast<size_t>(to - 1)].source - start > 1) {
+        pairs.clear();
+        break;
+      }
+      Pair pair{start, {0, 0}};
+      for (int t = from; t < to; ++t) pair.weight[taps[static_cast<size_t>(t)].source - start] = taps[static_cast<size_t>(t)].weight;
+      pairs.push_back(pair);
+    }
+  }
   if (sourceCount < 3) return;
   for (int64_t i = 0; i < d; ++i) {
     const int from = first[static_cast<size_t>(i)], to = first[static_cast<size_t>(i) + 1];
@@ -140,11 +155,29 @@ void Scaler::Reach(const Changes& changes, std::vector<Rect>& out) const {
 
 namespace {
 
+// Whether a 4-byte layout is stored as one word: ARGB always, RGBA where the word's
+// bytes lie in memory lowest first.
+template <Scaler::Format format>
+constexpr bool OneWord = format == Scaler::Format::Argb32 ||
+                         (format == Scaler::Format::Rgba32 && std::endian::native == std::endian::little);
+
+// The word a pixel 0xFFRRGGBB is stored as in a one-word layout: for RGBA, red and blue
+// swapped, so that the bytes in memory are R, G, B, A.
+template <Scaler::Format format>
+inline uint32_t InLayout(uint32_t pixel) {
+  if constexpr (format == Scaler::Format::Rgba32) {
+    return (pixel & 0xFF00FF00u) | ((pixel >> 16) & 0xFFu) | ((pixel & 0xFFu) << 16);
+  } else {
+    return pixel;
+  }
+}
+
 // One shown pixel, 0xFFRRGGBB, in the output's layout.
 template <Scaler::Format format>
 inline void Put(uint8_t* out, int x, uint32_t pixel) {
-  if constexpr (format == Scaler::Format::Argb32) {
-    std::memcpy(out + static_cast<size_t>(x) * 4, &pixel, 4);
+  if constexpr (OneWord<format>) {
+    const uint32_t word = InLayout<format>(pixel);
+    std::memcpy(out + static_cast<size_t>(x) * 4, &word, 4);
   } else if constexpr (format == Scaler::Format::Rgb24) {
     out[x * 3] = static_cast<uint8_t>(pixel >> 16);
     out[x * 3 + 1] = static_cast<uint8_t>(pixel >> 8);
@@ -182,6 +215,16 @@ inline uint32_t FromWeighed(uint64_t redBlue, uint64_t green) {
 }
 
 inline void Store(uint8_t* out, int x, uint32_t pixel) { std::memcpy(out + static_cast<size_t>(x) * 4, &pixel, 4); }
+
+// A pixel already in the output's word layout (one-word layouts), else 0xFFRRGGBB.
+template <Scaler::Format format>
+inline void Copy(uint8_t* out, int x, uint32_t word) {
+  if constexpr (OneWord<format>) {
+    Store(out, x, word);
+  } else {
+    Put<format>(out, x, word);
+  }
+}
 
 // A shown row from one line (its one tap weighs 256): `count` ARGB words to `out`. The
 // line's words are four 16-bit lanes each (blue, green, red, nothing), so two pixels
@@ -294,6 +337,9 @@ void Scaler::ScaleWhole(const uint8_t* source, int sourceStride, Rect area, uint
   // repeats copied.
   const size_t bytes = format == Format::Rgb24 ? 3 : 4;
   const int factor = columns_.whole;
+  // The palette in the output's word layout, so that a pixel is one look-up and one store.
+  std::array<uint32_t, 256> words;
+  for (size_t i = 0; i < words.size(); ++i) words[i] = OneWord<format> ? InLayout<format>(colours_[i]) : colours_[i];
   uint8_t* previous = nullptr;
   int previousSource = -1;
   for (int y = area.y; y < area.y + area.height; ++y) {
@@ -305,11 +351,11 @@ void Scaler::ScaleWhole(const uint8_t* source, int sourceStride, Rect area, uint
     }
     const uint8_t* row = source + static_cast<ptrdiff_t>(sy) * sourceStride;
     if (factor == 1) {
-      for (int x = 0; x < area.width; ++x) Put<format>(to, x, colours_[row[area.x + x]]);
+      for (int x = 0; x < area.width; ++x) Copy<format>(to, x, words[row[area.x + x]]);
     } else {
       int sx = area.x / factor, repeat = area.x % factor;
       for (int x = 0; x < area.width; ++x) {
-        Put<format>(to, x, colours_[row[sx]]);
+        Copy<format>(to, x, words[row[sx]]);
         if (++repeat == factor) {
           repeat = 0;
           ++sx;
@@ -330,6 +376,15 @@ const uint64_t* Scaler::Line(const uint8_t* source, int sourceStride, Rect area,
   slot.sums.resize(static_cast<size_t>(area.width));
   const uint8_t* row = source + static_cast<ptrdiff_t>(sourceRow) * sourceStride;
   uint64_t* sums = slot.sums.data();
+  if (!columns_.pairs.empty()) {
+    const Pair* pairs = columns_.pairs.data() + area.x;
+    for (int x = 0; x < area.width; ++x) {
+      const Pair p = pairs[x];
+      const uint8_t* at = row + p.first;
+      sums[x] = p.weight[0] * spread_[at[0]] + p.weight[1] * spread_[at[1]];
+    }
+    return sums;
+  }
   if (!columns_.triples.empty()) {
     const Triple* triples = columns_.triples.data() + area.x;
     for (int x = 0; x < area.width; ++x) {

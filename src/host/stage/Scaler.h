@@ -100,6 +100,12 @@ class Scaler {
     int first;
     uint32_t weight[3];
   };
+  // The same with two source pixels, when every shown pixel lies over at most two (every
+  // enlargement): one tap fewer for each.
+  struct Pair {
+    int first;
+    uint32_t weight[2];
+  };
   struct Axis {
     int sourceCount = 0;
     int destCount = 0;
@@ -108,6 +114,7 @@ class Scaler {
     std::vector<int> first;          // destCount + 1: the taps of shown pixel d are [first[d], first[d+1])
     std::vector<int> reachFrom, reachTo;  // per source pixel: the shown pixels [from, to) it reaches
     std::vector<Triple> triples;     // per shown pixel, when every one has at most three taps; else empty
+    std::vector<Pair> pairs;         // per shown pixel, when every one has at most two taps; else empty
     void Build(int source, int dest);
   };
 
