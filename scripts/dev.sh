@@ -30,7 +30,7 @@ run_packages=(
   zlib1g-dev libpng-dev libgif-dev nlohmann-json3-dev
   libchafa-dev libtermkey-dev libsdl2-dev libx11-dev libwayland-dev
   console-data console-setup-linux
-  libsixel-dev
+  libsixel-dev libglib2.0-dev
   file
   libdecor-0-plugin-1-cairo
 )
