@@ -42,7 +42,9 @@ TEST(CaptureLook, ModesBecomeFourByThreeThroughTheScaler) {
       light += shown.r;
     }
     EXPECT_NEAR(light / image.height, 127.5, 2) << c.width << "x" << c.height;
-    if (c.height == c.expectedHeight) EXPECT_EQ(image.pixels, plain.pixels);
+    if (c.height == c.expectedHeight) {
+      EXPECT_EQ(image.pixels, plain.pixels);
+    }
   }
 }
 

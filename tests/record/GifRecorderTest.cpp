@@ -285,7 +285,7 @@ TEST(CentreOnBlack, MarginsUseThePalettesBlackOrGainIt) {
       {"full palette: its darkest colour", full, 255, 256, 9},
   };
   for (const Case& c : cases) {
-    host::record::IndexedImage image{3, 2, picture, c.palette};
+    host::record::IndexedImage image{3, 2, picture, c.palette, {}};
     const host::record::IndexedImage canvas = host::record::CentreOnBlack(image, 6, 4);
     const uint8_t k = c.black;
     const std::vector<uint8_t> expected = {
@@ -303,7 +303,7 @@ TEST(CentreOnBlack, MarginsUseThePalettesBlackOrGainIt) {
     }
   }
   // A picture larger than the canvas keeps its middle.
-  host::record::IndexedImage wide{5, 1, {1, 2, 3, 4, 5}, {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {5, 5, 5}}};
+  host::record::IndexedImage wide{5, 1, {1, 2, 3, 4, 5}, {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {5, 5, 5}}, {}};
   EXPECT_EQ(host::record::CentreOnBlack(wide, 3, 1).pixels, (std::vector<uint8_t>{2, 3, 4}));
 }
 

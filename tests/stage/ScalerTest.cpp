@@ -73,7 +73,9 @@ TEST_P(ScalerSizes, EveryShownPixelIsTheMeanOfTheAreaUnderIt) {
         const double expected = Reference(picture, s.destWidth, s.destHeight, x, y, c);
         const double got = out[static_cast<size_t>((y * s.destWidth + x) * 3 + c)];
         worst = std::max(worst, std::abs(expected - got));
-        if (whole) ASSERT_EQ(got, std::round(expected)) << "a whole scale is exact, at " << x << "," << y;
+        if (whole) {
+          ASSERT_EQ(got, std::round(expected)) << "a whole scale is exact, at " << x << "," << y;
+        }
       }
     }
   }

@@ -154,7 +154,7 @@ TEST(FinalScreen, ATerminalTooSmallGetsWhatFitsCleanly) {
       EXPECT_EQ(all.find(frame), std::string::npos) << "no frames:\n" << all;
     }
     for (const std::string& line : texts) EXPECT_NE(all.find(line), std::string::npos) << line << " whole:\n" << all;
-    for (const std::string& word : {"Kaleidrome", "Figures", "Revue", "Lab", "Version", "2.0"}) {
+    for (const char* word : {"Kaleidrome", "Figures", "Revue", "Lab", "Version", "2.0"}) {
       EXPECT_NE(all.find(word), std::string::npos) << all;
     }
     EXPECT_EQ(text.find("48;5;16"), std::string::npos) << "the PC's black background is the terminal's own";

@@ -97,6 +97,22 @@ INSTANTIATE_TEST_SUITE_P(
                    ColorDepth::Ansi16, "space+block",
                    "terminal output: sixel, images in the PC's own palette (up to 256 colours), text in 16 colours "
                    "(TERM=xterm): the terminal's device attributes include sixel"},
+        // ssh passes TERM but not COLORTERM, and Debian's xterm sets TERM=xterm: the
+        // terminal's name for itself raises the depth, never lowers it.
+        ChoiceCase{"xterm_named_by_xtversion_has_256", {"TERM=xterm"}, std::string("\x1bP>|XTerm(379)\x1b\\") + XtermPlain,
+                   Ask("auto"), true, PixelMode::Symbols, ColorDepth::Indexed256, "space+block",
+                   "256 colours (TERM=xterm; it names itself XTerm(379))"},
+        ChoiceCase{"foot_over_ssh_has_truecolor", {"TERM=foot"}, "\x1bP>|foot(1.13.1)\x1b\\", Ask("auto"), true,
+                   PixelMode::Sixel, ColorDepth::TrueColor, "space+block+sextant",
+                   "truecolor colours (TERM=foot; it names itself foot(1.13.1))"},
+        ChoiceCase{"an_unknown_name_keeps_term", {"TERM=xterm"}, std::string("\x1bP>|tmux 3.3a\x1b\\") + XtermPlain,
+                   Ask("auto"), true, PixelMode::Symbols, ColorDepth::Ansi16, "space+block", "16 colours (TERM=xterm)"},
+        ChoiceCase{"a_name_never_lowers_colorterm", {"TERM=xterm", "COLORTERM=truecolor"},
+                   std::string("\x1bP>|XTerm(379)\x1b\\") + XtermPlain, Ask("auto"), true, PixelMode::Symbols,
+                   ColorDepth::TrueColor, "space+block", "(COLORTERM=truecolor)"},
+        ChoiceCase{"the_request_is_kept_over_a_name", {"TERM=xterm"}, std::string("\x1bP>|XTerm(379)\x1b\\") + XtermPlain,
+                   Ask("auto", "16"), true, PixelMode::Symbols, ColorDepth::Ansi16, "space+block",
+                   "16 colours (--terminal-colors=16)"},
         ChoiceCase{"xterm_plain_is_symbols", {"TERM=xterm-256color"}, XtermPlain, Ask("auto"), true,
                    PixelMode::Symbols, ColorDepth::Indexed256, "space+block", "answered no image protocol"},
         ChoiceCase{"kitty_by_answer", {"TERM=xterm-256color"}, std::string(KittyOk) + KittyDa, Ask("auto"), true,

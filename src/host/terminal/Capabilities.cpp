@@ -83,6 +83,19 @@ ColorDepth DetectColorDepth(const char* colorTerm, const char* term) {
   return ColorDepth::Ansi16;
 }
 
+int ColorsOf(ColorDepth depth) {
+  return depth == ColorDepth::TrueColor ? 1 << 24 : depth == ColorDepth::Indexed256 ? 256 : 16;
+}
+
+ColorDepth DepthOfNamedTerminal(std::string_view version) {
+  // XTerm's 256 colours are built in almost everywhere, its direct colour not always.
+  if (version.starts_with("XTerm(")) return ColorDepth::Indexed256;
+  if (version.starts_with("kitty(") || version.starts_with("foot(") || version.starts_with("WezTerm ")) {
+    return ColorDepth::TrueColor;
+  }
+  return ColorDepth::Ansi16;
+}
+
 bool CellSizeBelievable(int cellWidthPx, int cellHeightPx, int columns, int rows) {
   if (cellWidthPx < 1 || cellHeightPx < 1 || cellWidthPx > MaxCellPx || cellHeightPx > MaxCellPx) return false;
   return static_cast<int64_t>(cellWidthPx) * columns <= MaxWindowPx &&
@@ -242,6 +255,13 @@ OutputChoice ChooseOutput(const OutputRequest& request, const std::vector<std::s
       depthWhy = colorTerm.empty() ? "TERM=" + term : "COLORTERM=" + colorTerm;
     } else {
       depthWhy = "TERM=" + (term.empty() ? std::string("(unset)") : term);
+      // ssh passes TERM but not COLORTERM, and Debian's xterm sets TERM=xterm: the
+      // terminal's name for itself tells more where it is one that has more colours.
+      const ColorDepth named = DepthOfNamedTerminal(answers.version);
+      if (ColorsOf(named) > ColorsOf(choice.depth)) {
+        choice.depth = named;
+        depthWhy += "; it names itself " + answers.version;
+      }
     }
   }
 

@@ -90,6 +90,11 @@ bool TermCanAddress(const char* term);
 // COLORTERM "truecolor" or "24bit" (or a TERM ending in "-direct"): 24-bit colour;
 // a TERM naming 256 colours: 256; anything else: the 16 ANSI colours.
 ColorDepth DetectColorDepth(const char* colorTerm, const char* term);
+// The colours of a terminal by its answer to XTVERSION (e.g. "XTerm(379)", "foot(1.13.1)"):
+// Ansi16 where the name tells nothing more.
+ColorDepth DepthOfNamedTerminal(std::string_view version);
+// How many colours a depth holds, to compare depths by.
+int ColorsOf(ColorDepth depth);
 
 // The symbols the Linux console's fonts hold (Lat15, Uni2, Terminus hold the full
 // block and two shades, no half blocks): blank and full block for chafa; the shades

@@ -58,7 +58,7 @@ std::vector<OptionRow<TerminalSettings>> Rows() {
   rows.push_back({{.name = "terminal-colors",
                    .kind = ValueKind::Choice,
                    .values = {"auto", "truecolor", "256", "16"},
-                   .help = "the terminal's colours (default auto: from COLORTERM and TERM)",
+                   .help = "the terminal's colours (default auto: from COLORTERM, TERM and the name the terminal gives itself)",
                    .more = ". In 16 the PC's colours go one to one onto the ANSI colours: black, blue, green, "
                            "cyan, red, magenta, brown and light grey onto ANSI 0, 4, 2, 6, 1, 5, 3 and 7, their "
                            "bright ones likewise onto 8 to 15"},
