@@ -12,6 +12,9 @@
 //     a VT340's 16 colour registers, whose sixel pictures carry each blend's light to
 //     the pixels beside it;
 //   symbol mode: every colour in a cell is one of the PC colours under that cell.
+// In the sixel xterm, before each check another window covers the terminal's for a moment
+// and the focus comes back: xterm keeps only its last images to draw again, and the
+// picture must come back whole.
 // A terminal that cannot be started fails the test.
 #include <gtest/gtest.h>
 
@@ -73,6 +76,10 @@ struct RealTerminal {
   // is compared with the screenshot through the scaler, over blocks of `block` pixels.
   int columns = 0, rows = 0;
   int block = 1;
+  // Before each check another window is put over the terminal's and taken away, and the
+  // focus goes elsewhere and comes back, as when a person goes to another window and
+  // returns: xterm draws again only the last 16 images it was sent.
+  bool uncovered = false;
 };
 
 // The xterms are 124x40 cells with no border (-b 0): cells from the window's corner.
@@ -297,6 +304,13 @@ TEST_P(InRealTerminal, TheTerminalShowsThePcsScreen) {
   };
   for (auto at : Checks) {
     std::this_thread::sleep_until(start + at);
+    if (t.uncovered) {
+      // While the PC runs: a stop and a continue of its own has it draw the picture whole.
+      x.Focus(x.Root());
+      x.Cover(window);
+      x.Focus(window);
+      std::this_thread::sleep_for(700ms);
+    }
     host::record::IndexedImage picture, after;
     kill(pc, SIGUSR1);
     ASSERT_TRUE(screenshot(++shots, picture)) << error;
@@ -413,7 +427,13 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      true,
                      "terminal output: sixel",
-                     {}},
+                     {},
+                     false,
+                     false,
+                     0,
+                     0,
+                     1,
+                     true},
         RealTerminal{"xterm_vt340_sixel_80x24",
                      // A VT340's 16 colour registers, which xterm gives it only when told.
                      Xterm({"-ti", "vt340", "-tn", "xterm", "-xrm", "XTerm*numColorRegisters: 16"}, "80x24+0+0"),
@@ -469,13 +489,20 @@ INSTANTIATE_TEST_SUITE_P(
                        c.insert(c.end() - 1, {"-tn", "xterm-256color"});
                        return c;
                      }(),
-                     {}, false, "terminal output: symbols, 256 colours", {}, true},
+                     {}, false, "terminal output: symbols, 256 colours (TERM=xterm-256color)", {}, true},
+        // Debian's xterm says TERM=xterm: its 256 colours are known by its name for itself.
+        RealTerminal{"xterm_named_symbols", [] {
+                       auto c = Xterm(XtermPcPalette());
+                       c.insert(c.end() - 1, {"-tn", "xterm"});
+                       return c;
+                     }(),
+                     {}, false, "terminal output: symbols, 256 colours (TERM=xterm; it names itself XTerm(", {}, true},
         RealTerminal{"xterm_16_symbols", [] {
                        auto c = Xterm(XtermPcPalette());
                        c.insert(c.end() - 1, {"-tn", "xterm"});
                        return c;
                      }(),
-                     {}, false, "terminal output: symbols, 16 colours", {}},
+                     {}, false, "terminal output: symbols, 16 colours (--terminal-colors=16)", {"--terminal-colors=16"}},
         RealTerminal{"foot_sixel",
                      {"foot", "--config=" FOOT_CONFIG, "--title", Title, "--log-level=error"},
                      {},

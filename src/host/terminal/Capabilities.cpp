@@ -291,6 +291,8 @@ OutputChoice ChooseOutput(const OutputRequest& request, const std::vector<std::s
       break;
   }
   if (choice.pixels == PixelMode::Symbols) choice.reason += ", symbols " + choice.symbols;
+  const std::string& shower = choice.passthrough ? outer.answers.version : answers.version;
+  choice.forgetsImages = choice.pixels == PixelMode::Sixel && shower.starts_with("XTerm(");
   choice.reason += ": " + why;
   return choice;
 }

@@ -71,6 +71,10 @@ struct OutputChoice {
   // Images go through tmux's passthrough to the outer terminal, placed at the pane.
   bool passthrough = false;
   int originRow = 0, originColumn = 0;  // the pane's first cell in the outer terminal
+  // The sixel terminal keeps only its last few images to draw again when its window is
+  // uncovered (xterm: 16), so most of a picture sent as changed parts is lost then: it
+  // is to be sent again whole now and then.
+  bool forgetsImages = false;
   std::string reason;  // one line: what was chosen and why
 };
 

@@ -65,6 +65,10 @@ void Renderer::Resize(int columns, int rows) {
   if (images_) images_->Invalidate();
 }
 
+void Renderer::ResendImages() {
+  if (images_) images_->Invalidate();
+}
+
 std::string Renderer::LeaveSequence() const { return images_ ? images_->DeleteSequence() : ""; }
 
 void Renderer::Render(const stage::ShownFrame& frame, const stage::Changes& changes, std::string& out) {

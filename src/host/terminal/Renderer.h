@@ -39,6 +39,9 @@ class Renderer {
   void Resize(int columns, int rows);
   // The same, with the cells' new size in pixels (a font size changed); 0 keeps it.
   void Resize(int columns, int rows, int cellWidthPx, int cellHeightPx);
+  // The terminal lost its images but not its cells (a sixel terminal's window uncovered):
+  // the next frame sends the picture's images whole.
+  void ResendImages();
   // The pane moved in the outer terminal (images through tmux): the next frame draws
   // them whole at the new place.
   void SetImageRoute(const ImageRoute& route);

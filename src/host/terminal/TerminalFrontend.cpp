@@ -77,6 +77,10 @@ constexpr std::string_view FocusReportsOn = "\x1b[?1004h";
 constexpr std::string_view FocusReportsOff = "\x1b[?1004l";
 // How long tmux's own command may take to say where the pane is.
 constexpr int TmuxTimeoutMs = 1000;
+// How often the picture is sent again whole to a terminal that forgets images: the
+// longest a part of it stays lost after the window was uncovered without focus coming
+// back to it.
+constexpr auto ImagesResentEvery = std::chrono::seconds(10);
 
 class TerminalFrontend final : public Frontend {
  public:
@@ -143,19 +147,20 @@ class TerminalFrontend final : public Frontend {
     if (!OpenWaitSet(error)) return false;
     renderer_.emplace(setup);
     decoder_.emplace(term);
-    if (choice.passthrough) {
-      // tmux draws the pane's cells again when it shows the pane again (another window
-      // was on show, say), over the images it knows nothing of. With tmux's focus-events
-      // on it reports that as focus coming back, and the picture is sent again whole.
-      terminal::session::SetExtraLeave(renderer_->LeaveSequence() + std::string(FocusReportsOff));
-      terminal::output::Send(FocusReportsOn);
-    } else {
-      terminal::session::SetExtraLeave(renderer_->LeaveSequence());
-    }
+    // tmux draws the pane's cells again when it shows the pane again (another window
+    // was on show, say), over the images it knows nothing of; a sixel terminal may lose
+    // images when its window is covered (xterm keeps only its last few to draw again).
+    // Focus coming back is reported (tmux with focus-events on), and the picture is then
+    // sent again whole.
+    focusResends_ = choice.passthrough || choice.pixels == terminal::PixelMode::Sixel;
+    if (choice.forgetsImages) imagesResentEvery_ = ImagesResentEvery;
+    terminal::session::SetExtraLeave(renderer_->LeaveSequence() +
+                                      std::string(focusResends_ ? FocusReportsOff : std::string_view()));
     if (ask) {
       // Whatever a terminal printed of a query it did not understand is wiped.
       terminal::output::Send("\x1b[0m\x1b[H\x1b[2J");
     }
+    if (focusResends_) terminal::output::Send(FocusReportsOn);
     if (options_.verbose) {
       // TERM and the terminal's own name are the environment's and the terminal's words:
       // escaped, as the error lines' values are, so that none reaches a terminal as a command.
@@ -263,6 +268,10 @@ class TerminalFrontend final : public Frontend {
     lastFrame_ = now;
     if (!joined_) return;
     frame_.clear();
+    if (imagesResentEvery_ && now >= lastResent_ + *imagesResentEvery_) {
+      renderer_->ResendImages();
+      lastResent_ = now;
+    }
     // The terminal draws its own cursor: the frame is taken in the blink's on phase.
     const stage::Changes& changes = ShownStage()->Take(consumer_);
     renderer_->Render(ShownStage()->Frame(), changes, frame_);
@@ -309,8 +318,8 @@ class TerminalFrontend final : public Frontend {
       // return from a stop finds focus reports off.
       const terminal::TmuxPane pane = terminal::AskTmux(environment_, TmuxTimeoutMs);
       if (pane.known && pane.passthrough) renderer_->SetImageRoute({true, pane.top, pane.left});
-      terminal::output::Send(FocusReportsOn);
     }
+    if (focusResends_) terminal::output::Send(FocusReportsOn);
     redrawDue_ = true;
     PresentIfDue(Clock::now());
   }
@@ -354,11 +363,16 @@ class TerminalFrontend final : public Frontend {
       }
       std::string bytes;
       filter_.Feed(std::string_view(buffer, static_cast<size_t>(n)), bytes);
-      if (filter_.TakeFocusIn() && !environment_.empty()) {
-        // Shown again by tmux, which has drawn the pane's cells over the picture.
-        const terminal::TerminalSize size = terminal::QueryTerminalSize(STDOUT_FILENO);
-        renderer_->Resize(size.columns, size.rows);
-        framePending_ = joined_;
+      if (filter_.TakeFocusIn() && focusResends_) {
+        if (!environment_.empty()) {
+          // Shown again by tmux, which has drawn the pane's cells over the picture.
+          const terminal::TerminalSize size = terminal::QueryTerminalSize(STDOUT_FILENO);
+          renderer_->Resize(size.columns, size.rows);
+        } else {
+          renderer_->ResendImages();
+        }
+        lastResent_ = Clock::now();
+        redrawDue_ = redrawDue_ || joined_;
       }
       typed = TypeBytes(bytes, keyboard) || typed;
     }
@@ -448,6 +462,9 @@ class TerminalFrontend final : public Frontend {
   bool outputWatched_ = false;  // the output is in the wait's set
   bool outputLost_ = false;
   bool verboseOnOutput_ = false;  // standard error is the display's terminal
+  bool focusResends_ = false;     // focus reports are on: focus coming back sends the picture again
+  std::optional<std::chrono::seconds> imagesResentEvery_;  // a terminal that forgets images
+  Clock::time_point lastResent_{};
   Clock::time_point lastFrame_{};
   Clock::time_point inputSeenEmpty_{};  // when standard input last had nothing to read
   std::optional<Clock::time_point> escapeDeadline_;
