@@ -33,6 +33,22 @@ RATIO_TARGET = 1.3  # the most an emulator's CPU with images may be of its CPU w
 
 
 def cpu_ticks(pid):
+    """The process's CPU so far, in clock ticks: from its threads' run times in
+    nanoseconds (/proc/PID/task/*/schedstat) where the kernel keeps them, since a tick is
+    10 ms and an emulator's whole CPU over a run may be a few dozen; else utime + stime."""
+    try:
+        tasks = os.listdir("/proc/%d/task" % pid)
+        total = 0
+        for task in tasks:
+            try:
+                with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+                    total += int(f.read().split()[0])
+            except (OSError, ValueError, IndexError):
+                pass
+        if total > 0:
+            return total * TICKS / 1e9
+    except OSError:
+        pass
     try:
         with open("/proc/%d/stat" % pid) as f:
             fields = f.read().rsplit(")", 1)[1].split()
