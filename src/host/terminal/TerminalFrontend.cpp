@@ -80,7 +80,7 @@ constexpr int TmuxTimeoutMs = 1000;
 // How often the picture is sent again whole to a terminal that forgets images: the
 // longest a part of it stays lost after the window was uncovered without focus coming
 // back to it.
-constexpr auto ImagesResentEvery = std::chrono::seconds(10);
+constexpr auto ImagesResentEvery = std::chrono::seconds(30);
 
 class TerminalFrontend final : public Frontend {
  public:
