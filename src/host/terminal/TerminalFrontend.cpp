@@ -314,11 +314,11 @@ class TerminalFrontend final : public Frontend {
     const terminal::TerminalSize size = terminal::QueryTerminalSize(STDOUT_FILENO);
     renderer_->Resize(size.columns, size.rows, size.cellWidthPx, size.cellHeightPx);
     if (!environment_.empty()) {
-      // Images through tmux: a resize may have moved the pane in the outer terminal; a
-      // return from a stop finds focus reports off.
+      // Images through tmux: a resize may have moved the pane in the outer terminal.
       const terminal::TmuxPane pane = terminal::AskTmux(environment_, TmuxTimeoutMs);
       if (pane.known && pane.passthrough) renderer_->SetImageRoute({true, pane.top, pane.left});
     }
+    // A return from a stop finds focus reports off.
     if (focusResends_) terminal::output::Send(FocusReportsOn);
     redrawDue_ = true;
     PresentIfDue(Clock::now());
