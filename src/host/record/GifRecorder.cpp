@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/stage/Stage.h"
 #include "platform/dos/TextScreen.h"
 
 namespace host::record {
@@ -100,15 +101,7 @@ void GifRecorder::DetachStage() {
 }
 
 void GifRecorder::NoteChanged(int row, int first, int end) {
-  int& f = changed_.first[static_cast<size_t>(row)];
-  int& e = changed_.end[static_cast<size_t>(row)];
-  if (f >= e) {
-    f = first;
-    e = end;
-  } else {
-    f = std::min(f, first);
-    e = std::max(e, end);
-  }
+  host::stage::WidenSpan(changed_.first, changed_.end, row, first, end);
 }
 
 void GifRecorder::TakeChanges(const host::stage::Changes& changes) {

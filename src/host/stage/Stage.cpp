@@ -86,16 +86,7 @@ bool ChangedPart(const uint8_t* a, const uint8_t* b, int width, int& first, int&
 }  // namespace
 
 void Stage::Note(int row, int first, int end) {
-  int& f = first_[static_cast<size_t>(row)];
-  int& e = end_[static_cast<size_t>(row)];
-  if (f >= e) {
-    rows_.push_back(row);
-    f = first;
-    e = end;
-    return;
-  }
-  f = std::min(f, first);
-  e = std::max(e, end);
+  if (WidenSpan(first_, end_, row, first, end)) rows_.push_back(row);
 }
 
 void Stage::Diff(const uint8_t* next, uint8_t* kept) {
@@ -209,16 +200,7 @@ void Stage::Present(const dos::Video& video) {
     if (consumer.whole || !consumer.active) continue;
     for (int row : rows_) {
       const size_t r = static_cast<size_t>(row);
-      int& f = consumer.first[r];
-      int& e = consumer.end[r];
-      if (f >= e) {
-        consumer.rows.push_back(row);
-        f = first_[r];
-        e = end_[r];
-      } else {
-        f = std::min(f, first_[r]);
-        e = std::max(e, end_[r]);
-      }
+      if (WidenSpan(consumer.first, consumer.end, row, first_[r], end_[r])) consumer.rows.push_back(row);
     }
   }
   for (int row : rows_) first_[static_cast<size_t>(row)] = end_[static_cast<size_t>(row)] = 0;
@@ -236,17 +218,7 @@ Stage::ConsumerId Stage::Join() {
 
 void Stage::AddCursorRows(Consumer& consumer) {
   for (int row = cursor_.y0; row < cursor_.y1; ++row) {
-    const size_t r = static_cast<size_t>(row);
-    int& f = consumer.first[r];
-    int& e = consumer.end[r];
-    if (f >= e) {
-      consumer.rows.push_back(row);
-      f = cursor_.x0;
-      e = cursor_.x1;
-    } else {
-      f = std::min(f, cursor_.x0);
-      e = std::max(e, cursor_.x1);
-    }
+    if (WidenSpan(consumer.first, consumer.end, row, cursor_.x0, cursor_.x1)) consumer.rows.push_back(row);
   }
 }
 

@@ -21,6 +21,7 @@
 // costs nothing.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -37,6 +38,22 @@ struct Span {
   int end = 0;
   bool operator==(const Span&) const = default;
 };
+
+// Widens row `row`'s span, [first[row], end[row]) (none where first >= end), to take in
+// [from, to). True when the row had none before, so that a caller keeping a list of the
+// rows with spans adds it.
+inline bool WidenSpan(std::vector<int>& first, std::vector<int>& end, int row, int from, int to) {
+  int& f = first[static_cast<size_t>(row)];
+  int& e = end[static_cast<size_t>(row)];
+  if (f >= e) {
+    f = from;
+    e = to;
+    return true;
+  }
+  f = std::min(f, from);
+  e = std::max(e, to);
+  return false;
+}
 
 class ShownFrame {
  public:
