@@ -3,14 +3,13 @@
 // others ignore the mode.
 #include "host/terminal/Renderer.h"
 
+#include "host/terminal/TerminalOutput.h"
 #include "host/terminal/TextView.h"
 
 namespace host::terminal {
 
 namespace {
 
-constexpr const char* BeginUpdate = "\x1b[?2026h";
-constexpr const char* EndUpdate = "\x1b[?2026l";
 // Terminals hold a synchronized update in a buffer of their own and give up on one
 // that is too large (kitty's whole-picture images are megabytes): a frame larger than
 // this is sent as it comes.
@@ -114,9 +113,9 @@ void Renderer::Render(const stage::ShownFrame& frame, const stage::Changes& chan
     out += body;
     return;
   }
-  out += BeginUpdate;
+  out += output::BeginUpdate;
   out += body;
-  out += EndUpdate;
+  out += output::EndUpdate;
 }
 
 }  // namespace host::terminal

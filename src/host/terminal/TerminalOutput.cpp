@@ -23,8 +23,6 @@ namespace host::terminal::output {
 
 namespace {
 
-constexpr std::string_view BeginUpdate = "\x1b[?2026h";
-constexpr std::string_view EndUpdate = "\x1b[?2026l";
 // Ends whatever a cut left the terminal in: CAN cancels an escape or control sequence
 // and a device control string (a sixel image); ST ends the strings that only it ends
 // (kitty's APC images). Between sequences both are ignored.

@@ -27,6 +27,11 @@ namespace host::terminal::output {
 
 using Clock = std::chrono::steady_clock;
 
+// A synchronized update (DEC mode 2026), which the renderer wraps its frames in: the
+// queue knows a frame by them, and closes one that a stop or the end cut short.
+inline constexpr std::string_view BeginUpdate = "\x1b[?2026h";
+inline constexpr std::string_view EndUpdate = "\x1b[?2026l";
+
 // Takes `fd` (standard output, a terminal) for the output. False with a reason when
 // neither a descriptor of its own nor non-blocking writes to `fd` can be had.
 bool Open(int fd, std::string& error);
