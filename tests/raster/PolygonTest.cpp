@@ -19,6 +19,28 @@ const FillPattern Solid{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 ClipBox Whole(const TestCanvas& canvas) { return {0, 0, canvas.Width() - 1, canvas.Height() - 1}; }
 
+// The n-th case's fill pattern for the randomised comparisons: random bits, solid every
+// third case.
+FillPattern RandomPattern(std::mt19937_64& random, int n) {
+  FillPattern pattern;
+  for (uint8_t& bits : pattern) bits = static_cast<uint8_t>(random());
+  if (n % 3 == 0) pattern.fill(0xFF);
+  return pattern;
+}
+
+// The n-th case's clip box on a canvas of width x height: the whole canvas, or every
+// second case a random box within it.
+ClipBox RandomClip(std::mt19937_64& random, int n, int width, int height) {
+  ClipBox clip{0, 0, width - 1, height - 1};
+  if (n % 2 == 0) {
+    clip.left = static_cast<int>(random() % width);
+    clip.right = clip.left + static_cast<int>(random() % (width - clip.left));
+    clip.top = static_cast<int>(random() % height);
+    clip.bottom = clip.top + static_cast<int>(random() % (height - clip.top));
+  }
+  return clip;
+}
+
 TEST(FillPolygon, TriangleFilledThenOutlined) {
   TestCanvas canvas(11, 9);
   DrawState state = canvas.State();
@@ -152,17 +174,9 @@ TEST(ScanFillPolygon, AgreesWithTheReferenceFill) {
       if (n % 16 == 1) {  // every point on one line
         for (size_t i = 0; i < points.size(); ++i) points[i] = {points[0].x + 3 * int64_t(i), points[0].y + 2 * int64_t(i)};
       }
-      FillPattern pattern;
-      for (uint8_t& bits : pattern) bits = static_cast<uint8_t>(random());
-      if (n % 3 == 0) pattern.fill(0xFF);
+      const FillPattern pattern = RandomPattern(random, n);
       const uint8_t color = static_cast<uint8_t>(random() % 5 == 0 ? 0 : 1 + random() % 15);
-      ClipBox clip{0, 0, kind.width - 1, kind.height - 1};
-      if (n % 2 == 0) {
-        clip.left = static_cast<int>(random() % kind.width);
-        clip.right = clip.left + static_cast<int>(random() % (kind.width - clip.left));
-        clip.top = static_cast<int>(random() % kind.height);
-        clip.bottom = clip.top + static_cast<int>(random() % (kind.height - clip.top));
-      }
+      const ClipBox clip = RandomClip(random, n, kind.width, kind.height);
       TestCanvas reference(kind.width, kind.height, 9);
       ReferenceScanFillPolygon(reference.Get(), clip, points, pattern, color);
       // The rows built for every processor, and for AVX2 where this one has it.
@@ -213,18 +227,10 @@ TEST(ScanFillPolygon, UprightEdgesDrawnWithTheRowsAreTheLinesOverTheFill) {
         points.push_back(p);
       }
       points[0].x += kind.firstFurther;
-      FillPattern pattern;
-      for (uint8_t& bits : pattern) bits = static_cast<uint8_t>(random());
-      if (n % 3 == 0) pattern.fill(0xFF);
+      const FillPattern pattern = RandomPattern(random, n);
       const uint8_t color = static_cast<uint8_t>(random() % 5 == 0 ? 0 : 1 + random() % 15);
       const uint8_t lineColor = n % 7 == 0 ? color : static_cast<uint8_t>(random() % 16);
-      ClipBox clip{0, 0, kind.width - 1, kind.height - 1};
-      if (n % 2 == 0) {
-        clip.left = static_cast<int>(random() % kind.width);
-        clip.right = clip.left + static_cast<int>(random() % (kind.width - clip.left));
-        clip.top = static_cast<int>(random() % kind.height);
-        clip.bottom = clip.top + static_cast<int>(random() % (kind.height - clip.top));
-      }
+      const ClipBox clip = RandomClip(random, n, kind.width, kind.height);
       TestCanvas reference(kind.width, kind.height, 9);
       DrawState line = reference.State();
       line.color = lineColor;

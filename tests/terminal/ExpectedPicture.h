@@ -25,6 +25,17 @@ inline std::vector<uint32_t> ExpectedPicture(const dos::Video& video, const host
   return picture;
 }
 
+// What the terminal's pixel (x, y) must be, counted from its first cell, with cells of
+// `cellWidth` x `cellHeight`: the pixel of `picture` (ExpectedPicture) where the layout
+// places it, black in the margin around it.
+inline uint32_t ExpectedPixel(const std::vector<uint32_t>& picture, const host::terminal::ImageLayout& layout,
+                              int cellWidth, int cellHeight, int x, int y) {
+  const int px = x - layout.left * cellWidth - layout.pictureX;
+  const int py = y - layout.top * cellHeight - layout.pictureY;
+  if (px < 0 || py < 0 || px >= layout.pictureWidth || py >= layout.pictureHeight) return 0;
+  return picture[static_cast<size_t>(py * layout.pictureWidth + px)];
+}
+
 // Whether `expected` is one of the PC's own colours (a pixel of one PC colour under it),
 // which every image mode sends exactly.
 inline bool PcColour(const dos::Video& video, uint32_t expected) {

@@ -62,12 +62,7 @@ int WrongPixels(const ImageScreen& screen, const dos::Video& video, const ImageL
   int wrong = 0;
   for (int y = 0; y < (t.rows - 1) * t.cellHeight; ++y) {
     for (int x = 0; x < t.columns * t.cellWidth; ++x) {
-      uint32_t expected = 0;
-      const int px = x - layout.left * t.cellWidth - layout.pictureX;
-      const int py = y - layout.top * t.cellHeight - layout.pictureY;
-      if (px >= 0 && py >= 0 && px < layout.pictureWidth && py < layout.pictureHeight) {
-        expected = picture[static_cast<size_t>(py * layout.pictureWidth + px)];
-      }
+      const uint32_t expected = terminal_test::ExpectedPixel(picture, layout, t.cellWidth, t.cellHeight, x, y);
       const int tolerance = !sixel ? 0 : whole || terminal_test::PcColour(video, expected) ? 3 : 40;
       wrong += terminal_test::ChannelDistance(screen.Pixel(x, y), expected) > tolerance;
     }

@@ -70,12 +70,8 @@ class KittyWatcher : public host::ScreenWatcher {
     int wrong = 0;
     for (int y = 0; y < (terminal_.rows - 1) * terminal_.cellHeight; ++y) {
       for (int x = 0; x < terminal_.columns * terminal_.cellWidth; ++x) {
-        uint32_t expected = 0;
-        const int px = x - layout.left * terminal_.cellWidth - layout.pictureX;
-        const int py = y - layout.top * terminal_.cellHeight - layout.pictureY;
-        if (px >= 0 && py >= 0 && px < layout.pictureWidth && py < layout.pictureHeight) {
-          expected = picture[static_cast<size_t>(py * layout.pictureWidth + px)];
-        }
+        const uint32_t expected =
+            terminal_test::ExpectedPixel(picture, layout, terminal_.cellWidth, terminal_.cellHeight, x, y);
         if (screen_.Pixel(x, y) == expected) continue;
         if (wrong++ == 0 && wrongPictures == 0) {
           firstWrong = "at " + std::to_string(clockMs) + " ms, cell column " + std::to_string(x / terminal_.cellWidth) +
