@@ -50,7 +50,7 @@ class CommandPicturesTest : public recordtest::ScratchDir {
       return 0;
     }
     EXPECT_TRUE(gif.loops);
-    const host::record::IndexedImage picture{shot.width, shot.height, shot.pixels, shot.palette};
+    const host::record::IndexedImage picture{shot.width, shot.height, shot.pixels, shot.palette, {}};
     EXPECT_EQ(recordtest::FirstDifference(gif.frames.back().shown, recordtest::Centred(picture, gif.width, gif.height),
                                           gif.width),
               "");

@@ -278,7 +278,9 @@ TEST_P(ScreenshotNameTest, TheFirstFreeNumberAndTheRunGoesOn) {
   EXPECT_EQ(dir.Names(), c.names);
   for (const std::string& earlier : {std::string("shot-1.png"), std::string("kaleidrome-screenshot-1.png"),
                                      std::string("victim.png")}) {
-    if (std::filesystem::exists(dir / earlier) && earlier != c.taken) EXPECT_EQ(ReadFile(dir / earlier), "earlier\n");
+    if (std::filesystem::exists(dir / earlier) && earlier != c.taken) {
+      EXPECT_EQ(ReadFile(dir / earlier), "earlier\n");
+    }
   }
 }
 

@@ -84,7 +84,7 @@ TEST(SpawnTest, ABareNameIsLookedUpOnThePath) {
 
 TEST(SpawnTest, APtyIsTheChildsControllingTerminalOfItsSize) {
   ChildOptions options;
-  options.pty = testsupport::PtyOptions{.rows = 25, .columns = 80};
+  options.pty = testsupport::PtyOptions{.rows = 25, .columns = 80, .modes = {}, .nameMarker = {}};
   options.environment = {"PATH=/usr/bin:/bin"};
   // The shell leads a session of its own, and /dev/tty is the pty.
   Child child({"/bin/sh", "-c",

@@ -98,7 +98,9 @@ TEST(KeptRunTest, TheFileHoldsTheRunSoFarAndReplaysItExactly) {
       EXPECT_EQ(saved.run.seeds, std::vector<uint32_t>{*c.seed});
     } else {
       ASSERT_EQ(live.seeds.size(), 2u);  // at start and when the first display began
-      if (live.seeds[0] != live.seeds[1]) EXPECT_EQ(saved.run.seeds, live.seeds);
+      if (live.seeds[0] != live.seeds[1]) {
+        EXPECT_EQ(saved.run.seeds, live.seeds);
+      }
     }
 
     // Midway: the keys up to then and no end, as "Save this run" gives while it runs.

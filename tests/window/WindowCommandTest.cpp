@@ -678,7 +678,9 @@ TEST_P(WindowLossTest, EndsWith3OneLineAndEveryOutputComplete) {
   EXPECT_EQ(Wait(10s), 3) << Err();
   EXPECT_TRUE(OneLine(Err())) << Err();
   EXPECT_NE(Err().find(c.says), std::string::npos) << Err();
-  if (c.loss == LossCase::Loss::WindowDestroyed) EXPECT_NE(Err().find(id), std::string::npos) << Err();
+  if (c.loss == LossCase::Loss::WindowDestroyed) {
+    EXPECT_NE(Err().find(id), std::string::npos) << Err();
+  }
   const nlohmann::json dump = nlohmann::json::parse(testsupport::ReadWholeFile(dir + "/dump.json"));
   EXPECT_EQ(dump["exit"], 3);
   EXPECT_EQ(dump["screen"], "graphics");
